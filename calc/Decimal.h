@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace calc {
+
+// Reads a decimal number with "." as the point, whatever the locale: an optional sign,
+// digits with an optional fraction (or a fraction alone), an optional exponent. Nothing
+// else may surround it. Empty when the text is not such a number or its value lies beyond
+// the extended range; values below the range become 0 or a denormal.
+std::optional<long double> parseDecimal(std::u16string_view text);
+std::optional<long double> parseDecimal(const QString &text);
+
+} // namespace calc

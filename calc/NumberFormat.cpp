@@ -1,0 +1,182 @@
+#include "NumberFormat.h"
+
+#include "CalcMath.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace calc {
+
+namespace {
+
+// A value as at most 15 significant decimal digits: 0.d₀d₁d₂… × 10^(exponent + 1), that is
+// digits[0] stands at the place 10^exponent. Zero has no digits.
+struct Decimal
+{
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+};
+
+Decimal toDecimal(long double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14Le", value);
+    Decimal d;
+    const char *p = text;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    // The point between the digits follows the C locale, so take digits and skip the rest.
+    for (; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            d.digits.push_back(*p);
+    }
+    if (*p == 'e')
+        d.exponent = std::atoi(p + 1);
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// Keeps the digits down to the place 10^-decimals, rounding halves away from zero.
+void roundTo(Decimal &d, int decimals)
+{
+    const long keep = long(d.exponent) + decimals + 1;
+    if (keep >= long(d.digits.size()))
+        return;
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
+    const bool up = d.digits[std::size_t(keep)] >= '5';
+    d.digits.resize(std::size_t(keep));
+    if (up) {
+        long i = keep - 1;
+        for (; i >= 0 && d.digits[std::size_t(i)] == '9'; --i)
+            d.digits[std::size_t(i)] = '0';
+        if (i >= 0) {
+            ++d.digits[std::size_t(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+}
+
+char digitAt(const Decimal &d, long place)
+{
+    const long index = long(d.exponent) - place;
+    return (index >= 0 && index < long(d.digits.size())) ? d.digits[std::size_t(index)] : '0';
+}
+
+struct Pattern
+{
+    int minInteger = 0;
+    int minFraction = 0;
+    int maxFraction = 0;
+};
+
+bool parsePattern(QStringView text, Pattern &pattern)
+{
+    if (text.isEmpty())
+        return false;
+    bool afterPoint = false;
+    for (const QChar c : text) {
+        if (c == u'.' && !afterPoint) {
+            afterPoint = true;
+        } else if (c == u'0' || c == u'#') {
+            if (!afterPoint) {
+                pattern.minInteger += c == u'0';
+            } else {
+                ++pattern.maxFraction;
+                if (c == u'0')
+                    pattern.minFraction = pattern.maxFraction;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString notFinite(long double value)
+{
+    if (value != value)
+        return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+} // namespace
+
+QString formatNumber(long double value, QStringView patternText)
+{
+    Pattern pattern;
+    if (!parsePattern(patternText, pattern))
+        return formatGeneral(value);
+    if (!isFiniteValue(value))
+        return notFinite(value);
+
+    Decimal d = toDecimal(value);
+    roundTo(d, pattern.maxFraction);
+
+    std::string integer;
+    for (long place = d.exponent; place >= 0; --place)
+        integer.push_back(digitAt(d, place));
+    while (integer.size() > 1 && integer.front() == '0')
+        integer.erase(integer.begin());
+    if (integer == "0" && pattern.minInteger == 0)
+        integer.clear();
+    if (integer.size() < std::size_t(pattern.minInteger))
+        integer.insert(0, std::size_t(pattern.minInteger) - integer.size(), '0');
+
+    std::string fraction;
+    for (int k = 1; k <= pattern.maxFraction; ++k)
+        fraction.push_back(digitAt(d, -k));
+    while (fraction.size() > std::size_t(pattern.minFraction) && fraction.back() == '0')
+        fraction.pop_back();
+
+    std::string text;
+    if (d.negative && !d.digits.empty())
+        text.push_back('-');
+    text += integer;
+    if (!fraction.empty())
+        text += '.' + fraction;
+    if (integer.empty() && fraction.empty())
+        text = "0";
+    return QString::fromLatin1(text);
+}
+
+QString formatGeneral(long double value)
+{
+    if (!isFiniteValue(value))
+        return notFinite(value);
+    const Decimal d = toDecimal(value);
+    if (d.digits.empty())
+        return QStringLiteral("0");
+
+    std::string text = d.negative ? "-" : "";
+    const long count = long(d.digits.size());
+    if (d.exponent < -5 || d.exponent >= 15) {
+        text += d.digits[0];
+        if (count > 1)
+            text += '.' + d.digits.substr(1);
+        char exponent[16];
+        std::snprintf(exponent, sizeof exponent, "e%+03d", d.exponent);
+        text += exponent;
+    } else if (d.exponent < 0) {
+        text += "0." + std::string(std::size_t(-d.exponent - 1), '0') + d.digits;
+    } else {
+        for (long place = d.exponent; place >= 0; --place)
+            text.push_back(digitAt(d, place));
+        if (count > d.exponent + 1)
+            text += '.' + d.digits.substr(std::size_t(d.exponent + 1));
+    }
+    return QString::fromLatin1(text);
+}
+
+} // namespace calc

@@ -1,0 +1,34 @@
+#include "CalcCommand.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const char *const kUsage =
+    "usage: bartally-cli COMMAND [ARGUMENTS]\n"
+    "commands:\n"
+    "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return cli::ExitUsage;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("calc"))
+        return cli::runCalc(args, stdout, stderr);
+    if (command == QLatin1String("--help") || command == QLatin1String("help")) {
+        std::fputs(kUsage, stdout);
+        return cli::ExitOk;
+    }
+    std::fprintf(stderr, "bartally-cli: unknown command \"%s\"\n", qPrintable(command));
+    std::fputs(kUsage, stderr);
+    return cli::ExitUsage;
+}

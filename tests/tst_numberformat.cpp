@@ -1,0 +1,134 @@
+#include "calc/Decimal.h"
+#include "calc/NumberFormat.h"
+
+#include <QtTest>
+
+struct Extended
+{
+    long double value = 0;
+};
+Q_DECLARE_METATYPE(Extended)
+
+class TestNumberFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pattern_data();
+    void pattern();
+    void general_data();
+    void general();
+    void decimalText_data();
+    void decimalText();
+};
+
+void TestNumberFormat::pattern_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<Extended>("value");
+    QTest::addColumn<QString>("expected");
+
+    auto row = [](const char *name, const char *pattern, long double value, const char *expected) {
+        QTest::newRow(name) << QString::fromLatin1(pattern) << Extended{value} << QString::fromLatin1(expected);
+    };
+    row("half up on the decimal the user sees", "0.000", 2.0045, "2.005");
+    row("half up, exact binary half", "0.000", 6.3125, "6.313");
+    row("optional digits dropped", "0.###", 2.5, "2.5");
+    row("whole number without point", "0.###", 3, "3");
+    row("rounded optional digits", "0.###", 1.23456, "1.235");
+    row("negative zero has no sign", "0.000", -0.0004, "0.000");
+    row("negative zero, optional digits", "0.###", -0.0004, "0");
+    row("mandatory zeros kept", "0.000", 1.2, "1.200");
+    row("two decimals", "0.##", 1.5, "1.5");
+    row("four decimals", "0.####", 1.23456, "1.2346");
+    row("five decimals", "0.#####", 1.234565, "1.23457");
+    row("six decimals of a third", "0.######", 1.0L / 3, "0.333333");
+    row("integer pattern, half away from zero", "0", 2.5, "3");
+    row("integer pattern, negative half", "0", -2.5, "-3");
+    row("carry into a new digit", "0.000", 999.9996, "1000.000");
+    row("carry drops optional digits", "0.###", 0.9996, "1");
+    row("smallest shown half", "0.000", 0.0005, "0.001");
+    row("negative value", "0.000", -1.23456, "-1.235");
+    row("negative rounding up", "0.###", -0.0005, "-0.001");
+    row("zero", "0.000", 0, "0.000");
+    row("zero with optional digits", "0.###", 0, "0");
+    row("large whole number", "0", 1e20L, "100000000000000000000");
+    row("noise of a product", "0", 25 * 1.2L, "30");
+    row("metres from millimetres", "0.000", 1390.4L / 1000, "1.390");
+    row("optional integer digit", "#.##", 0.5, ".5");
+    row("optional integer digit, zero", "#.##", 0, "0");
+    row("empty pattern is general", "", 0.1L + 0.2L, "0.3");
+    row("foreign pattern is general", "0,00", 1.5, "1.5");
+}
+
+void TestNumberFormat::pattern()
+{
+    QFETCH(QString, pattern);
+    QFETCH(Extended, value);
+    QFETCH(QString, expected);
+    QCOMPARE(calc::formatNumber(value.value, pattern), expected);
+    // The same through double, as values read back from cells arrive.
+    if (pattern != QLatin1String("0") || value.value < 1e15L)
+        QCOMPARE(calc::formatNumber(double(value.value), pattern), expected);
+}
+
+void TestNumberFormat::general_data()
+{
+    QTest::addColumn<Extended>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("half") << Extended{0.5} << "0.5";
+    QTest::newRow("negative whole") << Extended{-4} << "-4";
+    QTest::newRow("fifteen digits") << Extended{4.60517018598809136804L} << "4.60517018598809";
+    QTest::newRow("binary noise") << Extended{0.1L + 0.2L} << "0.3";
+    QTest::newRow("negative zero") << Extended{-0.0L} << "0";
+    QTest::newRow("large") << Extended{1e20L} << "1e+20";
+    QTest::newRow("small") << Extended{1.5e-7L} << "1.5e-07";
+    QTest::newRow("small positional") << Extended{0.00012L} << "0.00012";
+    QTest::newRow("round to fifteen") << Extended{123456789012345678.0L} << "1.23456789012346e+17";
+    QTest::newRow("whole with fraction") << Extended{1033.5L} << "1033.5";
+    QTest::newRow("infinity") << Extended{std::numeric_limits<long double>::infinity()} << "INF";
+}
+
+void TestNumberFormat::general()
+{
+    QFETCH(Extended, value);
+    QFETCH(QString, expected);
+    QCOMPARE(calc::formatGeneral(value.value), expected);
+}
+
+void TestNumberFormat::decimalText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("whole") << "1500" << true << 1500.0;
+    QTest::newRow("negative fraction") << "-2.5" << true << -2.5;
+    QTest::newRow("plus sign") << "+3" << true << 3.0;
+    QTest::newRow("fraction only") << ".5" << true << 0.5;
+    QTest::newRow("bare point at the end") << "5." << true << 5.0;
+    QTest::newRow("exponent") << "1.5E-1" << true << 0.15;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("point only") << "." << false << 0.0;
+    QTest::newRow("comma") << "1,5" << false << 0.0;
+    QTest::newRow("space around") << " 1" << false << 0.0;
+    QTest::newRow("word") << "abc" << false << 0.0;
+    QTest::newRow("exponent without digits") << "1e" << false << 0.0;
+    QTest::newRow("beyond the range") << "1e5000" << false << 0.0;
+    QTest::newRow("infinity word") << "inf" << false << 0.0;
+}
+
+void TestNumberFormat::decimalText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const std::optional<long double> parsed = calc::parseDecimal(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(double(*parsed), value);
+}
+
+QTEST_GUILESS_MAIN(TestNumberFormat)
+#include "tst_numberformat.moc"
