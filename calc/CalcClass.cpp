@@ -4,6 +4,8 @@
 #include "Decimal.h"
 
 #include <array>
+#include <limits>
+#include <cstddef>
 
 namespace calc {
 
@@ -41,11 +43,10 @@ bool isNameChar(char16_t c) { return isLetter(c) || isDigit(c) || c == u'_'; }
 char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 bool isFunction(Kind kind) { return (kind >= KindCos && kind <= KindSech) || kind == KindSqr; }
-bool isBinary(Kind kind) { return (kind >= KindAdd && kind <= KindDiv) || kind == KindPower; }
 
 std::u16string_view viewOf(const QString &text, qsizetype from, qsizetype length)
 {
-    return {reinterpret_cast<const char16_t *>(text.utf16()) + from, std::size_t(length)};
+    return {reinterpret_cast<const char16_t *>(text.constData()) + from, std::size_t(length)};
 }
 
 } // namespace
@@ -77,7 +78,7 @@ void TCalcClass::setFormula(const QString &text)
     // Lower-case ASCII letters only; reuses the buffer when nobody else holds it.
     m_formula.resize(text.size());
     char16_t *out = reinterpret_cast<char16_t *>(m_formula.data());
-    const char16_t *in = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
     for (qsizetype i = 0; i < text.size(); ++i)
         out[i] = asciiLower(in[i]);
     parse();
@@ -90,7 +91,7 @@ void TCalcClass::setVariables(const QStringList &names)
     m_lowerNames.clear();
     m_lowerNames.reserve(std::size_t(names.size()));
     for (const QString &name : names) {
-        std::u16string lower(reinterpret_cast<const char16_t *>(name.utf16()), std::size_t(name.size()));
+        std::u16string lower(reinterpret_cast<const char16_t *>(name.constData()), std::size_t(name.size()));
         for (char16_t &c : lower)
             c = asciiLower(c);
         m_lowerNames.push_back(std::move(lower));
@@ -108,11 +109,11 @@ void TCalcClass::setVariables(const QStringList &names)
 void TCalcClass::next()
 {
     const qsizetype size = m_formula.size();
-    const char16_t *text = reinterpret_cast<const char16_t *>(m_formula.utf16());
+    const char16_t *text = reinterpret_cast<const char16_t *>(m_formula.constData());
     while (m_position < size && text[m_position] == u' ')
         ++m_position;
 
-    m_token = Token();
+    m_token.index = -1;
     if (m_position >= size) {
         m_token.kind = KindEnd;
     } else {
@@ -151,7 +152,7 @@ void TCalcClass::next()
 void TCalcClass::scanNumber(qsizetype start)
 {
     const qsizetype size = m_formula.size();
-    const char16_t *text = reinterpret_cast<const char16_t *>(m_formula.utf16());
+    const char16_t *text = reinterpret_cast<const char16_t *>(m_formula.constData());
     qsizetype p = start;
     if (text[p] == u'-')
         ++p;
@@ -174,15 +175,15 @@ void TCalcClass::scanNumber(qsizetype start)
             ++p;
     }
     m_position = p;
-    const std::optional<long double> value = parseDecimal(viewOf(m_formula, start, p - start));
-    m_token.kind = value ? KindNumber : KindBadNumber;
-    m_token.value = value.value_or(0);
+    m_token.kind = KindNumber;
+    m_token.start = start;
+    m_token.length = p - start;
 }
 
 void TCalcClass::scanName(qsizetype start)
 {
     const qsizetype size = m_formula.size();
-    const char16_t *text = reinterpret_cast<const char16_t *>(m_formula.utf16());
+    const char16_t *text = reinterpret_cast<const char16_t *>(m_formula.constData());
     qsizetype p = start + 1;
     while (p < size && isNameChar(text[p]))
         ++p;
@@ -209,7 +210,9 @@ void TCalcClass::syntaxError(const char *text)
 }
 
 // ---------------------------------------------------------------------------------------
-// Parser: recursive descent, emitting the postfix program as it goes.
+// Parser: recursive descent building the node tree. Operands that are constants are
+// computed at once; a computation that faults is left in the tree, so that every evaluation
+// fails alike.
 
 void TCalcClass::parse()
 {
@@ -220,43 +223,84 @@ void TCalcClass::parse()
     m_position = 0;
     m_depth = 0;
     m_nesting = 0;
-    m_program.clear();
+    m_nodes.clear();
+    m_children.clear();
+    m_pending.clear();
 
     next();
-    parseExpression();
+    m_root = parseExpression();
     if (m_token.kind != KindEnd)
         syntaxError();
     m_invalid = m_parseError || m_depth != 0;
+    m_program.clear();
+    m_saved = 0;
+    m_stackNeeded = 0;
+    m_tableNeeded = std::numeric_limits<std::size_t>::max();
+    m_constant = false;
+    m_linear = Linear();
     if (m_invalid) {
         if (m_errorText.isEmpty())
             m_errorText = QString::fromUtf8(kFormulaError);
-        m_program.clear();
+        m_root = -1;
+        return;
     }
-    finishProgram();
+    m_lowestIndex = 0;
+    m_highestIndex = -1;
+    generate(m_root);
+    if (m_lowestIndex >= 0)
+        m_tableNeeded = std::size_t(m_highestIndex + 1);
+    m_constant = m_program.size() == 1 && m_program[0].code == std::uint8_t(Op::Load);
+    findLinear();
 }
 
-void TCalcClass::parseExpression()
+// Recognises the program "variable [× constant] [± constant]". Multiplying by 1 changes no
+// value, and subtracting b is adding -b exactly.
+void TCalcClass::findLinear()
 {
-    parseTerm();
+    m_linear = Linear();
+    const std::size_t n = m_program.size();
+    const auto is = [&](std::size_t i, Op op, Source source) {
+        return i < n && m_program[i].code == std::uint8_t(std::uint8_t(op) + std::uint8_t(source));
+    };
+    if (n == 0 || n > 3 || !is(0, Op::Load, Source::Variable))
+        return;
+    std::size_t i = 1;
+    Linear linear;
+    linear.index = m_program[0].index;
+    if (is(i, Op::Mul, Source::Constant))
+        linear.factor = m_program[i++].value;
+    if (is(i, Op::Add, Source::Constant) || is(i, Op::Sub, Source::Constant)) {
+        linear.hasOffset = true;
+        linear.offset = is(i, Op::Add, Source::Constant) ? m_program[i].value : -m_program[i].value;
+        ++i;
+    }
+    if (i == n)
+        m_linear = linear;
+}
+
+std::int32_t TCalcClass::parseExpression()
+{
+    const std::size_t mark = m_pending.size();
+    m_pending.push_back({parseTerm(), KindAdd});
     for (;;) {
         const Kind op = m_token.kind;
         if (op == KindAdd || op == KindSub) {
             next();
-            parseTerm();
-            emitOp(op);
+            m_pending.push_back({parseTerm(), op});
         } else if (op == KindClose) {
             --m_depth;
             next();
-            return;
-        } else if (op == KindEnd) {
-            return;
+            break;
         } else {
-            return syntaxError();
+            if (op != KindEnd)
+                syntaxError();
+            break;
         }
     }
+    return addRun(KindAdd, mark);
 }
 
-void TCalcClass::parseTerm()
+std::int32_t TCalcClass::parseTerm()
 {
     // A sign is allowed only as the first token after the start or after "(".
     bool negate = false;
@@ -270,178 +314,373 @@ void TCalcClass::parseTerm()
             next();
         }
     }
-    parseFactor();
+    const std::size_t mark = m_pending.size();
+    m_pending.push_back({parseFactor(), KindMul});
     while (m_token.kind == KindMul || m_token.kind == KindDiv) {
         const Kind op = m_token.kind;
         next();
-        parseFactor();
-        emitOp(op);
+        m_pending.push_back({parseFactor(), op});
     }
-    if (negate)
-        emitOp(KindNegate);
+    const std::int32_t product = addRun(KindMul, mark);
+    return negate ? addUnary(KindNegate, product) : product;
 }
 
-void TCalcClass::parseFactor()
+std::int32_t TCalcClass::parseFactor()
 {
-    parseOperand();
+    const std::size_t mark = m_pending.size();
+    m_pending.push_back({parseOperand(), KindPower});
     while (m_token.kind == KindPower) {
         next();
-        parseExponent();
-        emitOp(KindPower);
+        m_pending.push_back({parseExponent(), KindPower});
     }
+    return addRun(KindPower, mark);
 }
 
-void TCalcClass::parseExponent()
+std::int32_t TCalcClass::parseExponent()
 {
-    if (m_token.kind == KindNumber || m_token.kind == KindBadNumber
-        || m_token.kind == KindVariable) {
-        emitOperand();
-        return next();
+    const bool bracketed = m_token.kind == KindOpen;
+    if (bracketed)
+        next();
+    if (m_token.kind != KindNumber && m_token.kind != KindVariable) {
+        syntaxError();
+        return -1;
     }
-    if (m_token.kind != KindOpen)
-        return syntaxError();
+    const std::int32_t leaf = addLeaf();
     next();
-    if (m_token.kind != KindNumber && m_token.kind != KindBadNumber
-        && m_token.kind != KindVariable)
-        return syntaxError();
-    emitOperand();
-    next();
-    if (m_token.kind != KindClose)
-        return syntaxError();
-    next();
+    if (bracketed) {
+        if (m_token.kind != KindClose) {
+            syntaxError();
+            return -1;
+        }
+        next();
+    }
+    return leaf;
 }
 
-void TCalcClass::parseOperand()
+std::int32_t TCalcClass::parseOperand()
 {
     const Kind kind = m_token.kind;
-    if (kind == KindNumber || kind == KindBadNumber || kind == KindVariable) {
-        emitOperand();
-        return next();
+    if (kind == KindNumber || kind == KindVariable) {
+        const std::int32_t leaf = addLeaf();
+        next();
+        return leaf;
     }
-    if (kind != KindOpen && !isFunction(kind))
-        return syntaxError();
+    if (kind != KindOpen && !isFunction(kind)) {
+        syntaxError();
+        return -1;
+    }
     if (isFunction(kind)) {
         next();
-        if (m_token.kind != KindOpen)
-            return syntaxError();
+        if (m_token.kind != KindOpen) {
+            syntaxError();
+            return -1;
+        }
     }
-    if (++m_nesting > kMaxNesting)
-        return syntaxError();
+    if (++m_nesting > kMaxNesting) {
+        syntaxError();
+        return -1;
+    }
     ++m_depth;
     next();
-    parseExpression();
+    const std::int32_t inner = parseExpression();
     --m_nesting;
-    if (kind != KindOpen)
-        emitOp(kind);
+    return kind == KindOpen ? inner : addUnary(kind, inner);
 }
 
-void TCalcClass::emitOperand()
+std::int32_t TCalcClass::addLeaf()
 {
-    m_program.push_back({m_token.value, m_token.index, m_token.kind});
+    if (m_token.kind == KindVariable) {
+        m_nodes.push_back({0, m_token.index, 0, KindVariable});
+    } else {
+        // A literal beyond the extended range fails when evaluated, not when parsed.
+        const long double value = decimalLiteral(viewOf(m_formula, m_token.start, m_token.length));
+        m_nodes.push_back({value, -1, 0, isFiniteValue(value) ? KindNumber : KindBadNumber});
+    }
+    return std::int32_t(m_nodes.size() - 1);
 }
 
-// Appends an operator; when its operands are constants it is computed at once. A constant
-// whose computation faults stays as written, so that every evaluation fails alike.
-void TCalcClass::emitOp(Kind kind)
+std::int32_t TCalcClass::addUnary(Kind kind, std::int32_t child)
 {
     if (m_parseError)
-        return;
-    const std::size_t n = m_program.size();
-    if (isBinary(kind)) {
-        if (n >= 2 && m_program[n - 1].kind == KindNumber && m_program[n - 2].kind == KindNumber) {
-            long double result;
-            if (applyBinary(kind, m_program[n - 2].value, m_program[n - 1].value, result)
-                == CalcFault::None) {
-                m_program.pop_back();
-                m_program.back().value = result;
-                return;
-            }
-        }
-    } else if (n >= 1 && m_program[n - 1].kind == KindNumber) {
-        long double result;
-        if (applyUnary(kind, m_program[n - 1].value, result) == CalcFault::None) {
-            m_program.back().value = result;
-            return;
+        return -1;
+    Node &operand = m_nodes[std::size_t(child)];
+    if (operand.kind == KindNumber) {
+        CalcFault fault = CalcFault::None;
+        const long double value = applyUnary(kind, operand.value, fault);
+        if (fault == CalcFault::None) {
+            operand.value = value;
+            return child;
         }
     }
-    m_program.push_back({0, -1, kind});
+    m_nodes.push_back({0, child, 0, kind});
+    return std::int32_t(m_nodes.size() - 1);
 }
 
-void TCalcClass::finishProgram()
+// Makes one node of the operands pending since mark. Leading constants are combined as
+// long as that does not fault; the order of operations stays as written.
+std::int32_t TCalcClass::addRun(Kind kind, std::size_t mark)
 {
-    int depth = 0;
-    m_stackNeeded = 0;
-    for (const Instr &instr : m_program) {
-        if (instr.kind == KindNumber || instr.kind == KindBadNumber || instr.kind == KindVariable)
-            ++depth;
-        else if (isBinary(instr.kind))
-            --depth;
-        m_stackNeeded = std::max(m_stackNeeded, depth);
+    const std::size_t end = m_pending.size();
+    if (m_parseError) {
+        m_pending.resize(mark);
+        return -1;
     }
+    std::size_t first = mark;
+    Node &lead = m_nodes[std::size_t(m_pending[mark].node)];
+    if (lead.kind == KindNumber) {
+        long double acc = lead.value;
+        while (first + 1 < end) {
+            const Node &operand = m_nodes[std::size_t(m_pending[first + 1].node)];
+            if (operand.kind != KindNumber)
+                break;
+            CalcFault fault = CalcFault::None;
+            const long double value = applyBinary(m_pending[first + 1].op, acc, operand.value, fault);
+            if (fault != CalcFault::None)
+                break;
+            acc = value;
+            ++first;
+            m_pending[first].node = m_pending[mark].node;
+        }
+        if (first != mark)
+            lead.value = acc;
+    }
+    std::int32_t result = m_pending[first].node;
+    if (end - first > 1) {
+        m_nodes.push_back({0, std::int32_t(m_children.size()), std::uint32_t(end - first), kind});
+        m_children.insert(m_children.end(), m_pending.begin() + std::ptrdiff_t(first), m_pending.end());
+        result = std::int32_t(m_nodes.size() - 1);
+    }
+    m_pending.resize(mark);
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------
-// Evaluation
+// Code generation: the tree becomes a program for one accumulator. A leaf operand is taken
+// straight into the operation; only an operand that is itself a computation needs the
+// accumulator saved while it is worked out.
 
 namespace {
 
-CalcFault run(const std::vector<TCalcClass::Instr> &program, std::span<const long double> values,
-              long double *stack, long double &result)
+bool isLeaf(const TCalcClass::Node &n)
 {
-    long double *top = stack - 1; // points at the topmost value
-    for (const TCalcClass::Instr &instr : program) {
-        long double r;
-        switch (instr.kind) {
-        case KindNumber: *++top = instr.value; continue;
-        case KindBadNumber: return CalcFault::NumberOutOfRange;
-        case KindVariable:
-            if (instr.index < 0 || std::size_t(instr.index) >= values.size())
-                return CalcFault::UnknownVariable;
-            *++top = values[std::size_t(instr.index)];
-            continue;
-        case KindAdd: r = top[-1] + top[0]; break;
-        case KindSub: r = top[-1] - top[0]; break;
-        case KindMul: r = top[-1] * top[0]; break;
-        case KindDiv:
-            if (top[0] == 0)
-                return CalcFault::DivisionByZero;
-            r = top[-1] / top[0];
-            break;
-        case KindNegate: *top = -*top; continue;
-        case KindPower:
-            if (const CalcFault f = applyBinary(KindPower, top[-1], top[0], r); f != CalcFault::None)
-                return f;
-            break;
-        default:
-            if (const CalcFault f = applyUnary(instr.kind, *top, *top); f != CalcFault::None)
-                return f;
-            continue;
-        }
-        if (!isFiniteValue(r))
-            return CalcFault::Overflow;
-        *--top = r;
+    return n.kind == KindNumber || n.kind == KindVariable || n.kind == KindBadNumber;
+}
+
+TCalcClass::Op operation(Kind kind)
+{
+    switch (kind) {
+    case KindSub: return TCalcClass::Op::Sub;
+    case KindMul: return TCalcClass::Op::Mul;
+    case KindDiv: return TCalcClass::Op::Div;
+    case KindPower: return TCalcClass::Op::Power;
+    default: return TCalcClass::Op::Add;
     }
-    result = *top;
-    return CalcFault::None;
+}
+
+// The operation with its operands swapped: acc := operand op acc. Addition and
+// multiplication give the same result either way round.
+TCalcClass::Op swapped(TCalcClass::Op op)
+{
+    switch (op) {
+    case TCalcClass::Op::Sub: return TCalcClass::Op::SubFrom;
+    case TCalcClass::Op::Div: return TCalcClass::Op::DivInto;
+    default: return op;
+    }
 }
 
 } // namespace
 
-CalcResult TCalcClass::Calculate(std::span<const long double> values) const
+void TCalcClass::generateOperand(Op op, std::int32_t node)
 {
-    if (m_invalid)
-        return {0, CalcFault::InvalidFormula};
-    CalcResult out;
-    if (m_stackNeeded <= 32) {
-        long double stack[32];
-        out.fault = run(m_program, values, stack, out.value);
-    } else {
-        std::vector<long double> stack(static_cast<std::size_t>(m_stackNeeded));
-        out.fault = run(m_program, values, stack.data(), out.value);
+    const Node &n = m_nodes[std::size_t(node)];
+    if (n.kind == KindBadNumber) {
+        m_program.push_back({0, -1, std::uint8_t(Op::BadNumber), KindEnd});
+        return;
     }
-    if (!out.ok())
-        out.value = 0;
-    return out;
+    if (n.kind == KindVariable) {
+        m_lowestIndex = std::min(m_lowestIndex, n.index);
+        m_highestIndex = std::max(m_highestIndex, n.index);
+        m_program.push_back({0, n.index, std::uint8_t(std::uint8_t(op) + std::uint8_t(Source::Variable)), KindEnd});
+        return;
+    }
+    if (op == Op::Div && n.value == 0)
+        op = Op::ZeroDivisor;
+    m_program.push_back({n.value, -1, std::uint8_t(op), KindEnd});
+}
+
+void TCalcClass::generate(std::int32_t node)
+{
+    const Node &n = m_nodes[std::size_t(node)];
+    if (isLeaf(n))
+        return generateOperand(Op::Load, node);
+    if (n.kind == KindNegate || isFunction(n.kind)) {
+        generate(n.index);
+        const Op op = n.kind == KindNegate ? Op::Negate : Op::Function;
+        m_program.push_back({0, -1, std::uint8_t(op), n.kind});
+        return;
+    }
+    const Child *c = m_children.data() + n.index;
+    std::uint32_t k = 1;
+    if (n.kind != KindPower && isLeaf(m_nodes[std::size_t(c[0].node)])
+        && !isLeaf(m_nodes[std::size_t(c[1].node)])) {
+        generate(c[1].node);
+        generateOperand(swapped(operation(c[1].op)), c[0].node);
+        k = 2;
+    } else {
+        generate(c[0].node);
+    }
+    for (; k < n.count; ++k) {
+        c = m_children.data() + n.index;
+        if (isLeaf(m_nodes[std::size_t(c[k].node)])) {
+            generateOperand(operation(c[k].op), c[k].node);
+            continue;
+        }
+        m_program.push_back({0, -1, std::uint8_t(Op::Save), KindEnd});
+        m_stackNeeded = std::max(m_stackNeeded, ++m_saved);
+        generate(c[k].node);
+        const Op op = swapped(operation(c[k].op));
+        m_program.push_back({0, -1, std::uint8_t(std::uint8_t(op) + std::uint8_t(Source::Saved)), KindEnd});
+        --m_saved;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Evaluation. A fault is recorded and the run goes on (floating point cannot trap); the
+// value is dropped at the end.
+
+namespace {
+
+constexpr std::uint8_t code(TCalcClass::Op op, TCalcClass::Source source)
+{
+    return std::uint8_t(std::uint8_t(op) + std::uint8_t(source));
+}
+
+constexpr std::uint8_t code(TCalcClass::Op op)
+{
+    return std::uint8_t(op);
+}
+
+inline void keepFirst(CalcFault &fault, CalcFault f)
+{
+    if (fault == CalcFault::None)
+        fault = f;
+}
+
+// Sums, differences and products keep a value beyond the range beyond it (infinity or NaN),
+// so the range is checked only where such a value could turn finite again: divisors, the
+// arguments of powers and functions, saved values, and the result.
+[[gnu::always_inline]] inline long double run(const TCalcClass::Instr *in, const TCalcClass::Instr *end,
+                                              const long double *values, long double *stack,
+                                              CalcFault &faultOut)
+{
+    using Op = TCalcClass::Op;
+    using Source = TCalcClass::Source;
+    constexpr Source C = Source::Constant;
+    constexpr Source V = Source::Variable;
+    constexpr Source S = Source::Saved;
+    CalcFault fault = CalcFault::None;
+    long double acc = 0;
+    long double x;
+    for (; in != end; ++in) {
+        switch (in->code) {
+        case code(Op::Load, C): acc = in->value; break;
+        case code(Op::Load, V): acc = values[in->index]; break;
+        case code(Op::Add, C): acc += in->value; break;
+        case code(Op::Add, V): acc += values[in->index]; break;
+        case code(Op::Add, S): acc = *--stack + acc; break;
+        case code(Op::Sub, C): acc -= in->value; break;
+        case code(Op::Sub, V): acc -= values[in->index]; break;
+        case code(Op::SubFrom, C): acc = in->value - acc; break;
+        case code(Op::SubFrom, V): acc = values[in->index] - acc; break;
+        case code(Op::SubFrom, S): acc = *--stack - acc; break;
+        case code(Op::Mul, C): acc *= in->value; break;
+        case code(Op::Mul, V): acc *= values[in->index]; break;
+        case code(Op::Mul, S): acc = *--stack * acc; break;
+        case code(Op::Div, C): acc /= in->value; break; // never 0: see ZeroDivisor
+        case code(Op::Div, V):
+            x = values[in->index];
+            if (x == 0)
+                keepFirst(fault, CalcFault::DivisionByZero);
+            else if (!isFiniteValue(x))
+                keepFirst(fault, CalcFault::Overflow);
+            else
+                acc /= x;
+            break;
+        case code(Op::DivInto, C):
+        case code(Op::DivInto, V):
+        case code(Op::DivInto, S):
+            x = in->code == code(Op::DivInto, C) ? in->value
+                : in->code == code(Op::DivInto, V) ? values[in->index]
+                                                    : *--stack;
+            if (acc == 0)
+                keepFirst(fault, CalcFault::DivisionByZero);
+            else if (!isFiniteValue(acc))
+                keepFirst(fault, CalcFault::Overflow);
+            else
+                acc = x / acc;
+            break;
+        case code(Op::Power, C):
+        case code(Op::Power, V): {
+            x = in->code == code(Op::Power, C) ? in->value : values[in->index];
+            CalcFault f = isFiniteValue(acc) && isFiniteValue(x) ? CalcFault::None : CalcFault::Overflow;
+            acc = applyBinary(KindPower, acc, x, f);
+            if (f != CalcFault::None)
+                keepFirst(fault, f);
+            break;
+        }
+        case code(Op::Save):
+            if (!isFiniteValue(acc))
+                keepFirst(fault, CalcFault::Overflow);
+            *stack++ = acc;
+            break;
+        case code(Op::Negate): acc = -acc; break;
+        case code(Op::Function): {
+            CalcFault f = isFiniteValue(acc) ? CalcFault::None : CalcFault::Overflow;
+            acc = applyUnary(in->function, acc, f);
+            if (f != CalcFault::None)
+                keepFirst(fault, f);
+            break;
+        }
+        case code(Op::BadNumber): keepFirst(fault, CalcFault::NumberOutOfRange); break;
+        case code(Op::ZeroDivisor): keepFirst(fault, CalcFault::DivisionByZero); break;
+        default: keepFirst(fault, CalcFault::InvalidFormula); break;
+        }
+    }
+    if (!isFiniteValue(acc))
+        keepFirst(fault, CalcFault::Overflow);
+    faultOut = fault;
+    return acc;
+}
+
+} // namespace
+
+// Programs that save values are rare; their stack stays out of the common path.
+[[gnu::noinline]] long double TCalcClass::evaluateWithStack(const long double *values,
+                                                           CalcFault &fault) const
+{
+    long double small[32];
+    std::vector<long double> large;
+    long double *stack = small;
+    if (m_stackNeeded > 32) {
+        large.resize(static_cast<std::size_t>(m_stackNeeded));
+        stack = large.data();
+    }
+    return run(m_program.data(), m_program.data() + m_program.size(), values, stack, fault);
+}
+
+long double TCalcClass::evaluate(std::span<const long double> values, CalcFault &fault) const
+{
+    // One comparison covers an invalid formula and every variable lacking its entry.
+    if (values.size() < m_tableNeeded) {
+        fault = m_invalid ? CalcFault::InvalidFormula : CalcFault::UnknownVariable;
+        return 0;
+    }
+    CalcFault runFault = CalcFault::None;
+    const long double value = m_stackNeeded == 0
+        ? run(m_program.data(), m_program.data() + m_program.size(), values.data(), nullptr, runFault)
+        : evaluateWithStack(values.data(), runFault);
+    fault = runFault;
+    return runFault == CalcFault::None ? value : 0;
 }
 
 } // namespace calc

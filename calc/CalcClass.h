@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,8 +50,8 @@ enum Kind : std::uint8_t {
     KindPower = 31,
     KindSqr = 32,
     // Internal codes, never produced by the scanner.
-    KindBadNumber = 100, // literal outside the extended range: fails when evaluated
-    KindError = 101, // scanner or parser gave up; accepted by no grammar rule
+    KindBadNumber = 100, // node of a literal beyond the extended range: fails when evaluated
+    KindError = 101, // token after the scanner or parser gave up; accepted by no rule
 };
 
 // Why an evaluation failed. The texts live in faultText().
@@ -94,25 +96,80 @@ public:
 
     // Entry i of values is the value of Variables()[i]. Fails on an invalid formula, an
     // arithmetic fault, or a name that is unknown or has no entry in the table.
-    CalcResult Calculate(std::span<const long double> values = {}) const;
+    CalcResult Calculate(std::span<const long double> values = {}) const
+    {
+        // The commonest shapes, a constant and v × a ± b, are answered here.
+        if (m_constant)
+            return {m_program.front().value, CalcFault::None};
+        if (m_linear.index >= 0 && std::size_t(m_linear.index) < values.size()) {
+            long double v = values[std::size_t(m_linear.index)] * m_linear.factor;
+            if (m_linear.hasOffset)
+                v += m_linear.offset;
+            if (std::fabs(v) <= LDBL_MAX)
+                return {v, CalcFault::None};
+        }
+        CalcResult result;
+        result.value = evaluate(values, result.fault);
+        return result;
+    }
+    // The same without the result record; the value is 0 on a failure.
+    long double evaluate(std::span<const long double> values, CalcFault &fault) const;
 
     bool HasError() const { return m_invalid; }
     QString ErrorText() const { return m_errorText; }
 
-    // One step of the parsed program: postfix order, constants already folded.
+    // A node of the parsed formula. Runs of "+"/"-", of "*"/"/" and of "^" are one node each
+    // with their operands as children, so that long sums need no deep recursion.
+    struct Node
+    {
+        long double value; // KindNumber
+        std::int32_t index; // KindVariable: the bound index; otherwise the first child
+        std::uint32_t count; // children of a run
+        Kind kind; // KindAdd, KindMul and KindPower stand for runs
+    };
+    struct Child
+    {
+        std::int32_t node;
+        Kind op; // the operator that joins it to the value before it
+    };
+
+    // One step of the evaluation program, which works on one accumulator: an operation
+    // combines the accumulator with an operand taken from the step itself (a constant), from
+    // the value table (a variable) or from the values saved before (the left operand of an
+    // operation whose right operand is itself a computation). Most formulas save nothing.
+    enum class Source : std::uint8_t { Constant, Variable, Saved };
+    enum class Op : std::uint8_t {
+        // operation + source
+        Load = 0,
+        Add = 3,
+        Sub = 6,
+        SubFrom = 9, // operand - accumulator
+        Mul = 12,
+        Div = 15,
+        DivInto = 18, // operand / accumulator
+        Power = 21,
+        // no operand
+        Save = 24,
+        Negate,
+        Function,
+        BadNumber,
+        ZeroDivisor,
+    };
     struct Instr
     {
         long double value;
         std::int32_t index;
-        Kind kind;
+        std::uint8_t code; // an Op, plus its Source where it takes an operand
+        Kind function;
     };
 
 private:
     struct Token
     {
         Kind kind = KindEnd;
-        std::int32_t index = -1;
-        long double value = 0;
+        std::int32_t index = -1; // of a variable
+        qsizetype start = 0; // of a number's text
+        qsizetype length = 0;
     };
 
     void parse();
@@ -121,15 +178,18 @@ private:
     void scanName(qsizetype start);
     void syntaxError(const char *text = nullptr);
 
-    void parseExpression();
-    void parseTerm();
-    void parseFactor();
-    void parseExponent();
-    void parseOperand();
-    void emitOperand();
+    std::int32_t parseExpression();
+    std::int32_t parseTerm();
+    std::int32_t parseFactor();
+    std::int32_t parseExponent();
+    std::int32_t parseOperand();
 
-    void emitOp(Kind kind);
-    void finishProgram();
+    std::int32_t addLeaf();
+    std::int32_t addUnary(Kind kind, std::int32_t child);
+    std::int32_t addRun(Kind kind, std::size_t mark);
+    void generate(std::int32_t node);
+    void generateOperand(Op op, std::int32_t node);
+    long double evaluateWithStack(const long double *values, CalcFault &fault) const;
 
     // Evaluator state
     bool m_parseError = false;
@@ -145,8 +205,26 @@ private:
     QString m_errorText;
     bool m_invalid = false;
 
+    // The parsed formula; the buffers keep their capacity from one parse to the next.
+    std::vector<Node> m_nodes;
+    std::vector<Child> m_children;
+    std::vector<Child> m_pending; // operands of the runs being parsed
+    std::int32_t m_root = -1;
     std::vector<Instr> m_program;
-    int m_stackNeeded = 0;
+    std::int32_t m_saved = 0; // values saved while generating
+    std::int32_t m_stackNeeded = 0;
+    std::int32_t m_lowestIndex = 0; // of the variables used
+    std::int32_t m_highestIndex = -1;
+    std::size_t m_tableNeeded = 0; // entries the value table must have; all when invalid
+    bool m_constant = false; // the program only loads a constant
+    struct Linear
+    {
+        long double factor = 1;
+        long double offset = 0;
+        std::int32_t index = -1; // -1: the program is not v × a ± b
+        bool hasOffset = false;
+    } m_linear;
+    void findLinear();
 
     // Lower-cased names with the first index of each, for binding while parsing.
     std::vector<std::u16string> m_lowerNames;

@@ -9,35 +9,53 @@ namespace {
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 constexpr long double kWholeLimit = 2147483647.0L;
 
-CalcFault finite(long double value, long double &out)
-{
-    if (!isFiniteValue(value))
-        return CalcFault::Overflow;
-    out = value;
-    return CalcFault::None;
-}
-
 // Degrees to radians as x × π / 180, the product first.
-CalcFault radians(long double degrees, long double &out)
+long double radians(long double degrees, CalcFault &fault)
 {
-    return finite(degrees * kPi / 180.0L, out);
+    return checkFinite(degrees * kPi / 180.0L, fault);
 }
 
-CalcFault reciprocal(long double x, long double &out)
+long double reciprocal(long double x, CalcFault &fault)
 {
     if (x == 0)
-        return CalcFault::DivisionByZero;
-    return finite(1.0L / x, out);
+        return failWith(CalcFault::DivisionByZero, fault);
+    return checkFinite(1.0L / x, fault);
 }
 
-CalcFault exponentials(long double x, long double &ex, long double &emx)
+// e^x and e^-x, each by the exponential, as the hyperbolic functions are defined.
+bool exponentials(long double x, long double &ex, long double &emx, CalcFault &fault)
 {
-    if (const CalcFault f = finite(std::exp(x), ex); f != CalcFault::None)
-        return f;
-    return finite(std::exp(-x), emx);
+    ex = std::exp(x);
+    emx = std::exp(-x);
+    if (isFiniteValue(ex) && isFiniteValue(emx))
+        return true;
+    failWith(CalcFault::Overflow, fault);
+    return false;
 }
 
-CalcFault power(long double a, long double b, long double &out)
+long double hyperbolic(Kind kind, long double x, CalcFault &fault)
+{
+    long double ex, emx;
+    if (!exponentials(x, ex, emx, fault))
+        return 0;
+    switch (kind) {
+    case KindSh: return checkFinite((ex - emx) / 2, fault);
+    case KindCh: return checkFinite((ex + emx) / 2, fault);
+    case KindTh: return checkFinite((ex - emx) / (ex + emx), fault);
+    case KindCth:
+        if (ex - emx == 0)
+            return failWith(CalcFault::DivisionByZero, fault);
+        return checkFinite((ex + emx) / (ex - emx), fault);
+    default: // sech
+        if (ex - emx == 0)
+            return failWith(CalcFault::DivisionByZero, fault);
+        return checkFinite(2 / (ex - emx), fault);
+    }
+}
+
+} // namespace
+
+long double power(long double a, long double b, CalcFault &fault)
 {
     if (std::trunc(b) == b && std::fabs(b) <= kWholeLimit) {
         const auto n = static_cast<std::int64_t>(b);
@@ -52,115 +70,58 @@ CalcFault power(long double a, long double b, long double &out)
                 base *= base;
         }
         if (n >= 0)
-            return finite(r, out);
+            return checkFinite(r, fault);
         if (a == 0)
-            return CalcFault::DivisionByZero;
-        if (r == 0) // |a|^|n| fell below the range: its reciprocal is beyond it
-            return CalcFault::Overflow;
-        if (!isFiniteValue(r)) { // the reciprocal falls below the range
-            out = 0;
-            return CalcFault::None;
-        }
-        return finite(1.0L / r, out);
+            return failWith(CalcFault::DivisionByZero, fault);
+        if (r == 0) // |a|^|n| fell below the range: its reciprocal lies beyond it
+            return failWith(CalcFault::Overflow, fault);
+        if (!isFiniteValue(r)) // the reciprocal falls below the range
+            return 0;
+        return checkFinite(1.0L / r, fault);
     }
-    if (a == 0) {
-        out = 0;
-        return CalcFault::None;
-    }
+    if (a == 0)
+        return 0;
     if (a < 0)
-        return CalcFault::NegativeBase;
-    return finite(std::exp(b * std::log(a)), out);
+        return failWith(CalcFault::NegativeBase, fault);
+    return checkFinite(std::exp(b * std::log(a)), fault);
 }
 
-} // namespace
-
-CalcFault applyBinary(Kind kind, long double a, long double b, long double &out)
+long double applyUnary(Kind kind, long double x, CalcFault &fault)
 {
     switch (kind) {
-    case KindAdd: return finite(a + b, out);
-    case KindSub: return finite(a - b, out);
-    case KindMul: return finite(a * b, out);
-    case KindDiv:
-        if (b == 0)
-            return CalcFault::DivisionByZero;
-        return finite(a / b, out);
-    case KindPower: return power(a, b, out);
-    default: return CalcFault::InvalidFormula;
-    }
-}
-
-CalcFault applyUnary(Kind kind, long double x, long double &out)
-{
-    long double t, ex, emx;
-    CalcFault f = CalcFault::None;
-    switch (kind) {
-    case KindNegate: out = -x; return f;
-    case KindCos:
-        if ((f = radians(x, t)) != CalcFault::None)
-            return f;
-        return finite(std::cos(t), out);
-    case KindSin:
-        if ((f = radians(x, t)) != CalcFault::None)
-            return f;
-        return finite(std::sin(t), out);
-    case KindTan:
-        if ((f = radians(x, t)) != CalcFault::None)
-            return f;
-        return finite(std::tan(t), out);
-    case KindCtg: return reciprocal(std::tan(x), out);
-    case KindAbs: out = std::fabs(x); return f;
-    case KindSgn: out = x < 0 ? -1 : (x > 0 ? 1 : 0); return f;
+    case KindNegate: return -x;
+    case KindCos: return checkFinite(std::cos(radians(x, fault)), fault);
+    case KindSin: return checkFinite(std::sin(radians(x, fault)), fault);
+    case KindTan: return checkFinite(std::tan(radians(x, fault)), fault);
+    case KindCtg: return reciprocal(std::tan(x), fault);
+    case KindAbs: return std::fabs(x);
+    case KindSgn: return x < 0 ? -1 : (x > 0 ? 1 : 0);
     case KindSqrt:
         if (x < 0)
-            return CalcFault::SqrtOfNegative;
-        out = std::sqrt(x);
-        return f;
+            return failWith(CalcFault::SqrtOfNegative, fault);
+        return std::sqrt(x);
     case KindLn:
         if (x <= 0)
-            return CalcFault::LogOfNonPositive;
-        return finite(std::log(x), out);
-    case KindExp: return finite(std::exp(x), out);
+            return failWith(CalcFault::LogOfNonPositive, fault);
+        return checkFinite(std::log(x), fault);
+    case KindExp: return checkFinite(std::exp(x), fault);
     case KindArcSin:
-        if (x < -1 || x > 1)
-            return CalcFault::ArcOutOfRange;
-        return finite(std::asin(x) * 180.0L / kPi, out);
     case KindArcCos:
         if (x < -1 || x > 1)
-            return CalcFault::ArcOutOfRange;
-        return finite(std::acos(x) * 180.0L / kPi, out);
-    case KindArcTg: return finite(std::atan(x) * 180.0L / kPi, out);
-    case KindArcCtg: return finite(90.0L - std::atan(x) * 180.0L / kPi, out);
+            return failWith(CalcFault::ArcOutOfRange, fault);
+        return (kind == KindArcSin ? std::asin(x) : std::acos(x)) * 180.0L / kPi;
+    case KindArcTg: return std::atan(x) * 180.0L / kPi;
+    case KindArcCtg: return 90.0L - std::atan(x) * 180.0L / kPi;
     case KindSh:
     case KindCh:
     case KindTh:
     case KindCth:
-    case KindSech:
-        if ((f = exponentials(x, ex, emx)) != CalcFault::None)
-            return f;
-        switch (kind) {
-        case KindSh: return finite((ex - emx) / 2, out);
-        case KindCh: return finite((ex + emx) / 2, out);
-        case KindTh: return finite((ex - emx) / (ex + emx), out);
-        case KindCth:
-            if (ex - emx == 0)
-                return CalcFault::DivisionByZero;
-            return finite((ex + emx) / (ex - emx), out);
-        default:
-            if (ex - emx == 0)
-                return CalcFault::DivisionByZero;
-            return finite(2 / (ex - emx), out);
-        }
-    case KindInt: out = std::trunc(x); return f;
-    case KindSec:
-        if ((f = radians(x, t)) != CalcFault::None)
-            return f;
-        return reciprocal(std::cos(t), out);
-    case KindCosec:
-        if ((f = radians(x, t)) != CalcFault::None)
-            return f;
-        return reciprocal(std::sin(t), out);
-    case KindSqr: return power(x, 2, out);
-    default: return CalcFault::InvalidFormula;
+    case KindSech: return hyperbolic(kind, x, fault);
+    case KindInt: return std::trunc(x);
+    case KindSec: return reciprocal(std::cos(radians(x, fault)), fault);
+    case KindCosec: return reciprocal(std::sin(radians(x, fault)), fault);
+    case KindSqr: return power(x, 2, fault);
+    default: return failWith(CalcFault::InvalidFormula, fault);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <string>
 
 namespace calc {
@@ -40,6 +41,59 @@ bool isDecimalText(std::u16string_view t)
     return p == t.size();
 }
 
+// Most literals have few digits: then the value is an exact integer times or divided by an
+// exact power of ten, one correctly rounded operation, the same value strtold gives.
+std::optional<long double> quickDecimal(std::u16string_view t)
+{
+    static constexpr long double kPowers[] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+    };
+    std::size_t p = 0;
+    const bool negative = t[0] == u'-';
+    if (t[0] == u'-' || t[0] == u'+')
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool point = false;
+    for (; p < t.size() && t[p] != u'e' && t[p] != u'E'; ++p) {
+        if (t[p] == u'.') {
+            point = true;
+            continue;
+        }
+        if (mantissa == 0 && t[p] == u'0') {
+            scale -= point;
+            continue;
+        }
+        if (++digits > 19)
+            return std::nullopt;
+        mantissa = mantissa * 10 + std::uint64_t(t[p] - u'0');
+        scale -= point;
+    }
+    if (p < t.size()) {
+        ++p;
+        const bool negativeExponent = t[p] == u'-';
+        if (t[p] == u'-' || t[p] == u'+')
+            ++p;
+        int exponent = 0;
+        for (; p < t.size(); ++p) {
+            if (exponent > 1000)
+                return std::nullopt;
+            exponent = exponent * 10 + int(t[p] - u'0');
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    long double value = static_cast<long double>(mantissa);
+    if (mantissa != 0) {
+        if (scale < -27 || scale > 27)
+            return std::nullopt;
+        value = scale < 0 ? value / kPowers[-scale] : value * kPowers[scale];
+    }
+    return negative ? -value : value;
+}
+
 locale_t cLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
@@ -48,10 +102,10 @@ locale_t cLocale()
 
 } // namespace
 
-std::optional<long double> parseDecimal(std::u16string_view text)
+long double decimalLiteral(std::u16string_view text)
 {
-    if (!isDecimalText(text))
-        return std::nullopt;
+    if (const std::optional<long double> quick = quickDecimal(text))
+        return *quick;
     char small[64];
     std::string large;
     char *buffer = small;
@@ -62,7 +116,14 @@ std::optional<long double> parseDecimal(std::u16string_view text)
     for (std::size_t i = 0; i < text.size(); ++i)
         buffer[i] = char(text[i]);
     buffer[text.size()] = '\0';
-    const long double value = strtold_l(buffer, nullptr, cLocale());
+    return strtold_l(buffer, nullptr, cLocale());
+}
+
+std::optional<long double> parseDecimal(std::u16string_view text)
+{
+    if (!isDecimalText(text))
+        return std::nullopt;
+    const long double value = decimalLiteral(text);
     if (!isFiniteValue(value))
         return std::nullopt;
     return value;
@@ -71,7 +132,7 @@ std::optional<long double> parseDecimal(std::u16string_view text)
 std::optional<long double> parseDecimal(const QString &text)
 {
     return parseDecimal(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())));
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())));
 }
 
 } // namespace calc

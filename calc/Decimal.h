@@ -14,4 +14,8 @@ namespace calc {
 std::optional<long double> parseDecimal(std::u16string_view text);
 std::optional<long double> parseDecimal(const QString &text);
 
+// The value of a literal already known to be well formed (digits, an optional fraction, an
+// optional exponent, an optional leading "-"); ±infinity when it lies beyond the range.
+long double decimalLiteral(std::u16string_view text);
+
 } // namespace calc

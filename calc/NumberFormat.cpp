@@ -140,14 +140,16 @@ QString formatNumber(long double value, QStringView patternText)
     while (fraction.size() > std::size_t(pattern.minFraction) && fraction.back() == '0')
         fraction.pop_back();
 
+    if (integer.empty() && fraction.empty())
+        return QStringLiteral("0");
     std::string text;
     if (d.negative && !d.digits.empty())
         text.push_back('-');
     text += integer;
-    if (!fraction.empty())
-        text += '.' + fraction;
-    if (integer.empty() && fraction.empty())
-        text = "0";
+    if (!fraction.empty()) {
+        text += '.';
+        text += fraction;
+    }
     return QString::fromLatin1(text);
 }
 
@@ -163,18 +165,24 @@ QString formatGeneral(long double value)
     const long count = long(d.digits.size());
     if (d.exponent < -5 || d.exponent >= 15) {
         text += d.digits[0];
-        if (count > 1)
-            text += '.' + d.digits.substr(1);
+        if (count > 1) {
+            text += '.';
+            text.append(d.digits, 1);
+        }
         char exponent[16];
         std::snprintf(exponent, sizeof exponent, "e%+03d", d.exponent);
         text += exponent;
     } else if (d.exponent < 0) {
-        text += "0." + std::string(std::size_t(-d.exponent - 1), '0') + d.digits;
+        text += "0.";
+        text.append(std::size_t(-d.exponent - 1), '0');
+        text += d.digits;
     } else {
         for (long place = d.exponent; place >= 0; --place)
             text.push_back(digitAt(d, place));
-        if (count > d.exponent + 1)
-            text += '.' + d.digits.substr(std::size_t(d.exponent + 1));
+        if (count > d.exponent + 1) {
+            text += '.';
+            text.append(d.digits, std::size_t(d.exponent + 1));
+        }
     }
     return QString::fromLatin1(text);
 }

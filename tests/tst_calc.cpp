@@ -135,6 +135,13 @@ void TestCalc::values_data()
     row("nested functions", "sqrt(abs(-16))", 4);
     row("function of a variable", "sqrt(x*8)", 4, 0, x, two);
 
+    // Shapes answered without running the program
+    row("variable alone", "x", 2, 0, x, two);
+    row("variable minus constant", "x-3", -1, 0, x, two);
+    row("scaled variable", "x*0.5", 1, 0, x, two);
+    row("scaled variable plus constant", "x*3+1", 7, 0, x, two);
+    row("constant minus variable", "10-x", 8, 0, x, two);
+
     // Everyday cutting-length formulas
     row("hooked bar", "6000+12.5*25*2-2*25+l1*2", 9575, 0, {"L1"}, {1500});
     row("stirrup", "2*(450+250)-8*25+2*11.9*8", 1390.4L, 1e-12);
@@ -256,7 +263,12 @@ void TestCalc::evaluationFaults_data()
     QTest::newRow("exp overflows") << "exp(20000)" << xy << CalcFault::Overflow;
     QTest::newRow("sh overflows") << "sh(20000)" << xy << CalcFault::Overflow;
     QTest::newRow("degrees overflow") << "sin(1e4932)" << xy << CalcFault::Overflow;
+    QTest::newRow("scaled variable overflows") << "x*1e4932" << xy << CalcFault::Overflow;
+    QTest::newRow("overflow then division") << "1/(x*1e4932)" << xy << CalcFault::Overflow;
+    QTest::newRow("overflow inside a function") << "arctg(x*1e4932)" << xy << CalcFault::Overflow;
+    QTest::newRow("overflow then a saved value") << "(x*1e4932)-(x*1e4932)" << xy << CalcFault::Overflow;
     QTest::newRow("unknown name") << "x+z" << xy << CalcFault::UnknownVariable;
+    QTest::newRow("unknown name, scaled") << "z*2+1" << xy << CalcFault::UnknownVariable;
     QTest::newRow("name beyond the table") << "x+y" << QList<double>{5} << CalcFault::UnknownVariable;
     QTest::newRow("no table at all") << "x" << QList<double>{} << CalcFault::UnknownVariable;
 }

@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <locale.h>
+#include <stdlib.h>
+
 struct Extended
 {
     long double value = 0;
@@ -20,6 +23,7 @@ private slots:
     void general();
     void decimalText_data();
     void decimalText();
+    void literalsAgreeWithTheCLibrary();
 };
 
 void TestNumberFormat::pattern_data()
@@ -128,6 +132,30 @@ void TestNumberFormat::decimalText()
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QCOMPARE(double(*parsed), value);
+}
+
+// Short literals take a quicker road than the C library's conversion; both must give the
+// same, correctly rounded value.
+void TestNumberFormat::literalsAgreeWithTheCLibrary()
+{
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    QRandomGenerator random(20261212);
+    for (int n = 0; n < 20000; ++n) {
+        QString text = QString::number(random.bounded(1, 10));
+        for (int d = random.bounded(0, 21); d > 0; --d)
+            text += QChar(u'0' + random.bounded(10));
+        if (random.bounded(2))
+            text.insert(random.bounded(1, int(text.size()) + 1), u'.');
+        if (text.endsWith(u'.'))
+            text += u'5';
+        if (random.bounded(3) == 0)
+            text += QStringLiteral("e%1").arg(random.bounded(-40, 40));
+        const long double expected = strtold_l(text.toLatin1().constData(), nullptr, c);
+        const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
+        const long double actual = calc::decimalLiteral(view);
+        QVERIFY2(actual == expected, qPrintable(text));
+    }
+    freelocale(c);
 }
 
 QTEST_GUILESS_MAIN(TestNumberFormat)
