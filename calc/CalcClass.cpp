@@ -4,8 +4,8 @@
 #include "Decimal.h"
 
 #include <array>
-#include <limits>
 #include <cstddef>
+#include <limits>
 
 namespace calc {
 
@@ -25,24 +25,58 @@ struct FunctionName
 };
 
 constexpr std::array<FunctionName, 29> kFunctions = {{
-    {u"cos", KindCos},       {u"sin", KindSin},       {u"tan", KindTan},
-    {u"ctg", KindCtg},       {u"abs", KindAbs},       {u"sgn", KindSgn},
-    {u"sign", KindSgn},      {u"sqrt", KindSqrt},     {u"ln", KindLn},
-    {u"log", KindLn},        {u"exp", KindExp},       {u"arcsin", KindArcSin},
-    {u"arccos", KindArcCos}, {u"arctg", KindArcTg},   {u"arctan", KindArcTg},
-    {u"arcctg", KindArcCtg}, {u"sh", KindSh},         {u"sinh", KindSh},
-    {u"ch", KindCh},         {u"cosh", KindCh},       {u"th", KindTh},
-    {u"tanh", KindTh},       {u"cth", KindCth},       {u"coth", KindCth},
-    {u"int", KindInt},       {u"sec", KindSec},       {u"cosec", KindCosec},
-    {u"sech", KindSech},     {u"sqr", KindSqr},
+    {u"cos", KindCos},
+    {u"sin", KindSin},
+    {u"tan", KindTan},
+    {u"ctg", KindCtg},
+    {u"abs", KindAbs},
+    {u"sgn", KindSgn},
+    {u"sign", KindSgn},
+    {u"sqrt", KindSqrt},
+    {u"ln", KindLn},
+    {u"log", KindLn},
+    {u"exp", KindExp},
+    {u"arcsin", KindArcSin},
+    {u"arccos", KindArcCos},
+    {u"arctg", KindArcTg},
+    {u"arctan", KindArcTg},
+    {u"arcctg", KindArcCtg},
+    {u"sh", KindSh},
+    {u"sinh", KindSh},
+    {u"ch", KindCh},
+    {u"cosh", KindCh},
+    {u"th", KindTh},
+    {u"tanh", KindTh},
+    {u"cth", KindCth},
+    {u"coth", KindCth},
+    {u"int", KindInt},
+    {u"sec", KindSec},
+    {u"cosec", KindCosec},
+    {u"sech", KindSech},
+    {u"sqr", KindSqr},
 }};
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isNameChar(char16_t c) { return isLetter(c) || isDigit(c) || c == u'_'; }
-char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isNameChar(char16_t c)
+{
+    return isLetter(c) || isDigit(c) || c == u'_';
+}
+char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
-bool isFunction(Kind kind) { return (kind >= KindCos && kind <= KindSech) || kind == KindSqr; }
+bool isFunction(Kind kind)
+{
+    return (kind >= KindCos && kind <= KindSech) || kind == KindSqr;
+}
 
 std::u16string_view viewOf(const QString &text, qsizetype from, qsizetype length)
 {
@@ -54,16 +88,26 @@ std::u16string_view viewOf(const QString &text, qsizetype from, qsizetype length
 QString faultText(CalcFault fault)
 {
     switch (fault) {
-    case CalcFault::None: return QString();
-    case CalcFault::InvalidFormula: return QStringLiteral("公式无效");
-    case CalcFault::DivisionByZero: return QStringLiteral("除数为零");
-    case CalcFault::LogOfNonPositive: return QStringLiteral("对数的自变量必须大于零");
-    case CalcFault::SqrtOfNegative: return QStringLiteral("负数不能开平方");
-    case CalcFault::ArcOutOfRange: return QStringLiteral("反正弦和反余弦的自变量须在 -1 到 1 之间");
-    case CalcFault::NegativeBase: return QStringLiteral("负数不能取非整数次幂");
-    case CalcFault::Overflow: return QStringLiteral("计算结果超出数值范围");
-    case CalcFault::NumberOutOfRange: return QStringLiteral("数字超出数值范围");
-    case CalcFault::UnknownVariable: return QStringLiteral("公式中的变量没有数值");
+    case CalcFault::None:
+        return QString();
+    case CalcFault::InvalidFormula:
+        return QStringLiteral("公式无效");
+    case CalcFault::DivisionByZero:
+        return QStringLiteral("除数为零");
+    case CalcFault::LogOfNonPositive:
+        return QStringLiteral("对数的自变量必须大于零");
+    case CalcFault::SqrtOfNegative:
+        return QStringLiteral("负数不能开平方");
+    case CalcFault::ArcOutOfRange:
+        return QStringLiteral("反正弦和反余弦的自变量须在 -1 到 1 之间");
+    case CalcFault::NegativeBase:
+        return QStringLiteral("负数不能取非整数次幂");
+    case CalcFault::Overflow:
+        return QStringLiteral("计算结果超出数值范围");
+    case CalcFault::NumberOutOfRange:
+        return QStringLiteral("数字超出数值范围");
+    case CalcFault::UnknownVariable:
+        return QStringLiteral("公式中的变量没有数值");
     }
     return QString();
 }
@@ -91,7 +135,8 @@ void TCalcClass::setVariables(const QStringList &names)
     m_lowerNames.clear();
     m_lowerNames.reserve(std::size_t(names.size()));
     for (const QString &name : names) {
-        std::u16string lower(reinterpret_cast<const char16_t *>(name.constData()), std::size_t(name.size()));
+        std::u16string lower(
+            reinterpret_cast<const char16_t *>(name.constData()), std::size_t(name.size()));
         for (char16_t &c : lower)
             c = asciiLower(c);
         m_lowerNames.push_back(std::move(lower));
@@ -119,12 +164,30 @@ void TCalcClass::next()
     } else {
         const char16_t c = text[m_position];
         switch (c) {
-        case u'(': m_token.kind = KindOpen; ++m_position; break;
-        case u')': m_token.kind = KindClose; ++m_position; break;
-        case u'+': m_token.kind = KindAdd; ++m_position; break;
-        case u'*': m_token.kind = KindMul; ++m_position; break;
-        case u'/': m_token.kind = KindDiv; ++m_position; break;
-        case u'^': m_token.kind = KindPower; ++m_position; break;
+        case u'(':
+            m_token.kind = KindOpen;
+            ++m_position;
+            break;
+        case u')':
+            m_token.kind = KindClose;
+            ++m_position;
+            break;
+        case u'+':
+            m_token.kind = KindAdd;
+            ++m_position;
+            break;
+        case u'*':
+            m_token.kind = KindMul;
+            ++m_position;
+            break;
+        case u'/':
+            m_token.kind = KindDiv;
+            ++m_position;
+            break;
+        case u'^':
+            m_token.kind = KindPower;
+            ++m_position;
+            break;
         case u'-':
             // At the start or after "(", a minus sign directly before a digit belongs to the
             // number: "-2^2" is (-2)^2.
@@ -434,7 +497,8 @@ std::int32_t TCalcClass::addRun(Kind kind, std::size_t mark)
             if (operand.kind != KindNumber)
                 break;
             CalcFault fault = CalcFault::None;
-            const long double value = applyBinary(m_pending[first + 1].op, acc, operand.value, fault);
+            const long double value
+                = applyBinary(m_pending[first + 1].op, acc, operand.value, fault);
             if (fault != CalcFault::None)
                 break;
             acc = value;
@@ -447,7 +511,8 @@ std::int32_t TCalcClass::addRun(Kind kind, std::size_t mark)
     std::int32_t result = m_pending[first].node;
     if (end - first > 1) {
         m_nodes.push_back({0, std::int32_t(m_children.size()), std::uint32_t(end - first), kind});
-        m_children.insert(m_children.end(), m_pending.begin() + std::ptrdiff_t(first), m_pending.end());
+        m_children.insert(
+            m_children.end(), m_pending.begin() + std::ptrdiff_t(first), m_pending.end());
         result = std::int32_t(m_nodes.size() - 1);
     }
     m_pending.resize(mark);
@@ -469,11 +534,16 @@ bool isLeaf(const TCalcClass::Node &n)
 TCalcClass::Op operation(Kind kind)
 {
     switch (kind) {
-    case KindSub: return TCalcClass::Op::Sub;
-    case KindMul: return TCalcClass::Op::Mul;
-    case KindDiv: return TCalcClass::Op::Div;
-    case KindPower: return TCalcClass::Op::Power;
-    default: return TCalcClass::Op::Add;
+    case KindSub:
+        return TCalcClass::Op::Sub;
+    case KindMul:
+        return TCalcClass::Op::Mul;
+    case KindDiv:
+        return TCalcClass::Op::Div;
+    case KindPower:
+        return TCalcClass::Op::Power;
+    default:
+        return TCalcClass::Op::Add;
     }
 }
 
@@ -482,9 +552,12 @@ TCalcClass::Op operation(Kind kind)
 TCalcClass::Op swapped(TCalcClass::Op op)
 {
     switch (op) {
-    case TCalcClass::Op::Sub: return TCalcClass::Op::SubFrom;
-    case TCalcClass::Op::Div: return TCalcClass::Op::DivInto;
-    default: return op;
+    case TCalcClass::Op::Sub:
+        return TCalcClass::Op::SubFrom;
+    case TCalcClass::Op::Div:
+        return TCalcClass::Op::DivInto;
+    default:
+        return op;
     }
 }
 
@@ -500,7 +573,8 @@ void TCalcClass::generateOperand(Op op, std::int32_t node)
     if (n.kind == KindVariable) {
         m_lowestIndex = std::min(m_lowestIndex, n.index);
         m_highestIndex = std::max(m_highestIndex, n.index);
-        m_program.push_back({0, n.index, std::uint8_t(std::uint8_t(op) + std::uint8_t(Source::Variable)), KindEnd});
+        m_program.push_back(
+            {0, n.index, std::uint8_t(std::uint8_t(op) + std::uint8_t(Source::Variable)), KindEnd});
         return;
     }
     if (op == Op::Div && n.value == 0)
@@ -539,7 +613,8 @@ void TCalcClass::generate(std::int32_t node)
         m_stackNeeded = std::max(m_stackNeeded, ++m_saved);
         generate(c[k].node);
         const Op op = swapped(operation(c[k].op));
-        m_program.push_back({0, -1, std::uint8_t(std::uint8_t(op) + std::uint8_t(Source::Saved)), KindEnd});
+        m_program.push_back(
+            {0, -1, std::uint8_t(std::uint8_t(op) + std::uint8_t(Source::Saved)), KindEnd});
         --m_saved;
     }
 }
@@ -569,9 +644,9 @@ inline void keepFirst(CalcFault &fault, CalcFault f)
 // Sums, differences and products keep a value beyond the range beyond it (infinity or NaN),
 // so the range is checked only where such a value could turn finite again: divisors, the
 // arguments of powers and functions, saved values, and the result.
-[[gnu::always_inline]] inline long double run(const TCalcClass::Instr *in, const TCalcClass::Instr *end,
-                                              const long double *values, long double *stack,
-                                              CalcFault &faultOut)
+[[gnu::always_inline]] inline long double run(const TCalcClass::Instr *in,
+    const TCalcClass::Instr *end, const long double *values, long double *stack,
+    CalcFault &faultOut)
 {
     using Op = TCalcClass::Op;
     using Source = TCalcClass::Source;
@@ -583,20 +658,48 @@ inline void keepFirst(CalcFault &fault, CalcFault f)
     long double x;
     for (; in != end; ++in) {
         switch (in->code) {
-        case code(Op::Load, C): acc = in->value; break;
-        case code(Op::Load, V): acc = values[in->index]; break;
-        case code(Op::Add, C): acc += in->value; break;
-        case code(Op::Add, V): acc += values[in->index]; break;
-        case code(Op::Add, S): acc = *--stack + acc; break;
-        case code(Op::Sub, C): acc -= in->value; break;
-        case code(Op::Sub, V): acc -= values[in->index]; break;
-        case code(Op::SubFrom, C): acc = in->value - acc; break;
-        case code(Op::SubFrom, V): acc = values[in->index] - acc; break;
-        case code(Op::SubFrom, S): acc = *--stack - acc; break;
-        case code(Op::Mul, C): acc *= in->value; break;
-        case code(Op::Mul, V): acc *= values[in->index]; break;
-        case code(Op::Mul, S): acc = *--stack * acc; break;
-        case code(Op::Div, C): acc /= in->value; break; // never 0: see ZeroDivisor
+        case code(Op::Load, C):
+            acc = in->value;
+            break;
+        case code(Op::Load, V):
+            acc = values[in->index];
+            break;
+        case code(Op::Add, C):
+            acc += in->value;
+            break;
+        case code(Op::Add, V):
+            acc += values[in->index];
+            break;
+        case code(Op::Add, S):
+            acc = *--stack + acc;
+            break;
+        case code(Op::Sub, C):
+            acc -= in->value;
+            break;
+        case code(Op::Sub, V):
+            acc -= values[in->index];
+            break;
+        case code(Op::SubFrom, C):
+            acc = in->value - acc;
+            break;
+        case code(Op::SubFrom, V):
+            acc = values[in->index] - acc;
+            break;
+        case code(Op::SubFrom, S):
+            acc = *--stack - acc;
+            break;
+        case code(Op::Mul, C):
+            acc *= in->value;
+            break;
+        case code(Op::Mul, V):
+            acc *= values[in->index];
+            break;
+        case code(Op::Mul, S):
+            acc = *--stack * acc;
+            break;
+        case code(Op::Div, C):
+            acc /= in->value;
+            break; // never 0: see ZeroDivisor
         case code(Op::Div, V):
             x = values[in->index];
             if (x == 0)
@@ -609,9 +712,9 @@ inline void keepFirst(CalcFault &fault, CalcFault f)
         case code(Op::DivInto, C):
         case code(Op::DivInto, V):
         case code(Op::DivInto, S):
-            x = in->code == code(Op::DivInto, C) ? in->value
+            x = in->code == code(Op::DivInto, C)   ? in->value
                 : in->code == code(Op::DivInto, V) ? values[in->index]
-                                                    : *--stack;
+                                                   : *--stack;
             if (acc == 0)
                 keepFirst(fault, CalcFault::DivisionByZero);
             else if (!isFiniteValue(acc))
@@ -622,7 +725,8 @@ inline void keepFirst(CalcFault &fault, CalcFault f)
         case code(Op::Power, C):
         case code(Op::Power, V): {
             x = in->code == code(Op::Power, C) ? in->value : values[in->index];
-            CalcFault f = isFiniteValue(acc) && isFiniteValue(x) ? CalcFault::None : CalcFault::Overflow;
+            CalcFault f
+                = isFiniteValue(acc) && isFiniteValue(x) ? CalcFault::None : CalcFault::Overflow;
             acc = applyBinary(KindPower, acc, x, f);
             if (f != CalcFault::None)
                 keepFirst(fault, f);
@@ -633,7 +737,9 @@ inline void keepFirst(CalcFault &fault, CalcFault f)
                 keepFirst(fault, CalcFault::Overflow);
             *stack++ = acc;
             break;
-        case code(Op::Negate): acc = -acc; break;
+        case code(Op::Negate):
+            acc = -acc;
+            break;
         case code(Op::Function): {
             CalcFault f = isFiniteValue(acc) ? CalcFault::None : CalcFault::Overflow;
             acc = applyUnary(in->function, acc, f);
@@ -641,9 +747,15 @@ inline void keepFirst(CalcFault &fault, CalcFault f)
                 keepFirst(fault, f);
             break;
         }
-        case code(Op::BadNumber): keepFirst(fault, CalcFault::NumberOutOfRange); break;
-        case code(Op::ZeroDivisor): keepFirst(fault, CalcFault::DivisionByZero); break;
-        default: keepFirst(fault, CalcFault::InvalidFormula); break;
+        case code(Op::BadNumber):
+            keepFirst(fault, CalcFault::NumberOutOfRange);
+            break;
+        case code(Op::ZeroDivisor):
+            keepFirst(fault, CalcFault::DivisionByZero);
+            break;
+        default:
+            keepFirst(fault, CalcFault::InvalidFormula);
+            break;
         }
     }
     if (!isFiniteValue(acc))
@@ -655,8 +767,8 @@ inline void keepFirst(CalcFault &fault, CalcFault f)
 } // namespace
 
 // Programs that save values are rare; their stack stays out of the common path.
-[[gnu::noinline]] long double TCalcClass::evaluateWithStack(const long double *values,
-                                                           CalcFault &fault) const
+[[gnu::noinline]] long double TCalcClass::evaluateWithStack(
+    const long double *values, CalcFault &fault) const
 {
     long double small[32];
     std::vector<long double> large;
@@ -677,7 +789,8 @@ long double TCalcClass::evaluate(std::span<const long double> values, CalcFault 
     }
     CalcFault runFault = CalcFault::None;
     const long double value = m_stackNeeded == 0
-        ? run(m_program.data(), m_program.data() + m_program.size(), values.data(), nullptr, runFault)
+        ? run(
+            m_program.data(), m_program.data() + m_program.size(), values.data(), nullptr, runFault)
         : evaluateWithStack(values.data(), runFault);
     fault = runFault;
     return runFault == CalcFault::None ? value : 0;

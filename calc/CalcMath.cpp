@@ -39,9 +39,12 @@ long double hyperbolic(Kind kind, long double x, CalcFault &fault)
     if (!exponentials(x, ex, emx, fault))
         return 0;
     switch (kind) {
-    case KindSh: return checkFinite((ex - emx) / 2, fault);
-    case KindCh: return checkFinite((ex + emx) / 2, fault);
-    case KindTh: return checkFinite((ex - emx) / (ex + emx), fault);
+    case KindSh:
+        return checkFinite((ex - emx) / 2, fault);
+    case KindCh:
+        return checkFinite((ex + emx) / 2, fault);
+    case KindTh:
+        return checkFinite((ex - emx) / (ex + emx), fault);
     case KindCth:
         if (ex - emx == 0)
             return failWith(CalcFault::DivisionByZero, fault);
@@ -89,13 +92,20 @@ long double power(long double a, long double b, CalcFault &fault)
 long double applyUnary(Kind kind, long double x, CalcFault &fault)
 {
     switch (kind) {
-    case KindNegate: return -x;
-    case KindCos: return checkFinite(std::cos(radians(x, fault)), fault);
-    case KindSin: return checkFinite(std::sin(radians(x, fault)), fault);
-    case KindTan: return checkFinite(std::tan(radians(x, fault)), fault);
-    case KindCtg: return reciprocal(std::tan(x), fault);
-    case KindAbs: return std::fabs(x);
-    case KindSgn: return x < 0 ? -1 : (x > 0 ? 1 : 0);
+    case KindNegate:
+        return -x;
+    case KindCos:
+        return checkFinite(std::cos(radians(x, fault)), fault);
+    case KindSin:
+        return checkFinite(std::sin(radians(x, fault)), fault);
+    case KindTan:
+        return checkFinite(std::tan(radians(x, fault)), fault);
+    case KindCtg:
+        return reciprocal(std::tan(x), fault);
+    case KindAbs:
+        return std::fabs(x);
+    case KindSgn:
+        return x < 0 ? -1 : (x > 0 ? 1 : 0);
     case KindSqrt:
         if (x < 0)
             return failWith(CalcFault::SqrtOfNegative, fault);
@@ -104,24 +114,33 @@ long double applyUnary(Kind kind, long double x, CalcFault &fault)
         if (x <= 0)
             return failWith(CalcFault::LogOfNonPositive, fault);
         return checkFinite(std::log(x), fault);
-    case KindExp: return checkFinite(std::exp(x), fault);
+    case KindExp:
+        return checkFinite(std::exp(x), fault);
     case KindArcSin:
     case KindArcCos:
         if (x < -1 || x > 1)
             return failWith(CalcFault::ArcOutOfRange, fault);
         return (kind == KindArcSin ? std::asin(x) : std::acos(x)) * 180.0L / kPi;
-    case KindArcTg: return std::atan(x) * 180.0L / kPi;
-    case KindArcCtg: return 90.0L - std::atan(x) * 180.0L / kPi;
+    case KindArcTg:
+        return std::atan(x) * 180.0L / kPi;
+    case KindArcCtg:
+        return 90.0L - std::atan(x) * 180.0L / kPi;
     case KindSh:
     case KindCh:
     case KindTh:
     case KindCth:
-    case KindSech: return hyperbolic(kind, x, fault);
-    case KindInt: return std::trunc(x);
-    case KindSec: return reciprocal(std::cos(radians(x, fault)), fault);
-    case KindCosec: return reciprocal(std::sin(radians(x, fault)), fault);
-    case KindSqr: return power(x, 2, fault);
-    default: return failWith(CalcFault::InvalidFormula, fault);
+    case KindSech:
+        return hyperbolic(kind, x, fault);
+    case KindInt:
+        return std::trunc(x);
+    case KindSec:
+        return reciprocal(std::cos(radians(x, fault)), fault);
+    case KindCosec:
+        return reciprocal(std::sin(radians(x, fault)), fault);
+    case KindSqr:
+        return power(x, 2, fault);
+    default:
+        return failWith(CalcFault::InvalidFormula, fault);
     }
 }
 

@@ -7,7 +7,10 @@
 
 namespace calc {
 
-inline bool isFiniteValue(long double x) { return std::fabs(x) <= LDBL_MAX; }
+inline bool isFiniteValue(long double x)
+{
+    return std::fabs(x) <= LDBL_MAX;
+}
 
 inline long double failWith(CalcFault what, CalcFault &fault)
 {
@@ -29,12 +32,18 @@ long double applyUnary(Kind kind, long double x, CalcFault &fault);
 inline long double applyBinary(Kind kind, long double a, long double b, CalcFault &fault)
 {
     switch (kind) {
-    case KindAdd: return checkFinite(a + b, fault);
-    case KindSub: return checkFinite(a - b, fault);
-    case KindMul: return checkFinite(a * b, fault);
-    case KindDiv: return b == 0 ? failWith(CalcFault::DivisionByZero, fault) : checkFinite(a / b, fault);
-    case KindPower: return power(a, b, fault);
-    default: return failWith(CalcFault::InvalidFormula, fault);
+    case KindAdd:
+        return checkFinite(a + b, fault);
+    case KindSub:
+        return checkFinite(a - b, fault);
+    case KindMul:
+        return checkFinite(a * b, fault);
+    case KindDiv:
+        return b == 0 ? failWith(CalcFault::DivisionByZero, fault) : checkFinite(a / b, fault);
+    case KindPower:
+        return power(a, b, fault);
+    default:
+        return failWith(CalcFault::InvalidFormula, fault);
     }
 }
 

@@ -12,7 +12,10 @@ namespace calc {
 
 namespace {
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 bool isDecimalText(std::u16string_view t)
 {
@@ -46,9 +49,34 @@ bool isDecimalText(std::u16string_view t)
 std::optional<long double> quickDecimal(std::u16string_view t)
 {
     static constexpr long double kPowers[] = {
-        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+        1e0L,
+        1e1L,
+        1e2L,
+        1e3L,
+        1e4L,
+        1e5L,
+        1e6L,
+        1e7L,
+        1e8L,
+        1e9L,
+        1e10L,
+        1e11L,
+        1e12L,
+        1e13L,
+        1e14L,
+        1e15L,
+        1e16L,
+        1e17L,
+        1e18L,
+        1e19L,
+        1e20L,
+        1e21L,
+        1e22L,
+        1e23L,
+        1e24L,
+        1e25L,
+        1e26L,
+        1e27L,
     };
     std::size_t p = 0;
     const bool negative = t[0] == u'-';
@@ -131,8 +159,8 @@ std::optional<long double> parseDecimal(std::u16string_view text)
 
 std::optional<long double> parseDecimal(const QString &text)
 {
-    return parseDecimal(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())));
+    return parseDecimal(std::u16string_view(
+        reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())));
 }
 
 } // namespace calc

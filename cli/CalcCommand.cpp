@@ -8,12 +8,13 @@
 
 namespace cli {
 
-const char *const kCalcUsage =
-    "usage: bartally-cli calc [--var NAME=VALUE]... [--format PATTERN] [--] FORMULA\n"
-    "  Evaluates FORMULA and prints its value.\n"
-    "  --var NAME=VALUE  a variable of the formula (repeatable; the first of equal names counts)\n"
-    "  --format PATTERN  number pattern such as 0.000 or 0.### for the printed value\n"
-    "  Exit status: 0 success, 2 syntax error, 3 evaluation failure, 64 wrong usage.\n";
+const char *const kCalcUsage
+    = "usage: bartally-cli calc [--var NAME=VALUE]... [--format PATTERN] [--] FORMULA\n"
+      "  Evaluates FORMULA and prints its value.\n"
+      "  --var NAME=VALUE  a variable of the formula (repeatable; the first of equal names "
+      "counts)\n"
+      "  --format PATTERN  number pattern such as 0.000 or 0.### for the printed value\n"
+      "  Exit status: 0 success, 2 syntax error, 3 evaluation failure, 64 wrong usage.\n";
 
 namespace {
 
@@ -58,10 +59,11 @@ int runCalc(const QStringList &args, std::FILE *out, std::FILE *err)
                 continue;
             }
             const qsizetype eq = value.indexOf(u'=');
-            const std::optional<long double> number =
-                eq > 0 ? calc::parseDecimal(value.mid(eq + 1)) : std::nullopt;
+            const std::optional<long double> number
+                = eq > 0 ? calc::parseDecimal(value.mid(eq + 1)) : std::nullopt;
             if (!number)
-                return usageError(err, QStringLiteral("--var wants NAME=NUMBER, not \"%1\"").arg(value));
+                return usageError(
+                    err, QStringLiteral("--var wants NAME=NUMBER, not \"%1\"").arg(value));
             names << value.left(eq);
             values.push_back(*number);
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -86,7 +88,8 @@ int runCalc(const QStringList &args, std::FILE *out, std::FILE *err)
         print(err, QStringLiteral("计算失败：") + calc::faultText(result.fault));
         return ExitEvaluationError;
     }
-    print(out, hasPattern ? calc::formatNumber(result.value, pattern) : calc::formatGeneral(result.value));
+    print(out,
+        hasPattern ? calc::formatNumber(result.value, pattern) : calc::formatGeneral(result.value));
     return ExitOk;
 }
 

@@ -6,10 +6,10 @@
 
 namespace {
 
-const char *const kUsage =
-    "usage: bartally-cli COMMAND [ARGUMENTS]\n"
-    "commands:\n"
-    "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n";
+const char *const kUsage
+    = "usage: bartally-cli COMMAND [ARGUMENTS]\n"
+      "commands:\n"
+      "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n";
 
 } // namespace
 

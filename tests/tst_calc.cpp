@@ -53,13 +53,14 @@ void TestCalc::values_data()
 
     const QStringList none;
     const QList<double> empty;
-    const QStringList x{"x"};
-    const QList<double> two{2};
-    auto row = [&](const char *name, const char *formula, long double expected, double tolerance = 0,
-                   const QStringList &names = {}, const QList<double> &values = {}) {
-        QTest::newRow(name) << QString::fromUtf8(formula) << names << values << Extended{expected}
-                            << tolerance;
-    };
+    const QStringList x {"x"};
+    const QList<double> two {2};
+    auto row
+        = [&](const char *name, const char *formula, long double expected, double tolerance = 0,
+              const QStringList &names = {}, const QList<double> &values = {}) {
+              QTest::newRow(name) << QString::fromUtf8(formula) << names << values
+                                  << Extended {expected} << tolerance;
+          };
 
     // Precedence and associativity
     row("precedence", "1+2*3", 7);
@@ -164,9 +165,10 @@ void TestCalc::values()
     const calc::CalcResult result = calculator.Calculate(values);
     QVERIFY2(result.ok(), qPrintable(calc::faultText(result.fault)));
     const long double diff = std::fabs(result.value - expected.value);
-    QVERIFY2(diff <= tolerance, qPrintable(QStringLiteral("got %1, expected %2")
-                                               .arg(double(result.value), 0, 'g', 17)
-                                               .arg(double(expected.value), 0, 'g', 17)));
+    QVERIFY2(diff <= tolerance,
+        qPrintable(QStringLiteral("got %1, expected %2")
+                       .arg(double(result.value), 0, 'g', 17)
+                       .arg(double(expected.value), 0, 'g', 17)));
     // A second evaluation gives the same value: nothing is kept between calls.
     QCOMPARE(double(calculator.Calculate(values).value), double(result.value));
 }
@@ -240,7 +242,7 @@ void TestCalc::evaluationFaults_data()
     QTest::addColumn<QList<double>>("table");
     QTest::addColumn<CalcFault>("fault");
 
-    const QList<double> xy{5, 0};
+    const QList<double> xy {5, 0};
     QTest::newRow("division by zero") << "1/0" << xy << CalcFault::DivisionByZero;
     QTest::newRow("division by a zero variable") << "x/y" << xy << CalcFault::DivisionByZero;
     QTest::newRow("ctg of zero") << "ctg(0)" << xy << CalcFault::DivisionByZero;
@@ -248,7 +250,8 @@ void TestCalc::evaluationFaults_data()
     QTest::newRow("sech of zero") << "sech(0)" << xy << CalcFault::DivisionByZero;
     QTest::newRow("cth of zero") << "cth(y)" << xy << CalcFault::DivisionByZero;
     QTest::newRow("zero to a negative power") << "0^(-1)" << xy << CalcFault::DivisionByZero;
-    QTest::newRow("zero variable to a negative power") << "y^(-2)" << xy << CalcFault::DivisionByZero;
+    QTest::newRow("zero variable to a negative power")
+        << "y^(-2)" << xy << CalcFault::DivisionByZero;
     QTest::newRow("ln of zero") << "ln(0)" << xy << CalcFault::LogOfNonPositive;
     QTest::newRow("log of a negative") << "log(-1)" << xy << CalcFault::LogOfNonPositive;
     QTest::newRow("sqrt of a negative") << "sqrt(-1)" << xy << CalcFault::SqrtOfNegative;
@@ -256,7 +259,8 @@ void TestCalc::evaluationFaults_data()
     QTest::newRow("arcsin beyond 1") << "arcsin(2)" << xy << CalcFault::ArcOutOfRange;
     QTest::newRow("arccos below -1") << "arccos(-1.5)" << xy << CalcFault::ArcOutOfRange;
     QTest::newRow("literal beyond the range") << "1e5000" << xy << CalcFault::NumberOutOfRange;
-    QTest::newRow("literal beyond the range, unused") << "0*1e5000" << xy << CalcFault::NumberOutOfRange;
+    QTest::newRow("literal beyond the range, unused")
+        << "0*1e5000" << xy << CalcFault::NumberOutOfRange;
     QTest::newRow("product overflows") << "1e4000*1e4000" << xy << CalcFault::Overflow;
     QTest::newRow("overflow in between") << "1/(1e4000*x^2000)" << xy << CalcFault::Overflow;
     QTest::newRow("whole power overflows") << "10^5000" << xy << CalcFault::Overflow;
@@ -266,11 +270,13 @@ void TestCalc::evaluationFaults_data()
     QTest::newRow("scaled variable overflows") << "x*1e4932" << xy << CalcFault::Overflow;
     QTest::newRow("overflow then division") << "1/(x*1e4932)" << xy << CalcFault::Overflow;
     QTest::newRow("overflow inside a function") << "arctg(x*1e4932)" << xy << CalcFault::Overflow;
-    QTest::newRow("overflow then a saved value") << "(x*1e4932)-(x*1e4932)" << xy << CalcFault::Overflow;
+    QTest::newRow("overflow then a saved value")
+        << "(x*1e4932)-(x*1e4932)" << xy << CalcFault::Overflow;
     QTest::newRow("unknown name") << "x+z" << xy << CalcFault::UnknownVariable;
     QTest::newRow("unknown name, scaled") << "z*2+1" << xy << CalcFault::UnknownVariable;
-    QTest::newRow("name beyond the table") << "x+y" << QList<double>{5} << CalcFault::UnknownVariable;
-    QTest::newRow("no table at all") << "x" << QList<double>{} << CalcFault::UnknownVariable;
+    QTest::newRow("name beyond the table")
+        << "x+y" << QList<double> {5} << CalcFault::UnknownVariable;
+    QTest::newRow("no table at all") << "x" << QList<double> {} << CalcFault::UnknownVariable;
 }
 
 void TestCalc::evaluationFaults()
@@ -299,13 +305,20 @@ void TestCalc::variableBinding_data()
     QTest::addColumn<QList<double>>("table");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("upper-case entry, lower-case use") << QStringList{"L1"} << "l1*2" << QList<double>{1500} << 3000.0;
-    QTest::newRow("lower-case entry, upper-case use") << QStringList{"l1"} << "L1*2" << QList<double>{1500} << 3000.0;
-    QTest::newRow("first of equal names binds") << QStringList{"L1", "l1"} << "l1" << QList<double>{1, 2} << 1.0;
-    QTest::newRow("case pair binds to index 0") << QStringList{"a", "A"} << "A" << QList<double>{7, 8} << 7.0;
-    QTest::newRow("names with underscore and digits") << QStringList{"0", "_b2", "b"} << "_B2-b" << QList<double>{0, 10, 4} << 6.0;
-    QTest::newRow("longer table is fine") << QStringList{"a"} << "a" << QList<double>{3, 99} << 3.0;
-    QTest::newRow("function names win over variables") << QStringList{"sin"} << "sin(30)*2" << QList<double>{9} << 1.0;
+    QTest::newRow("upper-case entry, lower-case use")
+        << QStringList {"L1"} << "l1*2" << QList<double> {1500} << 3000.0;
+    QTest::newRow("lower-case entry, upper-case use")
+        << QStringList {"l1"} << "L1*2" << QList<double> {1500} << 3000.0;
+    QTest::newRow("first of equal names binds")
+        << QStringList {"L1", "l1"} << "l1" << QList<double> {1, 2} << 1.0;
+    QTest::newRow("case pair binds to index 0")
+        << QStringList {"a", "A"} << "A" << QList<double> {7, 8} << 7.0;
+    QTest::newRow("names with underscore and digits")
+        << QStringList {"0", "_b2", "b"} << "_B2-b" << QList<double> {0, 10, 4} << 6.0;
+    QTest::newRow("longer table is fine")
+        << QStringList {"a"} << "a" << QList<double> {3, 99} << 3.0;
+    QTest::newRow("function names win over variables")
+        << QStringList {"sin"} << "sin(30)*2" << QList<double> {9} << 1.0;
 }
 
 void TestCalc::variableBinding()

@@ -17,7 +17,8 @@ void TestCli::calc_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err"); // start of standard error
 
-    auto row = [](const char *name, const QStringList &args, int status, const char *out, const char *err) {
+    auto row = [](const char *name, const QStringList &args, int status, const char *out,
+                   const char *err) {
         QTest::newRow(name) << args << status << QString::fromUtf8(out) << QString::fromUtf8(err);
     };
     row("value", {"calc", "1+2*3"}, 0, "7\n", "");
@@ -34,12 +35,16 @@ void TestCli::calc_data()
     row("number error", {"calc", "2."}, 2, "", "错误的号码？\n");
     row("evaluation failure", {"calc", "1/0"}, 3, "", "计算失败");
     row("unknown variable", {"calc", "x+1"}, 3, "", "计算失败");
-    row("formula with minus without --", {"calc", "-2^2"}, 64, "", "bartally-cli calc: unknown option");
+    row("formula with minus without --", {"calc", "-2^2"}, 64, "",
+        "bartally-cli calc: unknown option");
     row("no formula", {"calc"}, 64, "", "bartally-cli calc: give exactly one formula");
     row("two formulas", {"calc", "1", "2"}, 64, "", "bartally-cli calc: give exactly one formula");
-    row("variable without value", {"calc", "--var", "x", "x"}, 64, "", "bartally-cli calc: --var wants");
-    row("variable not a number", {"calc", "--var", "x=1,5", "x"}, 64, "", "bartally-cli calc: --var wants");
-    row("option without value", {"calc", "1", "--format"}, 64, "", "bartally-cli calc: --format needs");
+    row("variable without value", {"calc", "--var", "x", "x"}, 64, "",
+        "bartally-cli calc: --var wants");
+    row("variable not a number", {"calc", "--var", "x=1,5", "x"}, 64, "",
+        "bartally-cli calc: --var wants");
+    row("option without value", {"calc", "1", "--format"}, 64, "",
+        "bartally-cli calc: --format needs");
     row("format without value", {"calc", "--format"}, 64, "", "bartally-cli calc: --format needs");
     row("no command", {}, 64, "", "usage: bartally-cli");
     row("unknown command", {"frobnicate"}, 64, "", "bartally-cli: unknown command");
@@ -58,7 +63,7 @@ void TestCli::calc()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     const QString standardError = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.isEmpty() ? standardError.isEmpty() : standardError.startsWith(err),
-             qPrintable(standardError));
+        qPrintable(standardError));
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), out);
     QCOMPARE(process.exitCode(), status);
 }

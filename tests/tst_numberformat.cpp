@@ -33,7 +33,8 @@ void TestNumberFormat::pattern_data()
     QTest::addColumn<QString>("expected");
 
     auto row = [](const char *name, const char *pattern, long double value, const char *expected) {
-        QTest::newRow(name) << QString::fromLatin1(pattern) << Extended{value} << QString::fromLatin1(expected);
+        QTest::newRow(name) << QString::fromLatin1(pattern) << Extended {value}
+                            << QString::fromLatin1(expected);
     };
     row("half up on the decimal the user sees", "0.000", 2.0045, "2.005");
     row("half up, exact binary half", "0.000", 6.3125, "6.313");
@@ -81,17 +82,17 @@ void TestNumberFormat::general_data()
     QTest::addColumn<Extended>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("half") << Extended{0.5} << "0.5";
-    QTest::newRow("negative whole") << Extended{-4} << "-4";
-    QTest::newRow("fifteen digits") << Extended{4.60517018598809136804L} << "4.60517018598809";
-    QTest::newRow("binary noise") << Extended{0.1L + 0.2L} << "0.3";
-    QTest::newRow("negative zero") << Extended{-0.0L} << "0";
-    QTest::newRow("large") << Extended{1e20L} << "1e+20";
-    QTest::newRow("small") << Extended{1.5e-7L} << "1.5e-07";
-    QTest::newRow("small positional") << Extended{0.00012L} << "0.00012";
-    QTest::newRow("round to fifteen") << Extended{123456789012345678.0L} << "1.23456789012346e+17";
-    QTest::newRow("whole with fraction") << Extended{1033.5L} << "1033.5";
-    QTest::newRow("infinity") << Extended{std::numeric_limits<long double>::infinity()} << "INF";
+    QTest::newRow("half") << Extended {0.5} << "0.5";
+    QTest::newRow("negative whole") << Extended {-4} << "-4";
+    QTest::newRow("fifteen digits") << Extended {4.60517018598809136804L} << "4.60517018598809";
+    QTest::newRow("binary noise") << Extended {0.1L + 0.2L} << "0.3";
+    QTest::newRow("negative zero") << Extended {-0.0L} << "0";
+    QTest::newRow("large") << Extended {1e20L} << "1e+20";
+    QTest::newRow("small") << Extended {1.5e-7L} << "1.5e-07";
+    QTest::newRow("small positional") << Extended {0.00012L} << "0.00012";
+    QTest::newRow("round to fifteen") << Extended {123456789012345678.0L} << "1.23456789012346e+17";
+    QTest::newRow("whole with fraction") << Extended {1033.5L} << "1033.5";
+    QTest::newRow("infinity") << Extended {std::numeric_limits<long double>::infinity()} << "INF";
 }
 
 void TestNumberFormat::general()
@@ -151,7 +152,8 @@ void TestNumberFormat::literalsAgreeWithTheCLibrary()
         if (random.bounded(3) == 0)
             text += QStringLiteral("e%1").arg(random.bounded(-40, 40));
         const long double expected = strtold_l(text.toLatin1().constData(), nullptr, c);
-        const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
+        const std::u16string_view view(
+            reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
         const long double actual = calc::decimalLiteral(view);
         QVERIFY2(actual == expected, qPrintable(text));
     }
