@@ -86,6 +86,9 @@ class TCalcClass
 {
 public:
     TCalcClass();
+    // The name index refers into the object's own name list.
+    TCalcClass(const TCalcClass &) = delete;
+    TCalcClass &operator=(const TCalcClass &) = delete;
 
     void setFormula(const QString &text);
     QString Formula() const { return m_formula; }
