@@ -78,6 +78,27 @@ bool isFunction(Kind kind)
     return (kind >= KindCos && kind <= KindSech) || kind == KindSqr;
 }
 
+// "(", ")", "+", "*", "/" and "^" are tokens by themselves; KindEnd for anything else.
+Kind singleCharacterKind(char16_t c)
+{
+    switch (c) {
+    case u'(':
+        return KindOpen;
+    case u')':
+        return KindClose;
+    case u'+':
+        return KindAdd;
+    case u'*':
+        return KindMul;
+    case u'/':
+        return KindDiv;
+    case u'^':
+        return KindPower;
+    default:
+        return KindEnd;
+    }
+}
+
 std::u16string_view viewOf(const QString &text, qsizetype from, qsizetype length)
 {
     return {reinterpret_cast<const char16_t *>(text.constData()) + from, std::size_t(length)};
@@ -163,32 +184,10 @@ void TCalcClass::next()
         m_token.kind = KindEnd;
     } else {
         const char16_t c = text[m_position];
-        switch (c) {
-        case u'(':
-            m_token.kind = KindOpen;
+        if (const Kind single = singleCharacterKind(c); single != KindEnd) {
+            m_token.kind = single;
             ++m_position;
-            break;
-        case u')':
-            m_token.kind = KindClose;
-            ++m_position;
-            break;
-        case u'+':
-            m_token.kind = KindAdd;
-            ++m_position;
-            break;
-        case u'*':
-            m_token.kind = KindMul;
-            ++m_position;
-            break;
-        case u'/':
-            m_token.kind = KindDiv;
-            ++m_position;
-            break;
-        case u'^':
-            m_token.kind = KindPower;
-            ++m_position;
-            break;
-        case u'-':
+        } else if (c == u'-') {
             // At the start or after "(", a minus sign directly before a digit belongs to the
             // number: "-2^2" is (-2)^2.
             if (m_position + 1 < size && isDigit(text[m_position + 1])
@@ -198,14 +197,12 @@ void TCalcClass::next()
                 m_token.kind = KindSub;
                 ++m_position;
             }
-            break;
-        default:
-            if (isDigit(c))
-                scanNumber(m_position);
-            else if (isLetter(c) || c == u'_')
-                scanName(m_position);
-            else
-                syntaxError();
+        } else if (isDigit(c)) {
+            scanNumber(m_position);
+        } else if (isLetter(c) || c == u'_') {
+            scanName(m_position);
+        } else {
+            syntaxError();
         }
     }
     m_previousKind = m_lastKind;
