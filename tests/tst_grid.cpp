@@ -1,0 +1,575 @@
+#include "document/GridClass.h"
+#include "document/GridCommands.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace document;
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void columnVisibility_data();
+    void columnVisibility();
+    void valueChangedRule();
+    void notificationHandlerWritesStartNothing();
+    void rowOperationsMoveEverything();
+    void copyRowsWithHeights();
+    void insertColumns();
+    void stylesAreShared();
+    void columnStyleIsInherited();
+    void storageMatchesReference();
+    void roundTripKeepsEverything();
+    void writerIsDeterministic();
+    void readerRejectsDamage_data();
+    void readerRejectsDamage();
+    void readerSurvivesEveryTruncation();
+    void undoTypingAndLimit();
+    void undoRowDeletion();
+    void undoPasteFillMove();
+    void undoBackgroundAndMerge();
+};
+
+namespace {
+
+// A grid of `rows` × `columns` with one fixed row and column.
+std::unique_ptr<GridClass> makeGrid(int columns, int rows)
+{
+    auto grid = std::make_unique<GridClass>();
+    grid->setColumnCount(columns);
+    grid->setRowCount(rows);
+    return grid;
+}
+
+QStringList columnTexts(const GridClass &grid, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        texts << grid.text(column, r);
+    return texts;
+}
+
+} // namespace
+
+// Steps: "hide", "show" or a width; then the expected width, flag and remembered width.
+void TestGrid::columnVisibility_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("stored");
+
+    QTest::newRow("hide remembers") << QStringList {"50", "hide"} << 0 << false << 50;
+    QTest::newRow("show restores") << QStringList {"50", "hide", "show"} << 50 << true << 50;
+    QTest::newRow("hide twice keeps width")
+        << QStringList {"50", "hide", "hide", "show"} << 50 << true << 50;
+    QTest::newRow("width on hidden shows it, flag off")
+        << QStringList {"50", "hide", "40"} << 40 << false << 50;
+    QTest::newRow("show after width on hidden")
+        << QStringList {"50", "hide", "40", "show"} << 50 << true << 50;
+    QTest::newRow("hiding a displayed hidden one")
+        << QStringList {"50", "hide", "40", "hide"} << 0 << false << 40;
+    QTest::newRow("width 0 counts as hidden") << QStringList {"50", "0", "hide"} << 0 << true << 73;
+    QTest::newRow("show of a visible one does nothing")
+        << QStringList {"50", "show"} << 50 << true << 73;
+}
+
+void TestGrid::columnVisibility()
+{
+    QFETCH(QStringList, steps);
+    auto grid = makeGrid(3, 3);
+    for (const QString &step : steps) {
+        if (step == "hide")
+            grid->hideColumn(1);
+        else if (step == "show")
+            grid->showColumn(1);
+        else
+            grid->setColumnWidth(1, step.toInt());
+    }
+    QTEST(grid->columnWidth(1), "width");
+    QTEST(grid->isColumnVisible(1), "visible");
+    QTEST(grid->storedColumnWidth(1), "stored");
+}
+
+void TestGrid::valueChangedRule()
+{
+    auto grid = makeGrid(4, 4);
+    QSignalSpy spy(grid.get(), &GridClass::cellValueChanged);
+    grid->setText(1, 1, "a");
+    grid->setValue(2, 3, 7);
+    grid->setText(1, 1, "a"); // no change
+    grid->setText(0, 2, "row number column");
+    grid->setText(2, 0, "caption");
+    grid->setBackground(QRect(1, 1, 2, 2), Qt::yellow); // look, not value
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0), (QVariantList {1, 1}));
+    QCOMPARE(spy.at(1), (QVariantList {2, 3}));
+
+    QSignalSpy reset(grid.get(), &GridClass::gridReset);
+    grid->beginUpdate();
+    grid->beginUpdate();
+    grid->setText(1, 2, "x");
+    grid->endUpdate();
+    QCOMPARE(reset.count(), 0);
+    grid->endUpdate();
+    QCOMPARE(reset.count(), 1);
+    grid->clearContents(QRect(1, 1, 1, 2));
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(grid->text(1, 2), QString());
+}
+
+void TestGrid::notificationHandlerWritesStartNothing()
+{
+    auto grid = makeGrid(4, 4);
+    QList<QPoint> seen;
+    connect(grid.get(), &GridClass::cellValueChanged, this, [&](int c, int r) {
+        seen << QPoint(c, r);
+        QVERIFY(grid->isNotifying());
+        grid->setText(c + 1, r, "from the handler");
+    });
+    grid->setText(1, 1, "typed");
+    QCOMPARE(seen, QList<QPoint> {QPoint(1, 1)});
+    QCOMPARE(grid->text(2, 1), QString("from the handler"));
+    grid->setText(2, 2, "again"); // the flag was dropped after the handler
+    QCOMPARE(seen.size(), 2);
+}
+
+void TestGrid::rowOperationsMoveEverything()
+{
+    auto grid = makeGrid(4, 10);
+    for (int r = 1; r < 10; ++r)
+        grid->setText(1, r, QString::number(r));
+    grid->setRowHeight(5, 60);
+    QVERIFY(grid->merge(QRect(1, 4, 2, 3))); // rows 4-6
+    grid->setCellName("Mark", 2, 8);
+    grid->insertRows(3, 2);
+    QCOMPARE(grid->rowCount(), 12);
+    QCOMPARE(grid->text(1, 3), QString());
+    QCOMPARE(grid->text(1, 5), QString("3"));
+    QCOMPARE(grid->rowHeight(7), 60);
+    QCOMPARE(grid->rowHeight(5), GridClass::DefaultRowHeight);
+    QCOMPARE(grid->mergedRanges(), QList<QRect> {QRect(1, 6, 2, 3)});
+    QCOMPARE(grid->cellByName("Mark"), QPoint(2, 10));
+
+    grid->deleteRows(5, 3); // rows "3", "4", "5": the merge loses two of its rows
+    QCOMPARE(grid->text(1, 5), QString("6"));
+    QCOMPARE(grid->rowHeight(5), GridClass::DefaultRowHeight);
+    QCOMPARE(grid->mergedRanges(), QList<QRect> {QRect(1, 5, 2, 1)});
+    QCOMPARE(grid->cellByName("Mark"), QPoint(2, 7));
+    grid->deleteRows(7, 1);
+    QCOMPARE(grid->cellByName("Mark"), QPoint(-1, -1));
+    QCOMPARE(grid->rowCount(), 8);
+    QCOMPARE(columnTexts(*grid, 1).mid(5), (QStringList {"6", "7", "9"}));
+}
+
+void TestGrid::copyRowsWithHeights()
+{
+    auto grid = makeGrid(3, 8);
+    for (int r = 1; r < 8; ++r)
+        grid->setText(1, r, QString::number(r));
+    grid->setText(0, 2, "fixed");
+    grid->setRowHeight(2, 60);
+    grid->setBackground(QRect(2, 3, 1, 1), Qt::yellow);
+    grid->copyRows(2, 3, 3, 1); // overlapping, downwards
+    QCOMPARE(columnTexts(*grid, 1), (QStringList {"", "1", "2", "2", "3", "4", "6", "7"}));
+    QCOMPARE(grid->text(0, 3), QString());
+    QCOMPARE(grid->rowHeight(3), 60);
+    QCOMPARE(grid->style(2, 4).backgroundColor(), QColor(Qt::yellow));
+    QVERIFY(!grid->hasOwnRowHeight(4));
+}
+
+void TestGrid::insertColumns()
+{
+    auto grid = makeGrid(3, 3);
+    grid->setText(1, 1, "a");
+    grid->setColumnWidth(1, 60);
+    grid->setCellName("A", 2, 2);
+    grid->insertColumns(1, 1);
+    QCOMPARE(grid->columnCount(), 4);
+    QCOMPARE(grid->text(2, 1), QString("a"));
+    QCOMPARE(grid->columnWidth(2), 60);
+    QCOMPARE(grid->columnWidth(1), GridClass::DefaultColumnWidth);
+    QCOMPARE(grid->cellByName("A"), QPoint(3, 2));
+}
+
+void TestGrid::stylesAreShared()
+{
+    auto grid = makeGrid(5, 2001);
+    const int before = grid->styleCount();
+    grid->setBackground(QRect(1, 1, 4, 2000), Qt::yellow);
+    grid->setFontSize(QRect(3, 1, 1, 2000), 14);
+    QCOMPARE(grid->styleCount(), before + 2);
+    QCOMPARE(grid->style(3, 1500).fontSize, 14);
+    QCOMPARE(grid->style(3, 1500).backgroundColor(), QColor(Qt::yellow));
+    QCOMPARE(grid->style(2, 1500).fontSize, 0);
+}
+
+void TestGrid::columnStyleIsInherited()
+{
+    auto grid = makeGrid(3, 5);
+    CellStyle wrap;
+    wrap.wrap = true;
+    grid->setColumnStyle(2, wrap);
+    QVERIFY(grid->style(2, 4).wrap);
+    QVERIFY(!grid->hasOwnStyle(2, 4));
+    grid->setBackground(QRect(2, 1, 1, 1), Qt::green);
+    QVERIFY(grid->style(2, 1).wrap); // an own style starts from the column's
+    QCOMPARE(grid->style(2, 1).backgroundColor(), QColor(Qt::green));
+    grid->insertRows(5, 100);
+    QVERIFY(grid->style(2, 104).wrap);
+}
+
+// Random edits and row operations against a plain list of texts, enough to make the
+// column storage reuse, waste and compact its text pool many times.
+void TestGrid::storageMatchesReference()
+{
+    auto grid = makeGrid(2, 200);
+    QStringList reference(200);
+    QRandomGenerator random(42);
+    for (int step = 0; step < 20000; ++step) {
+        const int op = random.bounded(100);
+        const int row = random.bounded(grid->rowCount());
+        if (op < 85) {
+            const QString text
+                = op < 10 ? QString() : QString(random.bounded(1, 40), QChar(u'a' + op % 26));
+            grid->setText(1, row, text);
+            reference[row] = text;
+        } else if (op < 92) {
+            const int count = random.bounded(1, 4);
+            grid->insertRows(row, count);
+            for (int i = 0; i < count; ++i)
+                reference.insert(row, QString());
+        } else if (grid->rowCount() > 20) {
+            const int count = std::min(random.bounded(1, 4), grid->rowCount() - row);
+            grid->deleteRows(row, count);
+            reference.remove(row, count);
+        }
+    }
+    QCOMPARE(columnTexts(*grid, 1), reference);
+}
+
+namespace {
+
+// A grid with something of every kind the stream must carry.
+std::unique_ptr<GridClass> richGrid()
+{
+    auto grid = makeGrid(6, 300);
+    grid->setFixedRows(2);
+    grid->setFixedColumns(2);
+    grid->setDefaultRowHeight(22);
+    grid->setDefaultFont("黑体", 11);
+    grid->setText(1, 0, "钢筋编号");
+    grid->setText(3, 5, "L=3000\nH=500 \t\\ \U0001F600 \uE001");
+    grid->setText(4, 299, "last");
+    grid->setValue(2, 7, -5);
+    grid->setValue(2, 8, 123456789);
+    grid->setColumnWidth(1, 60);
+    grid->setColumnWidth(3, 140);
+    grid->hideColumn(3);
+    grid->setColumnWidth(3, 45); // hidden flag with a width
+    grid->hideColumn(4);
+    grid->setRowHeight(5, 60);
+    grid->setRowHeight(6, 0);
+    CellStyle full;
+    full.kind = CellKind::Button;
+    full.hAlign = HAlign::Right;
+    full.vAlign = VAlign::Bottom;
+    full.wrap = full.locked = full.bold = full.italic = full.underline = full.strikeOut = true;
+    full.fontName = "楷体";
+    full.fontSize = 14;
+    full.fontColor = qRgb(200, 0, 0);
+    full.background = qRgba(0, 255, 255, 255);
+    full.borders[TopSide] = {LineStyle::Thick, qRgb(0, 0, 255)};
+    full.borders[LeftSide] = {LineStyle::Dashed, qRgb(1, 2, 3)};
+    grid->setStyle(3, 5, full);
+    CellStyle wrap;
+    wrap.wrap = true;
+    grid->setColumnStyle(5, wrap);
+    grid->setKind(QRect(2, 1, 1, 10), CellKind::Image);
+    grid->merge(QRect(1, 10, 3, 2));
+    grid->setCellName("GjImages", 2, 9);
+    grid->setCellName("CorpName", 1, 10);
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    grid->addPicture(image);
+    grid->addPicture(QByteArray("not a picture, kept as it is"));
+    return grid;
+}
+
+void compareGrids(const GridClass &a, const GridClass &b)
+{
+    QCOMPARE(b.rowCount(), a.rowCount());
+    QCOMPARE(b.columnCount(), a.columnCount());
+    QCOMPARE(b.fixedRows(), a.fixedRows());
+    QCOMPARE(b.fixedColumns(), a.fixedColumns());
+    QCOMPARE(b.defaultRowHeight(), a.defaultRowHeight());
+    QCOMPARE(b.defaultFontName(), a.defaultFontName());
+    QCOMPARE(b.defaultFontSize(), a.defaultFontSize());
+    for (int c = 0; c < a.columnCount(); ++c) {
+        QCOMPARE(b.columnWidth(c), a.columnWidth(c));
+        QCOMPARE(b.storedColumnWidth(c), a.storedColumnWidth(c));
+        QCOMPARE(b.isColumnVisible(c), a.isColumnVisible(c));
+        QVERIFY(b.columnStyle(c) == a.columnStyle(c));
+        for (int r = 0; r < a.rowCount(); ++r) {
+            QCOMPARE(b.text(c, r), a.text(c, r));
+            QCOMPARE(b.value(c, r), a.value(c, r));
+            QVERIFY(b.style(c, r) == a.style(c, r));
+            QCOMPARE(b.hasOwnStyle(c, r), a.hasOwnStyle(c, r));
+        }
+    }
+    for (int r = 0; r < a.rowCount(); ++r) {
+        QCOMPARE(b.rowHeight(r), a.rowHeight(r));
+        QCOMPARE(b.hasOwnRowHeight(r), a.hasOwnRowHeight(r));
+    }
+    QCOMPARE(b.mergedRanges(), a.mergedRanges());
+    QCOMPARE(b.cellNames(), a.cellNames());
+    for (const QString &name : a.cellNames())
+        QCOMPARE(b.cellByName(name), a.cellByName(name));
+    QCOMPARE(b.pictureCount(), a.pictureCount());
+    for (int i = 0; i < a.pictureCount(); ++i)
+        QCOMPARE(b.pictureBytes(i), a.pictureBytes(i));
+}
+
+} // namespace
+
+void TestGrid::roundTripKeepsEverything()
+{
+    auto grid = richGrid();
+    GridClass loaded;
+    QSignalSpy changed(&loaded, &GridClass::cellValueChanged);
+    QString error;
+    QVERIFY2(loaded.loadFromBytes(grid->saveToBytes(), &error), qPrintable(error));
+    compareGrids(*grid, loaded);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(loaded.picture(0).size(), QSize(16, 8));
+    QCOMPARE(loaded.currentCell(), QPoint(2, 2));
+}
+
+void TestGrid::writerIsDeterministic()
+{
+    auto grid = richGrid();
+    const QByteArray bytes = grid->saveToBytes();
+    QCOMPARE(grid->saveToBytes(), bytes);
+    GridClass loaded;
+    QVERIFY(loaded.loadFromBytes(bytes));
+    QCOMPARE(loaded.saveToBytes(), bytes);
+    // Styles no cell uses any more are not written.
+    grid->setStyle(3, 5, CellStyle {});
+    grid->setStyle(3, 5, grid->columnStyle(3));
+    GridClass other;
+    QVERIFY(other.loadFromBytes(grid->saveToBytes()));
+    QVERIFY(other.styleCount() < grid->styleCount());
+}
+
+namespace {
+
+QCborArray validGeometry(qint64 rows = 3, qint64 columns = 2)
+{
+    return {rows, columns, 1, 1, 19, "宋体", 9};
+}
+
+QCborArray columns(int count)
+{
+    QCborArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(QCborArray {73, 73, true, 0});
+    return list;
+}
+
+QByteArray stream(const QCborMap &body, const QString &magic = "BarTallyGrid", int version = 1)
+{
+    return QCborValue(QCborArray {magic, version, body}).toCbor();
+}
+
+// The cell section: a list of row records.
+QCborMap body(
+    const QCborArray &geometry, const QCborArray &cols, std::initializer_list<QCborArray> rows = {})
+{
+    QCborArray cells;
+    for (const QCborArray &row : rows)
+        cells.append(row);
+    return QCborMap {{1, geometry}, {3, cols}, {5, cells}};
+}
+
+} // namespace
+
+void TestGrid::readerRejectsDamage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // part of the error text
+
+    auto row = [](const char *name, const QByteArray &bytes, const char *reason) {
+        QTest::newRow(name) << bytes << QString::fromUtf8(reason);
+    };
+    const QByteArray plain = stream(body(validGeometry(), columns(2)));
+    row("empty", QByteArray(), "数据不完整");
+    row("not cbor", QByteArray("\xff\xfe garbage", 10), "编码错误");
+    row("wrong magic", stream(body(validGeometry(), columns(2)), "Spreadsheet"), "不是表格数据");
+    row("newer version", stream(body(validGeometry(), columns(2)), "BarTallyGrid", 2),
+        "版本 2 不受支持");
+    row("no geometry", stream(QCborMap {{3, columns(2)}}), "表格尺寸");
+    row("negative rows", stream(body(validGeometry(-1), columns(2))), "超出范围");
+    row("too many rows", stream(body(validGeometry(1LL << 40), columns(2))), "超出范围");
+    row("column list shorter", stream(body(validGeometry(), columns(1))), "列信息个数");
+    row("cell row out of range", stream(body(validGeometry(), columns(2), {{3, 1, "x", 0, 0}})),
+        "行号无效");
+    row("cell column out of range", stream(body(validGeometry(), columns(2), {{1, 2, "x", 0, 0}})),
+        "列号无效");
+    row("rows not ascending",
+        stream(body(validGeometry(), columns(2), {{2, 1, "x", 0, 0}, {1, 1, "y", 0, 0}})),
+        "行号无效");
+    row("unknown style", stream(body(validGeometry(), columns(2), {{1, 1, "x", 0, 1}})),
+        "超出范围");
+    row("value beyond 32 bits",
+        stream(body(validGeometry(), columns(2), {{1, 1, "x", 1LL << 33, 0}})), "超出范围");
+    row("merge outside",
+        stream(QCborMap {{1, validGeometry()}, {3, columns(2)}, {6, QCborArray {1, 1, 2, 2}}}),
+        "合并单元格");
+    row("name outside",
+        stream(QCborMap {{1, validGeometry()}, {3, columns(2)}, {7, QCborArray {"A", 5, 1}}}),
+        "单元格名称");
+    // A tiny stream that claims millions of rows and fills the last one of many columns.
+    QCborArray far {GridClass::MaxRows - 1};
+    for (int c = 0; c < 100; ++c)
+        far << c << "x" << 0 << 0;
+    row("forged size", stream(body(validGeometry(GridClass::MaxRows, 100), columns(100), {far})),
+        "表格尺寸与数据长度不符");
+    row("trailing bytes", plain + '\0', "多余的字节");
+    // An array header that claims 2^32 elements in place of the empty cell list.
+    QByteArray forged = plain;
+    forged.replace(forged.lastIndexOf(char(0x80)), 1, QByteArray("\x9a\xff\xff\xff\xff", 5));
+    row("forged element count", forged, "超过数据长度");
+}
+
+void TestGrid::readerRejectsDamage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    auto grid = richGrid();
+    QString error;
+    QVERIFY(!grid->loadFromBytes(bytes, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(grid->rowCount(), 0); // emptied, nothing half-read
+    QCOMPARE(grid->pictureCount(), 0);
+}
+
+void TestGrid::readerSurvivesEveryTruncation()
+{
+    const QByteArray bytes = richGrid()->saveToBytes();
+    GridClass grid;
+    for (qsizetype n = 0; n < bytes.size(); ++n) {
+        QString error;
+        QVERIFY2(!grid.loadFromBytes(bytes.left(n), &error), qPrintable(QString::number(n)));
+        QVERIFY(!error.isEmpty());
+    }
+    QVERIFY(grid.loadFromBytes(bytes));
+}
+
+void TestGrid::undoTypingAndLimit()
+{
+    auto grid = makeGrid(3, 20);
+    QUndoStack *undo = grid->undoStack();
+    QSignalSpy changed(grid.get(), &GridClass::cellValueChanged);
+    for (int i = 1; i <= 12; ++i)
+        undo->push(CellsCommand::typing(grid.get(), 1, i, QString::number(i)));
+    QCOMPARE(grid->text(1, 12), QString("12"));
+    int steps = 0;
+    while (undo->canUndo()) {
+        undo->undo();
+        ++steps;
+    }
+    QCOMPARE(steps, GridClass::UndoLimit);
+    QCOMPARE(grid->text(1, 3), QString());
+    QCOMPARE(grid->text(1, 2), QString("2")); // beyond the limit: kept
+    QCOMPARE(changed.count(), 12 + GridClass::UndoLimit); // undoing notifies too
+    undo->redo();
+    QCOMPARE(grid->text(1, 3), QString("3"));
+}
+
+void TestGrid::undoRowDeletion()
+{
+    auto grid = makeGrid(3, 10);
+    for (int r = 1; r < 10; ++r)
+        grid->setText(1, r, QString::number(r));
+    grid->setRowHeight(4, 60);
+    grid->setBackground(QRect(2, 4, 1, 1), Qt::yellow);
+    const QStringList before = columnTexts(*grid, 1);
+    grid->undoStack()->push(new DeleteRowsCommand(grid.get(), 3, 3));
+    QCOMPARE(grid->rowCount(), 7);
+    QCOMPARE(grid->text(1, 3), QString("6"));
+    grid->undoStack()->undo();
+    QCOMPARE(columnTexts(*grid, 1), before);
+    QCOMPARE(grid->rowHeight(4), 60);
+    QCOMPARE(grid->style(2, 4).backgroundColor(), QColor(Qt::yellow));
+    grid->undoStack()->push(new InsertRowsCommand(grid.get(), 2, 2));
+    QCOMPARE(grid->text(1, 4), QString("2"));
+    grid->undoStack()->undo();
+    QCOMPARE(columnTexts(*grid, 1), before);
+}
+
+void TestGrid::undoPasteFillMove()
+{
+    auto grid = makeGrid(4, 10);
+    grid->setText(1, 1, "a");
+    grid->setText(1, 2, "b");
+    grid->setText(3, 9, "keep");
+    QUndoStack *undo = grid->undoStack();
+
+    CellBlock block = makeGrid(3, 3)->copyBlock(QRect(0, 0, 3, 3));
+    block.at(0, 0).text = "p";
+    block.at(2, 2).text = "outside";
+    undo->push(CellsCommand::pasting(grid.get(), QPoint(2, 8), block));
+    QCOMPARE(grid->text(2, 8), QString("p"));
+    QCOMPARE(grid->text(3, 9), QString());
+    undo->undo();
+    QCOMPARE(grid->text(3, 9), QString("keep"));
+    QCOMPARE(grid->text(2, 8), QString());
+
+    undo->push(CellsCommand::filling(grid.get(), QRect(1, 1, 1, 2), QRect(1, 3, 1, 3)));
+    QCOMPARE(columnTexts(*grid, 1).mid(1, 5), (QStringList {"a", "b", "a", "b", "a"}));
+    undo->undo();
+    QCOMPARE(grid->text(1, 3), QString());
+
+    grid->setBackground(QRect(1, 2, 1, 1), Qt::yellow);
+    undo->push(new MoveCommand(grid.get(), QRect(1, 1, 1, 2), QPoint(1, 2)));
+    QCOMPARE(columnTexts(*grid, 1).mid(1, 3), (QStringList {"", "a", "b"}));
+    QCOMPARE(grid->style(1, 3).backgroundColor(), QColor(Qt::yellow));
+    undo->undo();
+    QCOMPARE(columnTexts(*grid, 1).mid(1, 3), (QStringList {"a", "b", ""}));
+    QCOMPARE(grid->style(1, 2).backgroundColor(), QColor(Qt::yellow));
+}
+
+void TestGrid::undoBackgroundAndMerge()
+{
+    auto grid = makeGrid(4, 6);
+    CellStyle right;
+    right.hAlign = HAlign::Right;
+    grid->setColumnStyle(2, right);
+    QUndoStack *undo = grid->undoStack();
+    undo->push(CellsCommand::background(grid.get(), QRect(1, 1, 2, 2), Qt::yellow));
+    QCOMPARE(grid->style(2, 2).backgroundColor(), QColor(Qt::yellow));
+    QCOMPARE(grid->style(2, 2).hAlign, HAlign::Right);
+    undo->undo();
+    QVERIFY(!grid->style(2, 2).backgroundColor().isValid());
+    QVERIFY(!grid->hasOwnStyle(2, 2));
+
+    undo->push(new MergeCommand(grid.get(), QRect(1, 1, 2, 2), true));
+    QCOMPARE(grid->mergedRangeAt(2, 2), QRect(1, 1, 2, 2));
+    QVERIFY(!grid->merge(QRect(2, 2, 2, 2))); // overlaps
+    undo->push(new MergeCommand(grid.get(), QRect(0, 0, 4, 6), false));
+    QVERIFY(grid->mergedRanges().isEmpty());
+    undo->undo();
+    QCOMPARE(grid->mergedRanges(), QList<QRect> {QRect(1, 1, 2, 2)});
+    undo->undo();
+    QVERIFY(grid->mergedRanges().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestGrid)
+#include "tst_grid.moc"
