@@ -1,0 +1,46 @@
+#pragma once
+
+#include "document/DocumentFile.h"
+#include "document/GridClass.h"
+#include "document/Layout.h"
+
+namespace document {
+
+// One bar-list document without its window: the sheet, the parameter list, the number
+// format for lengths and the modified flag. The caption is the file's full path once the
+// document has one, "未命名文件" and a number before.
+class Document
+{
+public:
+    Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    GridClass &sheet() { return m_sheet; }
+    const GridClass &sheet() const { return m_sheet; }
+    QStringList parameters;
+    QString numberFormat;
+    bool modified = false;
+
+    QString caption() const { return m_caption; }
+    // A new, empty document with the next untitled number.
+    void setupNew(const SheetSettings &settings, const QStringList &layout);
+    // Reads a file. After a read fault the document keeps what was read, but it no longer
+    // counts as having a file: saving asks for a name instead of writing over the file.
+    ReadResult open(const QString &path);
+    // Writes the file; on success the document takes the path and is no longer modified.
+    bool saveAs(const QString &path, QString *error = nullptr);
+    // True when the caption names an existing file that was read without a fault.
+    bool hasFile() const;
+    bool readFailed() const { return m_readFailed; }
+
+    // Untitled documents are numbered from 1 for the whole run of the program.
+    static int nextUntitledNumber();
+
+private:
+    GridClass m_sheet;
+    QString m_caption;
+    bool m_readFailed = false;
+};
+
+} // namespace document

@@ -1,0 +1,194 @@
+#include "document/DocumentFile.h"
+
+#include "document/GridClass.h"
+#include "document/Layout.h"
+#include "document/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <limits>
+
+namespace document {
+
+namespace {
+
+constexpr int kRequiredParameters = ParamClient; // items 0-7
+
+const char16_t *const kItemNames[kRequiredParameters] = {u"工程名称", u"施工单位", u"编制人",
+    u"报表标题", u"打印施工单位", u"打印编制人", u"打印日期", u"数字格式"};
+
+ReadResult failed(const QString &name, const QString &what)
+{
+    return {ReadStatus::Failed, QStringLiteral("文件 %1 无法读取：%2").arg(name, what)};
+}
+
+// Reads a length-prefixed block at `offset` and moves past it.
+bool takeBlock(const QByteArray &bytes, qsizetype &offset, QByteArray &block, QString &what)
+{
+    if (bytes.size() - offset < 4) {
+        what = QStringLiteral("文件在第 %1 字节处意外结束，缺少数据块长度").arg(offset);
+        return false;
+    }
+    const qint32 length = qFromLittleEndian<qint32>(bytes.constData() + offset);
+    offset += 4;
+    if (length < 0) {
+        what = QStringLiteral("数据块长度为负数（%1）").arg(length);
+        return false;
+    }
+    if (length > bytes.size() - offset) {
+        what = QStringLiteral("数据块长度 %1 超出文件末尾").arg(length);
+        return false;
+    }
+    block = bytes.mid(offset, length);
+    offset += length;
+    return true;
+}
+
+void addHiddenColumn(GridClass &sheet, const QString &caption, int width)
+{
+    const int c = sheet.columnCount();
+    sheet.insertColumns(c, 1);
+    sheet.setText(c, 0, caption);
+    sheet.setColumnWidth(c, width);
+    sheet.hideColumn(c);
+}
+
+void upgradeBeforeParameters(GridClass &sheet)
+{
+    // Files from before the bar-mark column have "ID" in column 14.
+    if (sheet.text(ColUnitWeight, 0) == QLatin1String("ID")) {
+        sheet.insertColumns(ColMark, 1);
+        sheet.setText(ColMark, 0, systemCaption(ColMark));
+        sheet.setColumnWidth(ColMark, 60);
+    }
+    CellStyle shape = sheet.columnStyle(ColShape);
+    shape.kind = CellKind::Image;
+    sheet.setColumnStyle(ColShape, shape);
+    sheet.setKind(QRect(ColShape, 0, 1, sheet.rowCount()), CellKind::Image);
+}
+
+void upgradeAfterParameters(GridClass &sheet)
+{
+    if (sheet.columnCount() == 15) {
+        addHiddenColumn(sheet, QStringLiteral("根接头数"), GridClass::DefaultColumnWidth);
+        addHiddenColumn(sheet, systemCaption(ColTotalJoints), GridClass::DefaultColumnWidth);
+    }
+    if (sheet.columnCount() == 17)
+        addHiddenColumn(sheet, systemCaption(ColParameters), GridClass::DefaultColumnWidth);
+    // Sheets still short of the system columns get the missing ones, hidden, so every
+    // column index the program uses exists.
+    if (sheet.rowCount() == 0)
+        return;
+    while (sheet.columnCount() < SystemColumnCount) {
+        const int c = sheet.columnCount();
+        const int width = systemColumns()[size_t(c)].width;
+        addHiddenColumn(
+            sheet, systemCaption(c), width >= 0 ? width : GridClass::DefaultColumnWidth);
+    }
+}
+
+} // namespace
+
+void upgradeSheet(GridClass &sheet)
+{
+    upgradeBeforeParameters(sheet);
+    upgradeAfterParameters(sheet);
+}
+
+QStringList parseParameterBlock(const QByteArray &block)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    if (block.isEmpty())
+        return {};
+    QStringList lines = decodeText(block).split(lineBreak);
+    if (lines.last().isEmpty())
+        lines.removeLast(); // the break after the last item
+    return lines;
+}
+
+ReadResult readDocumentBytes(
+    const QByteArray &bytes, const QString &name, GridClass &sheet, QStringList &parameters)
+{
+    qsizetype offset = 0;
+    QByteArray block;
+    QString what;
+    sheet.clear();
+    if (!takeBlock(bytes, offset, block, what))
+        return failed(name, what);
+    if (block.isEmpty())
+        return failed(name, QStringLiteral("文件中没有表格数据"));
+    if (!sheet.loadFromBytes(block, &what))
+        return failed(name, QStringLiteral("表格数据损坏，%1").arg(what));
+    upgradeBeforeParameters(sheet);
+    if (!takeBlock(bytes, offset, block, what))
+        return failed(name, what);
+    parameters = parseParameterBlock(block);
+    upgradeAfterParameters(sheet);
+    if (parameters.size() < kRequiredParameters) {
+        const auto missing = parameters.size();
+        return {ReadStatus::MissingParameters,
+            QStringLiteral("文件 %1 的工程参数不完整：缺少第 %2 项（%3）")
+                .arg(name)
+                .arg(missing + 1)
+                .arg(QString::fromUtf16(kItemNames[missing]))};
+    }
+    return {};
+}
+
+ReadResult readDocumentFile(const QString &path, GridClass &sheet, QStringList &parameters)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        sheet.clear();
+        return failed(path, file.errorString());
+    }
+    if (file.size() > std::numeric_limits<qint32>::max() * 2LL + 8) {
+        sheet.clear();
+        return failed(path, QStringLiteral("文件过大"));
+    }
+    return readDocumentBytes(file.readAll(), path, sheet, parameters);
+}
+
+QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters)
+{
+    const QByteArray grid = sheet.saveToBytes();
+    QByteArray params;
+    for (const QString &item : parameters)
+        params += encodeText(item) + "\r\n";
+    if (grid.size() > std::numeric_limits<qint32>::max()
+        || params.size() > std::numeric_limits<qint32>::max())
+        return {};
+    QByteArray bytes;
+    bytes.reserve(8 + grid.size() + params.size());
+    char length[4];
+    qToLittleEndian<qint32>(qint32(grid.size()), length);
+    bytes.append(length, 4).append(grid);
+    qToLittleEndian<qint32>(qint32(params.size()), length);
+    bytes.append(length, 4).append(params);
+    return bytes;
+}
+
+bool writeDocumentFile(
+    const QString &path, const GridClass &sheet, const QStringList &parameters, QString *error)
+{
+    const QByteArray bytes = documentBytes(sheet, parameters);
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("文件 %1 保存失败：%2").arg(path, why);
+        return false;
+    };
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("表格过大，超出文件格式的限度"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace document

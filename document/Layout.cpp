@@ -1,0 +1,168 @@
+#include "document/Layout.h"
+
+#include "document/TextCodec.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace document {
+
+namespace {
+
+constexpr int kNewSheetRows = 51;
+constexpr int kInvalidLayoutWidth = 100;
+constexpr qint64 kMaxLayoutFile = 1 << 20; // a real one has sixteen short lines
+
+using enum HAlign;
+
+const std::array<SystemColumn, SystemColumnCount> kColumns {{
+    {u"序号", 30, General, false, false, false},
+    {u"钢筋编号", 60, Left, false, false, true},
+    {u"构件名称", 100, Left, true, false, true},
+    {u"等级", 40, Center, false, false, true},
+    {u"直径", 40, Center, false, false, true},
+    {u"钢筋图样", 140, General, false, false, true},
+    {u"断料尺寸计算式(mm)", 200, Left, true, false, true},
+    {u"断料尺寸(m)", 75, Right, false, false, false},
+    {u"构件数", 50, Center, false, false, true},
+    {u"单件根数", 80, Left, true, false, true},
+    {u"总根数", 40, Center, false, false, false},
+    {u"重量(kg)", 60, Right, false, false, false},
+    {u"备注", 60, Left, false, false, true},
+    {u"变量", 40, Center, false, true, true},
+    {u"比重", 45, Right, false, true, true},
+    {u"ID", -1, General, false, true, true},
+    {u"单根接头数", 65, Center, false, true, true},
+    {u"总接头数", 52, Center, false, true, true},
+    {u"参数", -1, General, false, true, true},
+}};
+
+const int kDefaultLayout[LayoutLineCount]
+    = {60, 100, 40, 40, 140, 200, 75, 50, 80, 40, 60, 60, 40, 45, 65, 52};
+
+} // namespace
+
+const std::array<SystemColumn, SystemColumnCount> &systemColumns()
+{
+    return kColumns;
+}
+
+QString systemCaption(int column)
+{
+    return column >= 0 && column < SystemColumnCount
+        ? QString::fromUtf16(kColumns[size_t(column)].caption)
+        : QString();
+}
+
+void applySheetSettings(GridClass &sheet, const SheetSettings &settings)
+{
+    sheet.setDefaultRowHeight(settings.rowHeight);
+    sheet.setDefaultFont(settings.fontName, settings.fontSize);
+    for (int c : {ColMember, ColFormula, ColBarsPerMember}) {
+        CellStyle s = sheet.columnStyle(c);
+        s.wrap = true;
+        sheet.setColumnStyle(c, s);
+    }
+    CellStyle shape = sheet.columnStyle(ColShape);
+    shape.kind = CellKind::Button;
+    sheet.setColumnStyle(ColShape, shape);
+}
+
+void setupNewSheet(GridClass &sheet, const SheetSettings &settings, const QStringList &layout)
+{
+    sheet.beginUpdate();
+    sheet.clear();
+    sheet.setColumnCount(SystemColumnCount);
+    sheet.setRowCount(kNewSheetRows);
+    for (int c = 0; c < SystemColumnCount; ++c) {
+        const SystemColumn &column = kColumns[size_t(c)];
+        sheet.setText(c, 0, systemCaption(c));
+        if (column.width >= 0)
+            sheet.setColumnWidth(c, column.width);
+        CellStyle s;
+        s.hAlign = column.align;
+        sheet.setColumnStyle(c, s);
+    }
+    applySheetSettings(sheet, settings);
+    for (int c = ColVariable; c <= ColParameters; ++c)
+        sheet.hideColumn(c);
+    applyLayout(sheet, layout);
+    sheet.setCurrentCell(ColMark, 1);
+    sheet.setSelection(QRect(ColMark, 1, 1, 1));
+    sheet.endUpdate();
+}
+
+int defaultLayoutWidth(int line)
+{
+    return line >= 0 && line < LayoutLineCount ? kDefaultLayout[line] : kInvalidLayoutWidth;
+}
+
+int layoutWidth(const QString &line)
+{
+    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d{1,9}\\s*$"));
+    if (!integer.match(line).hasMatch())
+        return kInvalidLayoutWidth;
+    return line.trimmed().toInt();
+}
+
+void applyLayout(GridClass &sheet, const QStringList &layout)
+{
+    if (layout.size() < 2)
+        return;
+    const int lines = std::min<int>(int(layout.size()), LayoutLineCount);
+    for (int i = 0; i < lines; ++i)
+        sheet.setColumnWidth(layoutColumn(i), std::max(0, layoutWidth(layout[i])));
+}
+
+QStringList parseLayout(const QByteArray &bytes)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = decodeText(bytes).split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the break after the last line
+    return lines;
+}
+
+QStringList readLayoutFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseLayout(file.read(kMaxLayoutFile));
+}
+
+bool writeLayoutFile(const QString &path, const QStringList &layout, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &line : layout)
+        bytes += encodeText(line) + "\r\n";
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+    return false;
+}
+
+QStringList layoutFromSheet(const GridClass &sheet)
+{
+    QStringList widths;
+    for (int c = 1; c <= sheet.columnCount() - 2 && widths.size() < LayoutLineCount; ++c) {
+        if (c != ColShapeId)
+            widths << QString::number(sheet.columnWidth(c));
+    }
+    return widths;
+}
+
+QStringList splitParameters(const QString &joined)
+{
+    return joined.isEmpty() ? QStringList() : joined.split(u'|');
+}
+
+QString parameterItem(const QStringList &list, int item)
+{
+    return list.value(item);
+}
+
+} // namespace document
