@@ -1,0 +1,469 @@
+#include "document/Document.h"
+#include "document/DocumentFile.h"
+#include "document/Layout.h"
+#include "document/TextCodec.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace document;
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void newSheet();
+    void untitledNumbers();
+    void layoutWidths_data();
+    void layoutWidths();
+    void layoutFile();
+    void layoutFromSheet_data();
+    void layoutFromSheet();
+    void parameterSplitting_data();
+    void parameterSplitting();
+    void fileLayoutByteForByte();
+    void roundTrip();
+    void textBeyondGbkSurvives();
+    void emptyParameterBlock();
+    void upgradeRules_data();
+    void upgradeRules();
+    void readFailures_data();
+    void readFailures();
+    void failedReadIsNeverSavedOver();
+    void failedWriteChangesNothing();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+namespace {
+
+const QStringList kDefaultLayout {"60", "100", "40", "40", "140", "200", "75", "50", "80", "40",
+    "60", "60", "40", "45", "65", "52"};
+
+QByteArray lengthPrefix(qint32 n)
+{
+    char bytes[4];
+    qToLittleEndian(n, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// An old sheet: `columns` columns with the given captions from column 1 on.
+QByteArray oldFile(const QStringList &captions)
+{
+    GridClass grid;
+    grid.setColumnCount(int(captions.size()) + 1);
+    grid.setRowCount(3);
+    for (int c = 0; c < captions.size(); ++c) {
+        grid.setText(c + 1, 0, captions[c]);
+        grid.setText(c + 1, 1, QString::number(c + 1));
+    }
+    return documentBytes(grid, splitParameters(QString::fromUtf16(NewDocumentParameters)));
+}
+
+} // namespace
+
+void TestDocument::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestDocument::newSheet()
+{
+    Document doc;
+    doc.setupNew(SheetSettings {30, "黑体", 11}, {});
+    const GridClass &sheet = doc.sheet();
+    QCOMPARE(sheet.rowCount(), 51);
+    QCOMPARE(sheet.columnCount(), 19);
+    const QStringList captions {"序号", "钢筋编号", "构件名称", "等级", "直径", "钢筋图样",
+        "断料尺寸计算式(mm)", "断料尺寸(m)", "构件数", "单件根数", "总根数", "重量(kg)", "备注",
+        "变量", "比重", "ID", "单根接头数", "总接头数", "参数"};
+    const QList<int> widths {30, 60, 100, 40, 40, 140, 200, 75, 50, 80, 40, 60, 60};
+    for (int c = 0; c < 19; ++c) {
+        QCOMPARE(sheet.text(c, 0), captions[c]);
+        QCOMPARE(sheet.isColumnVisible(c), c <= 12);
+        if (c <= 12)
+            QCOMPARE(sheet.columnWidth(c), widths[c]);
+        else
+            QCOMPARE(sheet.columnWidth(c), 0);
+    }
+    QCOMPARE(sheet.storedColumnWidth(ColShapeId), GridClass::DefaultColumnWidth);
+    QCOMPARE(sheet.storedColumnWidth(ColTotalJoints), 52);
+    QCOMPARE(sheet.columnStyle(ColFormula).hAlign, HAlign::Left);
+    QVERIFY(sheet.columnStyle(ColFormula).wrap);
+    QVERIFY(!sheet.columnStyle(ColMark).wrap);
+    QCOMPARE(sheet.columnStyle(ColLength).hAlign, HAlign::Right);
+    QCOMPARE(sheet.columnStyle(ColGrade).hAlign, HAlign::Center);
+    QCOMPARE(sheet.columnStyle(ColShape).kind, CellKind::Button);
+    QCOMPARE(sheet.defaultRowHeight(), 30);
+    QCOMPARE(sheet.defaultFontName(), QString("黑体"));
+    QCOMPARE(sheet.defaultFontSize(), 11);
+    QCOMPARE(sheet.currentCell(), QPoint(1, 1));
+    QCOMPARE(doc.parameters, (QStringList {"", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"}));
+    QCOMPARE(doc.numberFormat, QString("0.000"));
+    QVERIFY(!doc.modified);
+    QVERIFY(!doc.hasFile());
+}
+
+void TestDocument::untitledNumbers()
+{
+    const int first = Document::nextUntitledNumber() + 1;
+    auto a = std::make_unique<Document>();
+    a->setupNew({}, {});
+    QCOMPARE(a->caption(), QString("未命名文件%1").arg(first));
+    a.reset(); // closing does not give the number back
+    Document b;
+    b.setupNew({}, {});
+    QCOMPARE(b.caption(), QString("未命名文件%1").arg(first + 1));
+}
+
+void TestDocument::layoutWidths_data()
+{
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<QList<int>>("widths"); // of columns 1, 13, 14, 15, 16, 17, 18
+    QTest::addColumn<QList<bool>>("flags"); // visible flags of the same
+
+    const QList<bool> asNew {true, false, false, false, false, false, false};
+    QTest::newRow("none") << QStringList() << QList<int> {60, 0, 0, 0, 0, 0, 0} << asNew;
+    QTest::newRow("one line is ignored")
+        << QStringList {"99"} << QList<int> {60, 0, 0, 0, 0, 0, 0} << asNew;
+    QTest::newRow("defaults show the hidden columns")
+        << kDefaultLayout << QList<int> {60, 40, 45, 0, 65, 52, 0} << asNew;
+    QStringList zeros = kDefaultLayout;
+    zeros[12] = "0";
+    zeros[15] = "0";
+    QTest::newRow("zero keeps hidden") << zeros << QList<int> {60, 0, 45, 0, 65, 0, 0} << asNew;
+    QTest::newRow("not a number is 100")
+        << QStringList {"abc", "7"} << QList<int> {100, 0, 0, 0, 0, 0, 0} << asNew;
+    QStringList loose = kDefaultLayout;
+    loose[0] = " 70 ";
+    loose[13] = "4.5";
+    QTest::newRow("blanks allowed, fractions not")
+        << loose << QList<int> {70, 40, 100, 0, 65, 52, 0} << asNew;
+    QTest::newRow("lines beyond sixteen are ignored")
+        << kDefaultLayout + QStringList {"11", "12", "13"} << QList<int> {60, 40, 45, 0, 65, 52, 0}
+        << asNew;
+    QStringList zeroFirst = kDefaultLayout;
+    zeroFirst[0] = "0";
+    QTest::newRow("zero hides a visible column")
+        << zeroFirst << QList<int> {0, 40, 45, 0, 65, 52, 0} << asNew;
+}
+
+void TestDocument::layoutWidths()
+{
+    QFETCH(QStringList, layout);
+    QFETCH(QList<int>, widths);
+    QFETCH(QList<bool>, flags);
+    GridClass sheet;
+    setupNewSheet(sheet, {}, layout);
+    const QList<int> columns {1, 13, 14, 15, 16, 17, 18};
+    QList<int> got;
+    QList<bool> gotFlags;
+    for (int c : columns) {
+        got << sheet.columnWidth(c);
+        gotFlags << sheet.isColumnVisible(c);
+    }
+    QCOMPARE(got, widths);
+    QCOMPARE(gotFlags, flags);
+}
+
+void TestDocument::layoutFile()
+{
+    const QString file = path("Layout.sys");
+    QCOMPARE(readLayoutFile(file), QStringList()); // missing: no layout
+    QVERIFY(writeLayoutFile(file, kDefaultLayout));
+    QCOMPARE(readAll(file), kDefaultLayout.join("\r\n").toLatin1() + "\r\n");
+    QCOMPARE(readLayoutFile(file), kDefaultLayout);
+    writeAll(file, "60\n\n70\r80"); // other line ends, an empty line
+    QCOMPARE(readLayoutFile(file), (QStringList {"60", "", "70", "80"}));
+    QString error;
+    QVERIFY(!writeLayoutFile(path("missing/Layout.sys"), kDefaultLayout, &error));
+    QVERIFY(error.contains("Layout.sys"));
+}
+
+void TestDocument::layoutFromSheet_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("widths");
+
+    QTest::newRow("new sheet") << 19
+                               << QStringList {"60", "100", "40", "40", "140", "200", "75", "50",
+                                      "80", "40", "60", "60", "0", "0", "0", "0"};
+    QTest::newRow("old sheet of 16 columns") << 16
+                                             << QStringList {"60", "100", "40", "40", "140", "200",
+                                                    "75", "50", "80", "40", "60", "60", "0", "0"};
+    QTest::newRow("user columns are dropped")
+        << 23
+        << QStringList {"60", "100", "40", "40", "140", "200", "75", "50", "80", "40", "60", "60",
+               "0", "0", "0", "0"};
+}
+
+void TestDocument::layoutFromSheet()
+{
+    QFETCH(int, columns);
+    GridClass sheet;
+    setupNewSheet(sheet, {}, {});
+    sheet.setColumnCount(columns);
+    QTEST(document::layoutFromSheet(sheet), "widths");
+    sheet.showColumn(ColUnitWeight);
+    if (columns == 19)
+        QCOMPARE(document::layoutFromSheet(sheet).at(13), QString("45")); // 比重 row
+}
+
+void TestDocument::parameterSplitting_data()
+{
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("empty") << "" << QStringList();
+    QTest::newRow("one") << "a" << QStringList {"a"};
+    QTest::newRow("separators only") << "||" << QStringList {"", "", ""};
+    QTest::newRow("spaces and quotes stay")
+        << " 工程 一 |\"b\"|'c'" << QStringList {" 工程 一 ", "\"b\"", "'c'"};
+    QTest::newRow("new document") << QString::fromUtf16(NewDocumentParameters)
+                                  << QStringList {
+                                         "", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"};
+}
+
+void TestDocument::parameterSplitting()
+{
+    QFETCH(QString, joined);
+    QTEST(splitParameters(joined), "items");
+    QCOMPARE(parameterItem(splitParameters(joined), ParamClient), QString());
+}
+
+void TestDocument::fileLayoutByteForByte()
+{
+    Document doc;
+    doc.setupNew({}, {});
+    QVERIFY(doc.saveAs(path("a.BTL")));
+    const QByteArray bytes = readAll(path("a.BTL"));
+    const qint32 n1 = qFromLittleEndian<qint32>(bytes.constData());
+    QVERIFY(n1 > 0);
+    const QByteArray grid = bytes.mid(4, n1);
+    QCOMPARE(grid, doc.sheet().saveToBytes());
+    const QByteArray params
+        = "\r\n\r\n\r\n" + encodeText("钢筋断料明细表") + "\r\n0\r\n0\r\n0\r\n0.000\r\n";
+    QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 4 + n1), qint32(params.size()));
+    QCOMPARE(bytes.mid(8 + n1), params);
+    QCOMPARE(bytes.size(), 8 + n1 + params.size());
+    QCOMPARE(encodeText("钢筋断料明细表").toHex(), QByteArray("b8d6bdeeb6cfc1cfc3f7cfb8b1ed"));
+    QCOMPARE(encodeText(QString(QChar(0xE000))).toHex(), QByteArray("aaa1"));
+    QCOMPARE(doc.caption(), path("a.BTL"));
+    QVERIFY(doc.hasFile());
+}
+
+void TestDocument::roundTrip()
+{
+    Document doc;
+    doc.setupNew({}, kDefaultLayout);
+    doc.sheet().setText(ColFormula, 1, "3000+2*6.25*d");
+    doc.sheet().setText(ColGrade, 1, QString(QChar(0xE002)));
+    doc.sheet().hideColumn(ColWeight);
+    doc.parameters = QStringList {"工程 A|B", "", "", "标题", "1", "0", "1", "0.##", "建设单位"};
+    doc.modified = true;
+    QVERIFY(doc.saveAs(path("b.BTL")));
+    QVERIFY(!doc.modified);
+
+    Document back;
+    QVERIFY(back.open(path("b.BTL")).ok());
+    QCOMPARE(back.parameters, doc.parameters);
+    QCOMPARE(back.numberFormat, QString("0.##"));
+    QCOMPARE(back.sheet().text(ColFormula, 1), QString("3000+2*6.25*d"));
+    QCOMPARE(back.sheet().text(ColGrade, 1), QString(QChar(0xE002)));
+    QVERIFY(!back.sheet().isColumnVisible(ColWeight));
+    QCOMPARE(back.sheet().storedColumnWidth(ColWeight), 60);
+    QCOMPARE(back.sheet().columnWidth(ColVariable), 40);
+    QCOMPARE(back.sheet().kind(ColShape, 7), CellKind::Image); // shape cells hold pictures
+    QCOMPARE(back.caption(), path("b.BTL"));
+    // Once read (shape cells now hold pictures), saving and reading change nothing more.
+    QVERIFY(back.saveAs(path("c.BTL")));
+    Document again;
+    QVERIFY(again.open(path("c.BTL")).ok());
+    QVERIFY(again.saveAs(path("d.BTL")));
+    QCOMPARE(readAll(path("d.BTL")), readAll(path("c.BTL")));
+}
+
+void TestDocument::textBeyondGbkSurvives()
+{
+    const QString name = QStringLiteral("工程😀€");
+    QCOMPARE(decodeText(encodeText(name)), name);
+    QCOMPARE(encodeText("€"), QByteArray("\x80")); // plain GBK text stays GBK
+    Document doc;
+    doc.setupNew({}, {});
+    doc.parameters[ParamProject] = name;
+    QVERIFY(doc.saveAs(path("d.BTL")));
+    Document back;
+    QVERIFY(back.open(path("d.BTL")).ok());
+    QCOMPARE(back.parameters.first(), name);
+}
+
+void TestDocument::emptyParameterBlock()
+{
+    GridClass grid;
+    grid.setColumnCount(19);
+    grid.setRowCount(2);
+    writeAll(path("e.BTL"), documentBytes(grid, {}));
+    QCOMPARE(readAll(path("e.BTL")).right(4), lengthPrefix(0));
+    Document doc;
+    const ReadResult result = doc.open(path("e.BTL"));
+    QCOMPARE(result.status, ReadStatus::MissingParameters);
+    QVERIFY(result.error.contains(path("e.BTL")));
+    QVERIFY(result.error.contains("第 1 项"));
+    QCOMPARE(doc.parameters, QStringList());
+    QCOMPARE(doc.numberFormat, QString());
+    QVERIFY(doc.hasFile()); // the sheet itself was read whole
+
+    writeAll(path("f.BTL"), documentBytes(grid, {"a", "b", "c"}));
+    QVERIFY(doc.open(path("f.BTL")).error.contains("第 4 项"));
+    QCOMPARE(doc.parameters, (QStringList {"a", "b", "c"}));
+}
+
+void TestDocument::upgradeRules_data()
+{
+    QTest::addColumn<QStringList>("captions"); // columns 1, 2, ... of the old sheet
+    QTest::addColumn<QStringList>("after"); // captions of columns 1-18 after reading
+    QTest::addColumn<QList<int>>("hidden"); // columns added hidden
+
+    const QStringList noMark {"构件名称", "等级", "直径", "钢筋图样", "断料尺寸计算式(mm)",
+        "断料尺寸(m)", "构件数", "单件根数", "总根数", "重量(kg)", "备注", "变量", "比重"};
+    const QStringList tail {"单根接头数", "总接头数", "参数"};
+    QTest::newRow("15 columns with ID: bar mark added, then completed")
+        << noMark + QStringList {"ID"}
+        << QStringList {"钢筋编号"} + noMark + QStringList {"ID"} + tail << QList<int> {16, 17, 18};
+    QTest::newRow("17 columns with ID: bar mark added, then completed")
+        << noMark + QStringList {"ID", "根接头数", "总接头数"}
+        << QStringList {"钢筋编号"} + noMark + QStringList {"ID", "根接头数", "总接头数", "参数"}
+        << QList<int> {18};
+    QTest::newRow("15 columns: joints then parameters, then completed")
+        << QStringList {"钢筋编号"} + noMark
+        << QStringList {"钢筋编号"} + noMark + QStringList {"根接头数", "总接头数", "参数", "参数"}
+        << QList<int> {15, 16, 17, 18};
+    QTest::newRow("17 columns: parameters added")
+        << QStringList {"钢筋编号"} + noMark + QStringList {"ID", "单根接头数", "总接头数"}
+        << QStringList {"钢筋编号"} + noMark + QStringList {"ID"} + tail << QList<int> {18};
+}
+
+void TestDocument::upgradeRules()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, after);
+    QFETCH(QList<int>, hidden);
+    writeAll(path("old.BTL"), oldFile(captions));
+    Document doc;
+    const ReadResult result = doc.open(path("old.BTL"));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const GridClass &sheet = doc.sheet();
+    QCOMPARE(sheet.columnCount(), 19);
+    QStringList got;
+    for (int c = 1; c < 19; ++c)
+        got << sheet.text(c, 0);
+    QCOMPARE(got, after);
+    for (int c = 1; c < 19; ++c)
+        QCOMPARE(sheet.isColumnVisible(c), !hidden.contains(c));
+    const bool markAdded = !captions.startsWith("钢筋编号");
+    if (markAdded) {
+        QCOMPARE(sheet.columnWidth(ColMark), 60);
+        QCOMPARE(sheet.text(ColMark, 1), QString());
+        QCOMPARE(sheet.text(ColMember, 1), QString("1")); // moved one place right
+    }
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        QCOMPARE(sheet.kind(ColShape, r), CellKind::Image);
+}
+
+void TestDocument::readFailures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    GridClass grid;
+    grid.setColumnCount(19);
+    grid.setRowCount(2);
+    const QByteArray block = grid.saveToBytes();
+    const QByteArray params = "a\r\n";
+    QTest::newRow("empty file") << QByteArray() << "意外结束";
+    QTest::newRow("negative grid length") << lengthPrefix(-1) + block << "负数";
+    QTest::newRow("grid length past the end")
+        << lengthPrefix(qint32(block.size() + 1)) + block << "超出文件末尾";
+    QTest::newRow("grid block unreadable")
+        << lengthPrefix(3) + "abc" + lengthPrefix(0) << "表格数据损坏";
+    QTest::newRow("no grid") << lengthPrefix(0) + lengthPrefix(0) << "没有表格数据";
+    QTest::newRow("no parameter length")
+        << lengthPrefix(qint32(block.size())) + block << "意外结束";
+    QTest::newRow("negative parameter length")
+        << lengthPrefix(qint32(block.size())) + block + lengthPrefix(-5) << "负数";
+    QTest::newRow("parameters past the end")
+        << lengthPrefix(qint32(block.size())) + block + lengthPrefix(9) + params << "超出文件末尾";
+}
+
+void TestDocument::readFailures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    writeAll(path("bad.BTL"), bytes);
+    Document doc;
+    const ReadResult result = doc.open(path("bad.BTL"));
+    QCOMPARE(result.status, ReadStatus::Failed);
+    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    QVERIFY(result.error.contains(path("bad.BTL")));
+    QVERIFY(doc.readFailed());
+    QVERIFY(!doc.hasFile());
+    QCOMPARE(doc.caption(), path("bad.BTL"));
+}
+
+void TestDocument::failedReadIsNeverSavedOver()
+{
+    Document missing;
+    const ReadResult result = missing.open(path("nothing.BTL"));
+    QCOMPARE(result.status, ReadStatus::Failed);
+    QVERIFY(result.error.contains(path("nothing.BTL")));
+
+    writeAll(path("bad.BTL"), lengthPrefix(-1));
+    Document doc;
+    doc.open(path("bad.BTL"));
+    QVERIFY(!doc.hasFile()); // so saving asks for a name
+    QVERIFY(doc.saveAs(path("good.BTL")));
+    QVERIFY(doc.hasFile());
+    QVERIFY(!doc.readFailed());
+    QCOMPARE(readAll(path("bad.BTL")), lengthPrefix(-1));
+}
+
+void TestDocument::failedWriteChangesNothing()
+{
+    Document doc;
+    doc.setupNew({}, {});
+    QVERIFY(doc.saveAs(path("g.BTL")));
+    const QByteArray before = readAll(path("g.BTL"));
+    doc.sheet().setText(1, 1, "changed");
+    doc.modified = true;
+    QVERIFY(QDir(m_dir->path()).mkdir("dir.BTL"));
+    QString error;
+    QVERIFY(!doc.saveAs(path("dir.BTL"), &error)); // a folder cannot be replaced by a file
+    QVERIFY(error.contains(path("dir.BTL")));
+    QVERIFY(!doc.saveAs(path("no/such/folder.BTL"), &error));
+    QCOMPARE(doc.caption(), path("g.BTL"));
+    QVERIFY(doc.modified);
+    QCOMPARE(readAll(path("g.BTL")), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {"g.BTL"}); // no leftovers
+}
+
+QTEST_GUILESS_MAIN(TestDocument)
+#include "tst_document.moc"
