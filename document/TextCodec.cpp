@@ -17,13 +17,16 @@ QByteArray encodeText(const QString &text)
 
 QString decodeText(const QByteArray &bytes)
 {
+    // The decoders put U+FFFD for bytes they cannot map, without always flagging an
+    // error: count them instead.
     QStringDecoder gbk("GBK");
-    QString text = gbk.decode(bytes);
-    if (!gbk.hasError())
+    const QString text = gbk.decode(bytes);
+    const qsizetype bad = text.count(QChar::ReplacementCharacter);
+    if (bad == 0)
         return text;
     QStringDecoder gb18030("GB18030");
-    QString wide = gb18030.decode(bytes);
-    return gb18030.hasError() ? text : wide;
+    const QString wide = gb18030.decode(bytes);
+    return wide.count(QChar::ReplacementCharacter) < bad ? wide : text;
 }
 
 } // namespace document

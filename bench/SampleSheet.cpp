@@ -1,0 +1,72 @@
+#include "SampleSheet.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace bench {
+
+namespace {
+
+using namespace document;
+
+QImage shapeDrawing(int n)
+{
+    QImage image(140, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(10, 45, 130, 45);
+    p.drawLine(10, 45, 10, 15 + n % 10);
+    p.drawLine(130, 45, 130, 15);
+    p.drawLine(40 + n % 50, 30, 90, 30 + n % 12);
+    return image;
+}
+
+} // namespace
+
+void fillSampleDocument(Document &doc, int rows)
+{
+    static const QStringList members {"框架柱KZ1", "框架梁KL2(3)", "基础JC-1", "楼板LB3",
+        "剪力墙Q1", "连梁LL4", "暗柱AZ2", "楼梯TB1"};
+    static const int diameters[] = {8, 10, 12, 14, 16, 18, 20, 22, 25, 28, 32};
+    static const char *const weights[]
+        = {"0.395", "0.617", "0.888", "1.21", "1.58", "2", "2.47", "2.98", "3.85", "4.83", "6.31"};
+    doc.setupNew({}, {});
+    GridClass &s = doc.sheet();
+    s.beginUpdate();
+    s.setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        const int k = r % 11;
+        s.setText(ColMark, r, QStringLiteral("%1-%2").arg(r / 40 + 1).arg(r % 40 + 1));
+        s.setText(ColMember, r, members[r % members.size()]);
+        s.setText(ColGrade, r, QString(QChar(0xE000 + r % 4)));
+        s.setText(ColDiameter, r, QString::number(diameters[k]));
+        s.setText(
+            ColFormula, r, QStringLiteral("%1+2*35*d-2*25[锚固]").arg(3000 + (r * 37) % 6000));
+        s.setText(
+            ColLength, r, QStringLiteral("%1.%2").arg(3 + r % 6).arg(r % 1000, 3, 10, QChar('0')));
+        s.setText(ColMembers, r, QString::number(1 + r % 6));
+        s.setText(
+            ColBarsPerMember, r, r % 7 ? QString::number(2 + r % 9) : QStringLiteral("2*4+1"));
+        s.setText(ColTotalBars, r, QString::number((1 + r % 6) * (2 + r % 9)));
+        s.setText(ColWeight, r, QStringLiteral("%1.%2").arg(10 + r % 200).arg(r % 1000));
+        s.setText(ColRemarks, r, r % 5 ? QString() : QStringLiteral("现场复核"));
+        if (r % 20 == 0)
+            s.setText(ColVariable, r, QStringLiteral("L%1").arg(r / 20));
+        s.setText(ColUnitWeight, r, QString::fromLatin1(weights[k]));
+        s.setText(ColJointsPerBar, r, QString::number(r % 3));
+        s.setText(ColTotalJoints, r, QString::number((r % 3) * (1 + r % 6)));
+        if (r % 100 == 1) {
+            s.setValue(ColShape, r, s.addPicture(shapeDrawing(r)));
+            s.setKind(QRect(ColShape, r, 1, 1), CellKind::Image);
+            s.setRowHeight(r, 60);
+            s.setText(ColShapeId, r, QString::number(1 + r % 40));
+            s.setText(ColParameters, r, QStringLiteral("L=%1\nH=500\nB=250").arg(3000 + r % 6000));
+        }
+    }
+    s.setBackground(QRect(ColLength, 1, 1, rows), Qt::yellow);
+    s.setBackground(QRect(ColWeight, 1, 1, rows), Qt::yellow);
+    s.endUpdate();
+}
+
+} // namespace bench
