@@ -1,4 +1,5 @@
 #include "CalcCommand.h"
+#include "DocumentCommands.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +10,10 @@ namespace {
 const char *const kUsage
     = "usage: bartally-cli COMMAND [ARGUMENTS]\n"
       "commands:\n"
-      "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n";
+      "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n"
+      "  new     write a new, empty bar list (bartally-cli new --help)\n"
+      "  import  write a bar list made from tab-separated text (bartally-cli import --help)\n"
+      "  dump    print a bar list as tab-separated text (bartally-cli dump --help)\n";
 
 } // namespace
 
@@ -24,6 +28,12 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("calc"))
         return cli::runCalc(args, stdout, stderr);
+    if (command == QLatin1String("new"))
+        return cli::runNew(args, stdout, stderr);
+    if (command == QLatin1String("import"))
+        return cli::runImport(args, stdout, stderr);
+    if (command == QLatin1String("dump"))
+        return cli::runDump(args, stdout, stderr);
     if (command == QLatin1String("--help") || command == QLatin1String("help")) {
         std::fputs(kUsage, stdout);
         return cli::ExitOk;

@@ -1,3 +1,5 @@
+#include "document/Document.h"
+
 #include <QtTest>
 
 // Runs the real bartally-cli and checks what a script would see.
@@ -8,7 +10,52 @@ class TestCli : public QObject
 private slots:
     void calc_data();
     void calc();
+    void newDocument();
+    void newDocumentLayout();
+    void importCells_data();
+    void importCells();
+    void importRowCount_data();
+    void importRowCount();
+    void dumpMissingParameters();
+    void errors_data();
+    void errors();
 };
+
+namespace {
+
+struct Run
+{
+    int status = -1; // -1: crashed or hung
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs with BARTALLY_HOME set to `home`, so no Layout.sys beside the binary counts.
+Run runCli(const QStringList &args, const QString &home)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("BARTALLY_HOME"), home);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(BARTALLY_CLI), args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A dump line of the 19-column sheet whose columns 1, 2, ... hold `fields` (TSV).
+QByteArray dumpLine(const QByteArray &fields)
+{
+    return '\t' + fields + QByteArray(17 - fields.count('\t'), '\t');
+}
+
+} // namespace
 
 void TestCli::calc_data()
 {
@@ -66,6 +113,241 @@ void TestCli::calc()
         qPrintable(standardError));
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), out);
     QCOMPARE(process.exitCode(), status);
+}
+
+void TestCli::newDocument()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("new.BTL"));
+    const Run made = runCli({"new", "-o", file}, dir.path());
+    QCOMPARE(made.err, QByteArray());
+    QCOMPARE(made.out, QByteArray());
+    QCOMPARE(made.status, 0);
+
+    QStringList captions;
+    for (int c = 0; c < document::SystemColumnCount; ++c)
+        captions << document::systemCaption(c);
+    QByteArray expected = captions.join(u'\t').toUtf8() + '\n';
+    for (int row = 1; row <= 50; ++row)
+        expected += dumpLine({}) + '\n';
+    expected += "[params]\n\n\n\n钢筋断料明细表\n0\n0\n0\n0.000\n";
+    const Run dumped = runCli({"dump", file, "--params"}, dir.path());
+    QCOMPARE(dumped.err, QByteArray());
+    QCOMPARE(dumped.out, expected);
+    QCOMPARE(dumped.status, 0);
+}
+
+void TestCli::newDocumentLayout()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList layout;
+    for (int line = 0; line < document::LayoutLineCount; ++line)
+        layout << QString::number(31 + line);
+    QVERIFY(document::writeLayoutFile(dir.filePath(QStringLiteral("Layout.sys")), layout));
+    QTemporaryDir bare; // no Layout.sys: the built-in widths
+
+    for (const auto &[home, homeLayout] :
+        {std::pair {dir.path(), layout}, std::pair {bare.path(), QStringList()}}) {
+        const QString file = dir.filePath(QStringLiteral("new.BTL"));
+        QCOMPARE(runCli({"new", "-o", file}, home).status, 0);
+        document::Document doc;
+        QVERIFY(doc.open(file).ok());
+        document::GridClass expected;
+        document::setupNewSheet(expected, {}, homeLayout);
+        for (int c = 0; c < document::SystemColumnCount; ++c)
+            QCOMPARE(doc.sheet().columnWidth(c), expected.columnWidth(c));
+        QCOMPARE(doc.sheet().columnWidth(1), homeLayout.isEmpty() ? 60 : 31);
+    }
+}
+
+void TestCli::importCells_data()
+{
+    QTest::addColumn<QByteArray>("tsv");
+    QTest::addColumn<QByteArrayList>("rows"); // dumped rows 1, 2, ... from column 1 on
+    QTest::addColumn<QStringList>("firstRow"); // texts of row 1 as stored
+
+    const QByteArray escapes = "a\\tb\tline1\\nline2\tcr\\rhere\tback\\\\slash\t钢筋 Φ12 ∑";
+    QTest::newRow("escapes and Chinese")
+        << escapes + '\n'
+        << QByteArrayList {escapes}
+        << QStringList {"a\tb", "line1\nline2", "cr\rhere", "back\\slash", "钢筋 Φ12 ∑"};
+    QTest::newRow("unknown escapes stay")
+        << QByteArray("C:\\path\\x\tend\\") << QByteArrayList {"C:\\\\path\\\\x\tend\\\\"}
+        << QStringList {"C:\\path\\x", "end\\"};
+    QTest::newRow("characters beyond the BMP")
+        << QByteArray("\xf0\x9d\x90\x80\t\xf0\x9f\x98\x80")
+        << QByteArrayList {"\xf0\x9d\x90\x80\t\xf0\x9f\x98\x80"}
+        << QStringList {
+               QString::fromUtf8("\xf0\x9d\x90\x80"), QString::fromUtf8("\xf0\x9f\x98\x80")};
+    QTest::newRow("BOM and CR LF") << QByteArray("\xef\xbb\xbf"
+                                                 "a\tb\r\nc\r\n")
+                                   << QByteArrayList {"a\tb", "c"} << QStringList {"a", "b"};
+    QTest::newRow("a lone CR is text")
+        << QByteArray("a\rb\nc\r") << QByteArrayList {"a\\rb", "c\\r"} << QStringList {"a\rb"};
+    QTest::newRow("empty lines and fields")
+        << QByteArray("\t\tx\n\n\t\nlast") << QByteArrayList {"\t\tx", "", "\t", "last"}
+        << QStringList {"", "", "x"};
+    QTest::newRow("every column")
+        << QByteArray("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\n")
+        << QByteArrayList {"1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18"}
+        << QStringList {"1", "2", "3"};
+    QTest::newRow("empty file") << QByteArray() << QByteArrayList {} << QStringList {""};
+}
+
+void TestCli::importCells()
+{
+    QFETCH(QByteArray, tsv);
+    QFETCH(QByteArrayList, rows);
+    QFETCH(QStringList, firstRow);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    const QString file = dir.filePath(QStringLiteral("out.BTL"));
+    QVERIFY(writeFile(input, tsv));
+    const Run imported = runCli({"import", input, "-o", file}, dir.path());
+    QCOMPARE(imported.err, QByteArray());
+    QCOMPARE(imported.status, 0);
+
+    document::Document doc;
+    QVERIFY(doc.open(file).ok());
+    for (int c = 0; c < firstRow.size(); ++c)
+        QCOMPARE(doc.sheet().text(c + 1, 1), firstRow[c]);
+
+    const Run dumped = runCli({"dump", file}, dir.path());
+    QCOMPARE(dumped.status, 0);
+    const QByteArrayList lines = dumped.out.split('\n');
+    QCOMPARE(lines.size(), 52); // 51 rows, then what follows the last line break
+    for (int row = 1; row <= 50; ++row)
+        QCOMPARE(lines[row], dumpLine(row <= rows.size() ? rows[row - 1] : QByteArray()));
+}
+
+void TestCli::importRowCount_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("50 lines fit the new sheet") << 50 << 51;
+    QTest::newRow("51 lines") << 51 << 52;
+    QTest::newRow("120 lines") << 120 << 121;
+}
+
+void TestCli::importRowCount()
+{
+    QFETCH(int, lines);
+    QFETCH(int, rows);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray tsv;
+    for (int line = 1; line <= lines; ++line)
+        tsv += "m" + QByteArray::number(line) + "\tb\n";
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    const QString file = dir.filePath(QStringLiteral("out.BTL"));
+    QVERIFY(writeFile(input, tsv));
+    QCOMPARE(runCli({"import", input, "-o", file}, dir.path()).status, 0);
+
+    const Run dumped = runCli({"dump", file}, dir.path());
+    QCOMPARE(dumped.status, 0);
+    const QByteArrayList dumpedLines = dumped.out.split('\n');
+    QCOMPARE(dumpedLines.size(), rows + 1);
+    QCOMPARE(dumpedLines[lines], dumpLine("m" + QByteArray::number(lines) + "\tb"));
+}
+
+void TestCli::dumpMissingParameters()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    document::GridClass sheet;
+    document::setupNewSheet(sheet, {}, {});
+    sheet.setText(1, 1, QStringLiteral("A1"));
+    const QString file = dir.filePath(QStringLiteral("short.BTL"));
+    QVERIFY(writeFile(file, document::documentBytes(sheet, {QStringLiteral("工程")})));
+
+    const Run dumped = runCli({"dump", "--params", file}, dir.path());
+    QVERIFY2(dumped.err.startsWith(
+                 QStringLiteral("bartally-cli dump: 文件 %1 的工程参数不完整").arg(file).toUtf8()),
+        dumped.err.constData());
+    QVERIFY(dumped.out.contains('\n' + dumpLine("A1") + '\n'));
+    QVERIFY(dumped.out.endsWith("\n[params]\n工程\n"));
+    QCOMPARE(dumped.status, 0);
+}
+
+void TestCli::errors_data()
+{
+    // "@" stands for the test's folder; `file`, when given, is written to "@in" first.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err"); // start of standard error
+
+    auto row = [](const char *name, const QStringList &args, const QByteArray &file, int status,
+                   const char *err) {
+        QTest::newRow(name) << args << file << status << QString::fromUtf8(err);
+    };
+    const QByteArray none;
+    row("dump of a missing file", {"dump", "@none.BTL"}, none, 1,
+        "bartally-cli dump: 文件 @none.BTL 无法读取：");
+    row("dump of a folder", {"dump", "@"}, none, 1, "bartally-cli dump: 文件 @ 无法读取：");
+    row("dump of three bytes", {"dump", "@in"}, "\x01\x02\x03", 1,
+        "bartally-cli dump: 文件 @in 无法读取：文件在第 0 字节处意外结束");
+    row("dump of a negative length", {"dump", "@in"}, QByteArray("\xff\xff\xff\xff\0\0\0\0", 8), 1,
+        "bartally-cli dump: 文件 @in 无法读取：数据块长度为负数");
+    row("dump of a damaged sheet", {"dump", "@in"}, QByteArray("\x03\0\0\0abc\0\0\0\0", 11), 1,
+        "bartally-cli dump: 文件 @in 无法读取：表格数据损坏");
+    row("import of a missing file", {"import", "@none.tsv", "-o", "@out.BTL"}, none, 1,
+        "bartally-cli import: cannot read @none.tsv: ");
+    row("import of too many fields", {"import", "@in", "-o", "@out.BTL"},
+        "a\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\n", 1,
+        "bartally-cli import: @in line 2 has 19 fields, but a row takes at most 18");
+    row("import of bad UTF-8", {"import", "@in", "-o", "@out.BTL"}, "ok\n\xe9t\xe9\n", 1,
+        "bartally-cli import: @in line 2 is not valid UTF-8");
+    row("import into a missing folder", {"import", "@in", "-o", "@no/out.BTL"}, "a\n", 1,
+        "bartally-cli import: 文件 @no/out.BTL 保存失败：");
+    row("new into a missing folder", {"new", "-o", "@no/out.BTL"}, none, 1,
+        "bartally-cli new: 文件 @no/out.BTL 保存失败：");
+    row("new without -o", {"new"}, none, 64, "bartally-cli new: -o FILE.BTL is missing\nusage:");
+    row("new with a file name", {"new", "@out.BTL"}, none, 64, "bartally-cli new: takes no file");
+    row("-o without a name", {"new", "-o"}, none, 64, "bartally-cli new: -o needs a file name");
+    row("-o twice", {"new", "-o", "@a.BTL", "-o", "@out.BTL"}, none, 64,
+        "bartally-cli new: -o given twice");
+    row("import without input", {"import", "-o", "@out.BTL"}, none, 64,
+        "bartally-cli import: give exactly one file");
+    row("import of two files", {"import", "@in", "@in", "-o", "@out.BTL"}, "a", 64,
+        "bartally-cli import: give exactly one file");
+    row("import without -o", {"import", "@in"}, "a", 64,
+        "bartally-cli import: -o FILE.BTL is missing");
+    row("import with --params", {"import", "@in", "--params", "-o", "@out.BTL"}, "a", 64,
+        "bartally-cli import: unknown option --params");
+    row("dump without a file", {"dump", "--params"}, none, 64,
+        "bartally-cli dump: give exactly one file");
+    row("dump with -o", {"dump", "@in", "-o", "@out.BTL"}, none, 64,
+        "bartally-cli dump: unknown option -o\nusage: bartally-cli dump");
+}
+
+void TestCli::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, file);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    if (!file.isNull())
+        QVERIFY(writeFile(folder + QStringLiteral("in"), file));
+    for (QString &arg : args)
+        arg.replace(u'@', folder);
+    err.replace(u'@', folder);
+
+    const Run run = runCli(args, dir.path());
+    const QString standardError = QString::fromUtf8(run.err);
+    QVERIFY2(standardError.startsWith(err), qPrintable(standardError));
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.status, status);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("out.BTL")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace cli {
+
+// A file could not be read or written; the message on standard error names it.
+inline constexpr int ExitFailure = 1;
+
+// bartally-cli new -o FILE.BTL
+int runNew(const QStringList &args, std::FILE *out, std::FILE *err);
+// bartally-cli import IN.tsv -o FILE.BTL
+int runImport(const QStringList &args, std::FILE *out, std::FILE *err);
+// bartally-cli dump FILE.BTL [--params]
+int runDump(const QStringList &args, std::FILE *out, std::FILE *err);
+
+extern const char *const kNewUsage;
+extern const char *const kImportUsage;
+extern const char *const kDumpUsage;
+
+} // namespace cli
