@@ -1,5 +1,6 @@
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
+#include "settings/OptionsForm.h"
 #include "settings/ProgramFolder.h"
 
 #include <QStringEncoder>
@@ -10,8 +11,10 @@
 using namespace Qt::StringLiterals;
 using settings::AppOptions;
 using settings::IniFile;
+using settings::OptionsForm;
 
 Q_DECLARE_METATYPE(settings::AppOptions)
+Q_DECLARE_METATYPE(settings::OptionsForm)
 
 namespace settings {
 
@@ -28,6 +31,22 @@ char *toString(const AppOptions &o)
                                .arg(o.ToolBarSign, o.Recalc)
                                .arg(o.PrintRep)
                                .arg(o.GjFormula));
+}
+
+char *toString(const OptionsForm &f)
+{
+    return QTest::toString(QStringLiteral("{autoSave %1, interval \"%2\", askBeforeSave %3, "
+                                          "rowHeight %4, font \"%5\" \"%6\", showSymbolBar %7, "
+                                          "recalc %8, printReplace %9, ")
+                               .arg(f.autoSave)
+                               .arg(f.interval)
+                               .arg(f.askBeforeSave)
+                               .arg(f.rowHeight)
+                               .arg(f.fontName, f.fontSize)
+                               .arg(f.showSymbolBar)
+                               .arg(f.recalc)
+                               .arg(f.printReplace)
+        + QStringLiteral("formulaSet %1, corpName \"%2\"}").arg(f.formulaSet).arg(f.corpName));
 }
 
 } // namespace settings
@@ -77,6 +96,31 @@ AppOptions fileDefaults()
     return options;
 }
 
+// Options that differ from anything the options dialog writes.
+AppOptions sentinelOptions()
+{
+    AppOptions options;
+    options.SaveTime = 3;
+    options.SaveHint = 1;
+    options.RowHigh = 99;
+    options.FontName = QStringLiteral("Arial");
+    options.FontSize = 99;
+    options.ToolBarSign = QStringLiteral("x");
+    options.Recalc = QStringLiteral("x");
+    options.PrintRep = 7;
+    options.GjFormula = 7;
+    return options;
+}
+
+// The dialog's values for a file whose System section is empty.
+OptionsForm formDefaults()
+{
+    OptionsForm form;
+    form.rowHeight = 19;
+    form.askBeforeSave = false;
+    return form;
+}
+
 } // namespace
 
 class TestSettings : public QObject
@@ -99,9 +143,16 @@ private slots:
     void setValue_data();
     void setValue();
     void writesKeepEveryOtherLine();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
 
     void loadConfig_data();
     void loadConfig();
+    void readOptionsForm_data();
+    void readOptionsForm();
+    void writeOptionsForm_data();
+    void writeOptionsForm();
+    void optionsFormReadsBackAsWritten();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -367,6 +418,51 @@ void TestSettings::writesKeepEveryOtherLine()
               "File0=/home/a/\xB8\xD6\xBD\xEE.btl\r\n"));
 }
 
+void TestSettings::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("errorStart");
+    QTest::newRow("parent is a file") << "file" << u"无法写入文件"_s;
+    QTest::newRow("read-only folder") << "read-only" << u"无法写入文件"_s;
+    QTest::newRow("the file is a folder") << "folder" << u"无法读取文件"_s;
+}
+
+void TestSettings::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, errorStart);
+
+    const QString folder = m_home->filePath(QStringLiteral("place"));
+    const QString path = folder + QStringLiteral("/SteelConfig.ini");
+    const QByteArray old("[System]\r\nRowHigh=30\r\n");
+    if (place == u"file") {
+        QVERIFY(writeBytes(folder, old));
+    } else if (place == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeBytes(path, old));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const auto restore = qScopeGuard([&] {
+        if (place == u"read-only")
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (place == u"read-only" && writeBytes(folder + QStringLiteral("/probe"), "x"))
+        QSKIP("this user may write to read-only folders");
+
+    AppOptions options;
+    options.RowHigh = 40;
+    const AppOptions before = options;
+    QString error;
+    QVERIFY(!settings::writeOptionsForm(path, OptionsForm(), options, &error));
+    QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QCOMPARE(options, before);
+    if (place == u"read-only")
+        QCOMPARE(readBytes(path), old);
+}
+
 void TestSettings::loadConfig_data()
 {
     QTest::addColumn<QByteArray>("file"); // null: no file
@@ -445,6 +541,146 @@ void TestSettings::loadConfig()
     QCOMPARE(options.hideSymbolBar(), hideSymbolBar);
     QCOMPARE(options.recalcOn(), recalc);
     QCOMPARE(options.budgetFormulas(), budgetFormulas);
+}
+
+void TestSettings::readOptionsForm_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no file
+    QTest::addColumn<OptionsForm>("expected");
+
+    QTest::newRow("no file") << QByteArray() << OptionsForm();
+    QTest::newRow("empty System section") << QByteArray("[System]\r\n") << formDefaults();
+
+    auto row = [](const char *name, const char *lines, auto change) {
+        OptionsForm expected = formDefaults();
+        change(expected);
+        QTest::newRow(name) << QByteArray("[System]\r\n") + lines << expected;
+    };
+    row("auto-save every 5 minutes", "SaveTime=5", [](OptionsForm &f) {
+        f.autoSave = true;
+        f.interval = "5";
+    });
+    row("SaveTime 0", "SaveTime=0", [](OptionsForm &) {});
+    row("SaveTime not a number", "SaveTime=abc", [](OptionsForm &) {});
+    row("GjFormula 2 selects the last item", "GjFormula=2",
+        [](OptionsForm &f) { f.formulaSet = 1; });
+    row("negative GjFormula", "GjFormula=-1", [](OptionsForm &) {});
+    row("check boxes from 1", "SaveHint=1\r\nToolBarSign=0\r\nRecalc=yes\r\nPrintRep=1",
+        [](OptionsForm &f) {
+            f.askBeforeSave = true;
+            f.showSymbolBar = false;
+            f.recalc = false;
+            f.printReplace = true;
+        });
+    row("texts",
+        "FontName=\xBA\xDA\xCC\xE5\r\nFontSize=\r\nCardCorpName=\xB9\xAB\xCB\xBE\r\nRowHigh=30",
+        [](OptionsForm &f) {
+            f.fontName = u"黑体"_s;
+            f.fontSize = "";
+            f.corpName = u"公司"_s;
+            f.rowHeight = 30;
+        });
+}
+
+void TestSettings::readOptionsForm()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(OptionsForm, expected);
+    const QString path = settings::configPath();
+    if (!file.isNull())
+        QVERIFY(writeBytes(path, file));
+    QCOMPARE(settings::readOptionsForm(path), expected);
+}
+
+void TestSettings::writeOptionsForm_data()
+{
+    QTest::addColumn<OptionsForm>("form");
+    QTest::addColumn<QByteArray>("expectedFile");
+    QTest::addColumn<AppOptions>("expectedOptions");
+
+    OptionsForm off;
+    off.autoSave = false;
+    off.interval = "15";
+    off.rowHeight = 30;
+    off.fontName = u"黑体"_s;
+    off.fontSize = "12";
+    off.corpName = u"公司"_s;
+    // SaveTime, SaveHint and ToolBarSign keep the values loaded at start-up.
+    AppOptions offOptions = sentinelOptions();
+    offOptions.RowHigh = 30;
+    offOptions.FontName = u"黑体"_s;
+    offOptions.FontSize = 12;
+    offOptions.Recalc = "1";
+    offOptions.PrintRep = 0;
+    offOptions.GjFormula = 0;
+    QTest::newRow("auto-save off writes an empty SaveTime")
+        << off
+        << QByteArray("[System]\r\nRowHigh=30\r\nFontName=\xBA\xDA\xCC\xE5\r\nFontSize=12\r\n"
+                      "CardCorpName=\xB9\xAB\xCB\xBE\r\nSaveTime=\r\nSaveHint=1\r\n"
+                      "ToolBarSign=1\r\nRecalc=1\r\nPrintRep=0\r\nGjFormula=0\r\n")
+        << offOptions;
+
+    OptionsForm on;
+    on.autoSave = true;
+    on.interval = "abc";
+    on.askBeforeSave = false;
+    on.fontSize = "x";
+    on.showSymbolBar = false;
+    on.recalc = false;
+    on.printReplace = true;
+    on.formulaSet = 1;
+    AppOptions onOptions = sentinelOptions();
+    onOptions.RowHigh = 25;
+    onOptions.FontName = u"宋体"_s;
+    onOptions.FontSize = 9;
+    onOptions.Recalc = "0";
+    onOptions.PrintRep = 1;
+    onOptions.GjFormula = 1;
+    QTest::newRow("auto-save on writes the interval as typed")
+        << on
+        << QByteArray("[System]\r\nRowHigh=25\r\nFontName=\xCB\xCE\xCC\xE5\r\nFontSize=x\r\n"
+                      "CardCorpName=\r\nSaveTime=abc\r\nSaveHint=0\r\n"
+                      "ToolBarSign=0\r\nRecalc=0\r\nPrintRep=1\r\nGjFormula=1\r\n")
+        << onOptions;
+}
+
+void TestSettings::writeOptionsForm()
+{
+    QFETCH(OptionsForm, form);
+    QFETCH(QByteArray, expectedFile);
+    QFETCH(AppOptions, expectedOptions);
+
+    const QString path = settings::configPath();
+    AppOptions options = sentinelOptions();
+    QString error;
+    QVERIFY2(settings::writeOptionsForm(path, form, options, &error), qPrintable(error));
+    QCOMPARE(readBytes(path), expectedFile);
+    QCOMPARE(options, expectedOptions);
+}
+
+void TestSettings::optionsFormReadsBackAsWritten()
+{
+    OptionsForm form;
+    form.autoSave = true;
+    form.interval = "7";
+    form.askBeforeSave = false;
+    form.rowHeight = 21;
+    form.fontName = u"黑体"_s;
+    form.fontSize = "11";
+    form.showSymbolBar = false;
+    form.recalc = false;
+    form.printReplace = true;
+    form.formulaSet = 1;
+    form.corpName = u"公司"_s;
+
+    const QString path = settings::configPath();
+    QVERIFY(writeBytes(path, "[PageInfo]\r\nUp=12\r\n[System]\r\nFontSize=9\r\n"));
+    AppOptions options;
+    QVERIFY(settings::writeOptionsForm(path, form, options));
+    QCOMPARE(settings::readOptionsForm(path), form);
+    IniFile ini(path);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.value(u"PageInfo", u"Up"), QStringLiteral("12"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
