@@ -1,3 +1,4 @@
+#include "document/RecentFiles.h"
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
 #include "settings/OptionsForm.h"
@@ -9,6 +10,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using document::RecentFiles;
 using settings::AppOptions;
 using settings::IniFile;
 using settings::OptionsForm;
@@ -153,6 +155,11 @@ private slots:
     void writeOptionsForm_data();
     void writeOptionsForm();
     void optionsFormReadsBackAsWritten();
+
+    void recentKeepsTenNewestFirst();
+    void recentReAddMovesToTop();
+    void recentLoad();
+    void recentStore();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -681,6 +688,66 @@ void TestSettings::optionsFormReadsBackAsWritten()
     IniFile ini(path);
     QVERIFY(ini.load());
     QCOMPARE(ini.value(u"PageInfo", u"Up"), QStringLiteral("12"));
+}
+
+void TestSettings::recentKeepsTenNewestFirst()
+{
+    RecentFiles recent;
+    for (int i = 0; i <= 10; ++i)
+        recent.add(QStringLiteral("/p%1").arg(i));
+    QCOMPARE(recent.count(), 10);
+    QStringList expected;
+    for (int i = 10; i >= 1; --i)
+        expected << QStringLiteral("/p%1").arg(i);
+    QCOMPARE(recent.paths(), expected);
+    QCOMPARE(recent.caption(0), QStringLiteral("1 /p10"));
+    QCOMPARE(recent.caption(8), QStringLiteral("9 /p2"));
+    QCOMPARE(recent.caption(9), QStringLiteral("0 /p1"));
+    QCOMPARE(RecentFiles::pathOf(recent.caption(9)), QStringLiteral("/p1"));
+}
+
+void TestSettings::recentReAddMovesToTop()
+{
+    RecentFiles recent;
+    for (int i = 0; i < 10; ++i)
+        recent.add(QStringLiteral("/p%1").arg(i));
+    recent.add(QStringLiteral("/p0")); // the oldest: moved, nothing dropped
+    QCOMPARE(recent.count(), 10);
+    QCOMPARE(recent.caption(0), QStringLiteral("1 /p0"));
+    QCOMPARE(recent.caption(1), QStringLiteral("2 /p9"));
+    QCOMPARE(recent.caption(9), QStringLiteral("0 /p1"));
+
+    recent.add(QStringLiteral("/P0")); // another path: letter case counts
+    QCOMPARE(recent.count(), 10);
+    QCOMPARE(recent.paths().mid(0, 2), QStringList({"/P0", "/p0"}));
+    QCOMPARE(recent.caption(1), QStringLiteral("2 /p0"));
+    QVERIFY(!recent.paths().contains(QStringLiteral("/p1")));
+}
+
+void TestSettings::recentLoad()
+{
+    RecentFiles recent;
+    recent.add(QStringLiteral("/old"));
+    recent.load(parsed("[File]\r\nFile3=/d.btl\r\n"));
+    QCOMPARE(recent.count(), 1);
+    QCOMPARE(recent.caption(0), QStringLiteral("4 /d.btl"));
+
+    recent.load(
+        parsed(gbk(u"[file]\r\nFile9=/z\r\nFile0=\r\nfile1=/钢筋.btl\r\nFile2=\r\nX=/x"_s)));
+    QCOMPARE(recent.paths(), QStringList({u"/钢筋.btl"_s, "/z"}));
+    QCOMPARE(recent.caption(0), u"2 /钢筋.btl"_s);
+    QCOMPARE(recent.caption(1), QStringLiteral("0 /z"));
+}
+
+void TestSettings::recentStore()
+{
+    IniFile ini = parsed("[File]\r\nFile0=/a\r\nFile1=/b\r\nFile2=/c\r\nFile3=/d\r\n");
+    RecentFiles recent;
+    recent.add(QStringLiteral("/x"));
+    recent.add(QStringLiteral("/y"));
+    recent.store(ini);
+    QCOMPARE(
+        ini.toBytes(), QByteArray("[File]\r\nFile0=/y\r\nFile1=/x\r\nFile2=/c\r\nFile3=/d\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
