@@ -500,36 +500,29 @@ void TestSettings::loadConfig_data()
                       "Recalc=0\r\nPrintRep=1\r\nGjFormula=1\r\n")
         << all << true << false << true;
 
+    // Each row: one line in the System section, what the loader makes of it.
     auto row
-        = [](const char *name, const char *line, auto change, bool hide, bool recalc, bool budget) {
+        = [](const char *name, const char *line, bool hide, bool recalc, bool budget, auto change) {
               AppOptions expected = fileDefaults();
               change(expected);
               QTest::newRow(name) << QByteArray("[System]\r\n") + line << expected << hide << recalc
                                   << budget;
           };
-    row(
-        "ToolBarSign 0 hides", "ToolBarSign=0", [](AppOptions &o) { o.ToolBarSign = "0"; }, true,
-        true, false);
-    row(
-        "ToolBarSign 00 shows", "ToolBarSign=00", [](AppOptions &o) { o.ToolBarSign = "00"; },
-        false, true, false);
-    row(
-        "ToolBarSign empty shows", "ToolBarSign=", [](AppOptions &o) { o.ToolBarSign = ""; }, false,
-        true, false);
-    row(
-        "Recalc 0", "Recalc=0", [](AppOptions &o) { o.Recalc = "0"; }, false, false, false);
-    row(
-        "Recalc yes is off", "Recalc=yes", [](AppOptions &o) { o.Recalc = "yes"; }, false, false,
-        false);
-    row(
-        "GjFormula 2 is budget", "GjFormula=2", [](AppOptions &o) { o.GjFormula = 2; }, false, true,
-        true);
-    row(
-        "SaveTime not a number", "SaveTime=abc", [](AppOptions &) {}, false, true, false);
-    row(
-        "RowHigh not a number", "RowHigh=2x", [](AppOptions &) {}, false, true, false);
-    row(
-        "empty FontName", "FontName=", [](AppOptions &) {}, false, true, false);
+    const auto same = [](AppOptions &) {};
+    row("ToolBarSign 0 hides", "ToolBarSign=0", true, true, false,
+        [](AppOptions &o) { o.ToolBarSign = "0"; });
+    row("ToolBarSign 00 shows", "ToolBarSign=00", false, true, false,
+        [](AppOptions &o) { o.ToolBarSign = "00"; });
+    row("ToolBarSign empty shows", "ToolBarSign=", false, true, false,
+        [](AppOptions &o) { o.ToolBarSign = ""; });
+    row("Recalc 0", "Recalc=0", false, false, false, [](AppOptions &o) { o.Recalc = "0"; });
+    row("Recalc yes is off", "Recalc=yes", false, false, false,
+        [](AppOptions &o) { o.Recalc = "yes"; });
+    row("GjFormula 2 is budget", "GjFormula=2", false, true, true,
+        [](AppOptions &o) { o.GjFormula = 2; });
+    row("SaveTime not a number", "SaveTime=abc", false, true, false, same);
+    row("RowHigh not a number", "RowHigh=2x", false, true, false, same);
+    row("empty FontName", "FontName=", false, true, false, same);
 }
 
 void TestSettings::loadConfig()
