@@ -3,6 +3,7 @@
 #include "CalcCommand.h"
 
 #include "document/Document.h"
+#include "settings/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,17 +129,11 @@ private:
     std::FILE *m_err;
 };
 
-QString programFolder()
-{
-    const QString home = qEnvironmentVariable("BARTALLY_HOME");
-    return home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
-}
-
 // The same document the program's New makes.
 void setupNew(document::Document &doc)
 {
-    doc.setupNew(document::SheetSettings {},
-        document::readLayoutFile(QDir(programFolder()).filePath(QStringLiteral("Layout.sys"))));
+    doc.setupNew(document::SheetSettings{},
+                 document::readLayoutFile(settings::programFile(QStringLiteral("Layout.sys"))));
 }
 
 QString unescape(QStringView field)
