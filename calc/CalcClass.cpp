@@ -149,8 +149,17 @@ void TCalcClass::setFormula(const QString &text)
     parse();
 }
 
+void TCalcClass::setNameLookup(const NameLookup *lookup)
+{
+    m_lookup = lookup;
+    m_variables.clear();
+    m_nameIndex.clear();
+    m_lowerNames.clear();
+}
+
 void TCalcClass::setVariables(const QStringList &names)
 {
+    m_lookup = nullptr;
     m_variables = names;
     m_nameIndex.clear();
     m_lowerNames.clear();
@@ -256,6 +265,10 @@ void TCalcClass::scanName(qsizetype start)
         }
     }
     m_token.kind = KindVariable;
+    if (m_lookup) {
+        m_token.index = m_lookup->indexOf(name);
+        return;
+    }
     const auto found = m_nameIndex.find(name);
     m_token.index = found == m_nameIndex.end() ? -1 : found->second;
 }

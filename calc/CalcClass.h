@@ -79,6 +79,15 @@ struct CalcResult
 
 QString faultText(CalcFault fault);
 
+// Binds names for an evaluator whose value table is kept elsewhere (a sheet's rows).
+class NameLookup
+{
+public:
+    virtual ~NameLookup() = default;
+    // The index of a name given in lower case (ASCII letters), or -1 when unknown.
+    virtual std::int32_t indexOf(std::u16string_view lowerName) const = 0;
+};
+
 // The formula engine: a formula is parsed once when it is set (names are bound to their
 // index in Variables at that moment) and can then be evaluated any number of times with a
 // table of values, one per variable name.
@@ -95,6 +104,9 @@ public:
 
     // Re-parses the current formula, because names are bound while parsing.
     void setVariables(const QStringList &names);
+    // Binds the names of formulas set from now on through `lookup` instead of a name list
+    // (nullptr: no names at all); the current formula is not parsed again.
+    void setNameLookup(const NameLookup *lookup);
     QStringList Variables() const { return m_variables; }
 
     // Entry i of values is the value of Variables()[i]. Fails on an invalid formula, an
@@ -232,6 +244,7 @@ private:
     // Lower-cased names with the first index of each, for binding while parsing.
     std::vector<std::u16string> m_lowerNames;
     std::unordered_map<std::u16string_view, std::int32_t> m_nameIndex;
+    const NameLookup *m_lookup = nullptr;
 };
 
 } // namespace calc

@@ -4,7 +4,11 @@
 
 namespace document {
 
-Document::Document() = default;
+Document::Document()
+{
+    QObject::connect(&m_sheet, &GridClass::cellValueChanged,
+        [this](int column, int row) { m_calc.routeCellChange(column, row); });
+}
 
 int Document::nextUntitledNumber()
 {

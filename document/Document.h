@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/RowCalc.h"
 #include "document/DocumentFile.h"
 #include "document/GridClass.h"
 #include "document/Layout.h"
@@ -7,7 +8,8 @@
 namespace document {
 
 // One bar-list document without its window: the sheet, the parameter list, the number
-// format for lengths and the modified flag. The caption is the file's full path once the
+// format for lengths, the modified flag and the row calculation, which every change of a
+// cell value reaches through the sheet's notification. The caption is the file's full path once the
 // document has one, "未命名文件" and a number before.
 class Document
 {
@@ -21,6 +23,8 @@ public:
     QStringList parameters;
     QString numberFormat;
     bool modified = false;
+
+    calc::RowCalculator &calculator() { return m_calc; }
 
     QString caption() const { return m_caption; }
     // A new, empty document with the next untitled number.
@@ -39,6 +43,7 @@ public:
 
 private:
     GridClass m_sheet;
+    calc::RowCalculator m_calc {m_sheet, numberFormat, modified};
     QString m_caption;
     bool m_readFailed = false;
 };

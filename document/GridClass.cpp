@@ -132,6 +132,8 @@ void GridClass::insertRows(int pos, int count)
         d->rowHeights.insert(d->rowHeights.begin() + pos, size_t(count), -1);
     d->rowCount += count;
     shiftRowAnchors(pos, count);
+    if (m_observer)
+        m_observer->rowsInserted(pos, count);
     if (!quiet())
         emit rowsInserted(pos, count);
 }
@@ -152,6 +154,8 @@ void GridClass::deleteRows(int pos, int count)
     d->rowCount -= count;
     shiftRowAnchors(pos + count, -count);
     clampCursor();
+    if (m_observer)
+        m_observer->reshaped();
     if (!quiet())
         emit rowsRemoved(pos, count);
 }
@@ -178,6 +182,8 @@ void GridClass::deleteColumns(int pos, int count)
     d->columns.erase(d->columns.begin() + pos, d->columns.begin() + pos + count);
     shiftColumnAnchors(pos + count, -count);
     clampCursor();
+    if (m_observer)
+        m_observer->reshaped();
     if (!quiet())
         emit columnsRemoved(pos, count);
 }
@@ -209,6 +215,8 @@ void GridClass::clear()
 {
     d = std::make_unique<GridData>();
     m_undo->clear();
+    if (m_observer)
+        m_observer->reshaped();
     if (!quiet())
         emit gridReset();
 }
@@ -422,6 +430,8 @@ void GridClass::setText(int column, int row, const QString &text)
     if (c.text(row) == text)
         return;
     c.setText(row, text);
+    if (m_observer)
+        m_observer->textChanged(column, row);
     cellChanged(column, row);
 }
 
@@ -450,6 +460,8 @@ void GridClass::clearContents(const QRect &area)
             if (column.text(r).isEmpty() && column.value(r) == 0)
                 continue;
             column.clearContents(r);
+            if (m_observer)
+                m_observer->textChanged(c, r);
             cellChanged(c, r);
         }
     }

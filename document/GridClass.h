@@ -85,6 +85,18 @@ struct CellBlock
 
 struct GridData;
 
+// Hears of every change of cell contents and of the grid's shape, also inside updates,
+// for indexes kept beside a grid (the view hears the signals instead).
+class GridObserver
+{
+public:
+    virtual ~GridObserver() = default;
+    virtual void textChanged(int column, int row) = 0;
+    virtual void rowsInserted(int pos, int count) = 0;
+    // Rows or columns removed, columns inserted, the grid emptied or loaded.
+    virtual void reshaped() = 0;
+};
+
 // The grid model behind every sheet and table of the program. Cells are addressed
 // (column, row) from 0; the first rows and columns are fixed (captions, row numbers).
 class GridClass : public QObject
@@ -204,6 +216,7 @@ public:
     bool loadFromBytes(const QByteArray &bytes, QString *error = nullptr);
 
     QUndoStack *undoStack() const;
+    void setObserver(GridObserver *observer) { m_observer = observer; }
 
 signals:
     // Every change of a cell's text or value outside the first row and column, except
@@ -234,6 +247,7 @@ private:
 
     std::unique_ptr<GridData> d;
     QUndoStack *m_undo;
+    GridObserver *m_observer = nullptr;
     int m_updates = 0;
     bool m_loading = false;
     bool m_notifying = false;

@@ -759,6 +759,8 @@ bool GridClass::loadFromBytes(const QByteArray &bytes, QString *error)
         return false;
     }
     d = std::move(g);
+    if (m_observer)
+        m_observer->reshaped();
     d->current = QPoint(std::min(d->fixedColumns, std::max(0, columnCount() - 1)),
         std::min(d->fixedRows, std::max(0, d->rowCount - 1)));
     d->selection = QRect(d->current, QSize(1, 1));

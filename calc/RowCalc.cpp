@@ -1,0 +1,400 @@
+#include "calc/RowCalc.h"
+
+#include "calc/Decimal.h"
+#include "calc/NumberFormat.h"
+#include "calc/VariableIndex.h"
+#include "document/GridClass.h"
+#include "document/Layout.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace calc {
+
+using namespace document;
+
+namespace {
+
+constexpr int kAppendedRows = 10;
+constexpr int kMaxSumCalls = 10'000; // a formula holds a handful; more is a runaway
+constexpr int kProgressStep = 256;
+const QString kStar = QStringLiteral("*");
+
+std::optional<long double> numberIn(QStringView text)
+{
+    return parseDecimal(std::u16string_view(
+        reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())));
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Deletes every "[...]" span, the first "[" up to the first "]" after it, until none is left.
+QString removeComments(QString text)
+{
+    for (;;) {
+        const qsizetype open = text.indexOf(u'[');
+        if (open < 0)
+            return text;
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0)
+            return text;
+        text.remove(open, close - open + 1);
+    }
+}
+
+QString balanceBrackets(QString text)
+{
+    if (!text.contains(u'(') && !text.contains(u')'))
+        return text;
+    const qsizetype opening = text.count(u'('), closing = text.count(u')');
+    if (closing > opening)
+        text.prepend(QString(closing - opening, u'('));
+    else
+        text.append(QString(opening - closing, u')'));
+    return text;
+}
+
+// A whole number as the sum ranges take it: an optional sign and decimal digits.
+std::optional<int> wholeNumber(QStringView text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    if (!ok || text.isEmpty() || text.front() == u' ' || text.back() == u' ')
+        return std::nullopt;
+    return n;
+}
+
+// A row's length inside an expanded sum: the shortest text that reads back as the same
+// extended value, so an expansion computes exactly what the variable would.
+QString exactDecimal(long double value)
+{
+    char buffer[64];
+    for (int digits = 15; digits <= 21; ++digits) {
+        const auto end = std::to_chars(
+            buffer, buffer + sizeof buffer, value, std::chars_format::general, digits)
+                             .ptr;
+        const QString text = QString::fromLatin1(buffer, end - buffer);
+        if (numberIn(text) == value || digits == 21)
+            return text;
+    }
+    return {};
+}
+
+// Round to the 15 digits a user sees, so binary noise in m × x (25 × 1.2 =
+// 30.0000000000000000017) does not order one bar more than needed.
+long double roundToShownDigits(long double value)
+{
+    return numberIn(formatGeneral(value)).value_or(value);
+}
+
+} // namespace
+
+RowCalculator::RowCalculator(GridClass &sheet, QString &numberFormat, bool &modified)
+    : m_sheet(sheet)
+    , m_numberFormat(numberFormat)
+    , m_modified(modified)
+    , m_index(std::make_unique<VariableIndex>(sheet))
+{
+}
+
+RowCalculator::~RowCalculator() = default;
+
+void RowCalculator::CalcRowLength(int row)
+{
+    if (row < 1 || row >= m_sheet.rowCount())
+        return;
+    if (m_sheet.text(ColMark, row) == kStar || m_sheet.textView(ColFormula, row).isEmpty()) {
+        m_sheet.setText(ColLength, row, QString());
+        m_sheet.setBackground(QRect(ColLength, row, 1, 1), WindowColor);
+        return;
+    }
+    QString f = m_sheet.text(ColFormula, row);
+    f.replace(u'（', u'(').replace(u'）', u')').replace(u'。', u'.');
+    f.replace(u'｛', u'{').replace(u'｝', u'}');
+    f = balanceBrackets(f);
+    f.replace(QLatin1String("sumja"), QLatin1String("SUMJA"), Qt::CaseInsensitive);
+    f.replace(QLatin1String("sumj"), QLatin1String("SUMJ"), Qt::CaseInsensitive);
+    f.replace(QLatin1String("sum"), QLatin1String("SUM"), Qt::CaseInsensitive);
+    // Written back outside a notification, this is routed like an edit of the formula.
+    m_sheet.setText(ColFormula, row, f);
+    if (m_sheet.textView(ColFormula, row).contains(u"pi"))
+        f.replace(QLatin1String("pi"), QLatin1String("3.1416"), Qt::CaseInsensitive);
+    f.remove(u' ').remove(QLatin1String("\r\n"));
+    const QString diameter = m_sheet.text(ColDiameter, row);
+    f.replace(u'd', diameter.isEmpty() ? QStringLiteral("0") : diameter);
+    f = removeComments(f);
+    if (f.isEmpty())
+        return;
+    f = ExpandSumFunctions(f, row);
+
+    long double value = 0;
+    const bool ok = evaluateLength(row, f, value);
+    m_modified = true;
+    if (!ok) {
+        m_sheet.setText(ColRemarks, row, QString::fromUtf16(FormulaErrorRemark));
+        m_sheet.setText(ColLength, row, QString());
+        return;
+    }
+    m_sheet.setText(ColLength, row, formatNumber(value / 1000, m_numberFormat));
+    if (m_sheet.textView(ColRemarks, row) == QStringView(FormulaErrorRemark))
+        m_sheet.setText(ColRemarks, row, QString());
+    m_sheet.setBackground(QRect(ColLength, row, 1, 1), LengthColor);
+    CalcRowWeight(row);
+}
+
+bool RowCalculator::evaluateLength(int row, const QString &formula, long double &value)
+{
+    if (m_sheet.rowCount() - row <= kAppendedRows)
+        m_sheet.insertRows(m_sheet.rowCount(), kAppendedRows);
+    m_index->refresh();
+    if (std::exchange(m_expansionTooLong, false) || m_index->hasInvalidLength())
+        return false;
+    m_calc.setNameLookup(m_index.get());
+    m_calc.setFormula(formula);
+    const CalcResult result = m_calc.Calculate(m_index->values());
+    value = result.value;
+    return result.ok();
+}
+
+QString RowCalculator::ExpandSumFunctions(const QString &text, int row)
+{
+    m_index->refresh();
+    m_expansionTooLong = false;
+    QString f = text;
+    const bool ok
+        = expandSubtotal(f, row, u"SUMJA") && expandSubtotal(f, row, u"SUMJ") && expandSums(f);
+    if (!ok) {
+        m_expansionTooLong = false;
+        m_sheet.setText(ColRemarks, row, QString::fromUtf16(SumErrorRemark));
+        return text;
+    }
+    f.replace(u'{', u'(').replace(u'}', u')');
+    return f;
+}
+
+// Finds the first call of `name` in f: the name directly followed by "(", its argument up
+// to the next ")". False when the name is there without a proper call.
+bool RowCalculator::findCall(const QString &f, QStringView name, SumCall &call) const
+{
+    call.start = f.indexOf(name);
+    if (call.start < 0)
+        return true;
+    const qsizetype open = call.start + name.size();
+    if (open >= f.size() || f[open] != u'(')
+        return false;
+    call.end = f.indexOf(u')', open + 1);
+    if (call.end < 0)
+        return false;
+    call.argument = f.mid(open + 1, call.end - open - 1);
+    return !call.argument.isEmpty();
+}
+
+bool RowCalculator::expandSubtotal(QString &f, int row, QStringView name)
+{
+    SumCall call;
+    if (!findCall(f, name, call))
+        return false;
+    if (call.start < 0)
+        return true;
+    const bool downwards = name == u"SUMJA";
+    const std::vector<int> &selected = m_index->rowsSelectedBy(call.argument);
+    QString sum = QStringLiteral("(0");
+    if (downwards) {
+        const int stop = m_index->sumjaStopAfter(row);
+        auto it = std::upper_bound(selected.begin(), selected.end(), row);
+        for (; it != selected.end() && *it < stop; ++it)
+            sum += u'+' + exactDecimal(m_index->values()[size_t(*it)]);
+    } else {
+        const int stop = m_index->sumjStopBefore(row);
+        auto it = std::lower_bound(selected.begin(), selected.end(), row);
+        while (it != selected.begin() && *(it - 1) > stop) {
+            --it;
+            sum += u'+' + exactDecimal(m_index->values()[size_t(*it)]);
+        }
+    }
+    sum += u')';
+    f.replace(call.start, call.end - call.start + 1, sum);
+    return true;
+}
+
+bool RowCalculator::expandSums(QString &f)
+{
+    for (int calls = 0; calls < kMaxSumCalls; ++calls) {
+        SumCall call;
+        if (!findCall(f, u"SUM", call))
+            return false;
+        if (call.start < 0)
+            return true;
+        QString sum;
+        if (!expandSum(call.argument, sum))
+            return false;
+        f.replace(call.start, call.end - call.start + 1, sum);
+    }
+    return false;
+}
+
+bool RowCalculator::expandSum(const QString &argument, QString &sum)
+{
+    const qsizetype colon = argument.indexOf(u':');
+    if (colon >= 0) {
+        const QString first = argument.left(colon);
+        qsizetype digit = 0;
+        while (digit < first.size() && !isDigit(first[digit]))
+            ++digit;
+        if (digit == first.size())
+            return false;
+        const auto from = wholeNumber(QStringView(first).mid(digit));
+        const auto to = wholeNumber(QStringView(argument).mid(colon + 1));
+        if (!from || !to)
+            return false;
+        // More names than rows cannot all be bound: the evaluation fails as for any
+        // unknown name, without building a giant text first.
+        if (qint64(*to) - *from >= m_sheet.rowCount()) {
+            m_expansionTooLong = true;
+            sum = QStringLiteral("(0)");
+            return true;
+        }
+        const QString prefix = first.left(digit);
+        sum = u'(' + first;
+        for (qint64 n = qint64(*from) + 1; n <= *to; ++n)
+            sum += u'+' + prefix + QString::number(n);
+        sum += u')';
+        return true;
+    }
+    const bool exact = isDigit(argument.back());
+    sum = QStringLiteral("(0");
+    for (int r : m_index->rowsSelectedBy(argument)) {
+        if (r >= m_sheet.rowCount())
+            break;
+        sum += u'+';
+        sum += exact ? exactDecimal(m_index->values()[size_t(r)]) : m_index->name(r);
+    }
+    sum += u')';
+    return true;
+}
+
+void RowCalculator::CalcTotalBars(int row)
+{
+    if (row < 1 || row >= m_sheet.rowCount())
+        return;
+    QString bars = m_sheet.text(ColBarsPerMember, row);
+    if (bars.contains(u' ')) {
+        bars.remove(u' ');
+        m_sheet.setText(ColBarsPerMember, row, bars);
+    }
+    if (bars.isEmpty())
+        return;
+    bars = removeComments(bars).trimmed();
+    if (bars.isEmpty())
+        return;
+    m_calc.setNameLookup(nullptr);
+    m_calc.setFormula(bars);
+    const CalcResult x = m_calc.Calculate();
+    if (!x.ok()) {
+        m_sheet.setText(ColRemarks, row, QString::fromUtf16(FormulaErrorRemark));
+        return;
+    }
+    const long double members = numberIn(m_sheet.textView(ColMembers, row)).value_or(1);
+    const long double total = std::ceil(roundToShownDigits(members * x.value));
+    m_sheet.setText(ColTotalBars, row, formatNumber(total, u"0"));
+    CalcTotalJoints(row);
+    if (m_sheet.textView(ColRemarks, row) == QStringView(FormulaErrorRemark))
+        m_sheet.setText(ColRemarks, row, QString());
+    CalcRowWeight(row);
+}
+
+void RowCalculator::CalcRowWeight(int row)
+{
+    if (row < 1 || row >= m_sheet.rowCount())
+        return;
+    const QStringView lengthText = m_sheet.textView(ColLength, row);
+    if (lengthText.trimmed().isEmpty())
+        return;
+    const long double length = numberIn(lengthText).value_or(0);
+    const long double bars = numberIn(m_sheet.textView(ColTotalBars, row)).value_or(1);
+    const long double unit = numberIn(m_sheet.textView(ColUnitWeight, row)).value_or(0);
+    m_sheet.setText(ColWeight, row, formatNumber(length * bars * unit, u"0.###"));
+    m_sheet.setBackground(QRect(ColWeight, row, 1, 1), LengthColor);
+}
+
+void RowCalculator::CalcTotalJoints(int row)
+{
+    if (row < 1 || row >= m_sheet.rowCount())
+        return;
+    const long double bars = numberIn(m_sheet.textView(ColTotalBars, row)).value_or(0);
+    const long double joints = numberIn(m_sheet.textView(ColJointsPerBar, row)).value_or(0);
+    m_sheet.setText(ColTotalJoints, row, formatNumber(bars * joints, u"0"));
+}
+
+void RowCalculator::RecalcAll(ProgressSink &progress)
+{
+    recalc(progress, QStringLiteral("正在进行全部重算"), false);
+}
+
+void RowCalculator::RecalcSums(ProgressSink &progress)
+{
+    recalc(progress, QStringLiteral("正在进行优化重算"), true);
+}
+
+void RowCalculator::recalc(ProgressSink &progress, const QString &status, bool sumsOnly)
+{
+    const QString saved = progress.statusText();
+    progress.setStatusText(status);
+    progress.processEvents();
+    const int rows = m_sheet.rowCount();
+    progress.showProgress(0, rows - 1);
+    for (int r = 1; r < rows; ++r) {
+        if (sumsOnly) {
+            if (m_sheet.textView(ColFormula, r).contains(u"SUM"))
+                CalcRowLength(r);
+            if (m_sheet.textView(ColLength, r).isEmpty()
+                && !m_sheet.textView(ColFormula, r).isEmpty())
+                CalcRowLength(r);
+        } else {
+            CalcRowLength(r);
+            CalcTotalBars(r);
+            CalcRowWeight(r);
+            CalcTotalBars(r);
+        }
+        if (r % kProgressStep == 0 || r == rows - 1) {
+            progress.setProgress(r);
+            progress.processEvents();
+        }
+    }
+    progress.hideProgress();
+    progress.setStatusText(saved);
+}
+
+void RowCalculator::routeCellChange(int column, int row)
+{
+    if (row < 1)
+        return;
+    switch (column) {
+    case ColFormula:
+        CalcRowLength(row);
+        break;
+    case ColMembers:
+        CalcTotalBars(row);
+        CalcRowWeight(row);
+        break;
+    case ColBarsPerMember:
+        CalcTotalBars(row);
+        break;
+    case ColVariable:
+        m_sheet.setBackground(QRect(ColVariable, row, 1, 1),
+            m_sheet.textView(ColVariable, row).isEmpty() ? WindowColor : VariableColor);
+        break;
+    case ColJointsPerBar:
+        CalcTotalJoints(row);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace calc

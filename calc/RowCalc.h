@@ -1,0 +1,98 @@
+#pragma once
+
+#include "calc/CalcClass.h"
+
+#include <QColor>
+#include <QString>
+
+#include <memory>
+
+namespace document {
+class GridClass;
+}
+
+namespace calc {
+
+// Where a long recalculation shows how far it is; the main window implements it.
+class ProgressSink
+{
+public:
+    virtual ~ProgressSink() = default;
+    virtual QString statusText() const = 0;
+    virtual void setStatusText(const QString &text) = 0;
+    virtual void showProgress(int minimum, int maximum) = 0;
+    virtual void setProgress(int value) = 0;
+    virtual void hideProgress() = 0;
+    // Lets pending window events run.
+    virtual void processEvents() { }
+};
+
+class NullProgress : public ProgressSink
+{
+public:
+    QString statusText() const override { return m_text; }
+    void setStatusText(const QString &text) override { m_text = text; }
+    void showProgress(int, int) override { }
+    void setProgress(int) override { }
+    void hideProgress() override { }
+
+private:
+    QString m_text;
+};
+
+inline const QColor LengthColor {255, 255, 0}; // computed length and weight: yellow
+inline const QColor VariableColor {0, 255, 0}; // a named row's variable cell: lime
+inline const QColor WindowColor; // no colour of its own
+
+inline constexpr char16_t FormulaErrorRemark[] = u"公式错误";
+inline constexpr char16_t SumErrorRemark[] = u"SUM中变量非法";
+
+class VariableIndex;
+
+// The row calculation of a bar-list sheet: lengths from formulas, total bars, weights and
+// joints, and the recalculations. It keeps an index of the sheet's variable names and
+// lengths up to date as cells change, so one row costs in proportion to its formula.
+class RowCalculator
+{
+public:
+    // numberFormat and modified belong to the document and are read and set in place.
+    RowCalculator(document::GridClass &sheet, QString &numberFormat, bool &modified);
+    ~RowCalculator();
+    RowCalculator(const RowCalculator &) = delete;
+    RowCalculator &operator=(const RowCalculator &) = delete;
+
+    void CalcRowLength(int row);
+    QString ExpandSumFunctions(const QString &text, int row);
+    void CalcTotalBars(int row);
+    void CalcRowWeight(int row);
+    void CalcTotalJoints(int row);
+    void RecalcAll(ProgressSink &progress);
+    void RecalcSums(ProgressSink &progress);
+
+    // What a change of a cell's value starts (the sheet's value-changed notification).
+    void routeCellChange(int column, int row);
+
+private:
+    struct SumCall
+    {
+        qsizetype start = -1; // of the function name; -1: no call
+        qsizetype end = -1; // of the closing bracket
+        QString argument;
+    };
+
+    bool evaluateLength(int row, const QString &formula, long double &value);
+    bool findCall(const QString &f, QStringView name, SumCall &call) const;
+    bool expandSubtotal(QString &f, int row, QStringView name);
+    bool expandSums(QString &f);
+    bool expandSum(const QString &argument, QString &sum);
+    void recalc(ProgressSink &progress, const QString &status, bool sumsOnly);
+
+    document::GridClass &m_sheet;
+    QString &m_numberFormat;
+    bool &m_modified;
+    TCalcClass m_calc;
+    std::unique_ptr<VariableIndex> m_index;
+    bool m_expansionTooLong = false; // a range too long to bind: the evaluation fails
+};
+
+} // namespace calc
