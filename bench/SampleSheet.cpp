@@ -69,4 +69,41 @@ void fillSampleDocument(Document &doc, int rows)
     s.endUpdate();
 }
 
+void fillCalcSample(Document &doc, int rows)
+{
+    static const int diameters[] = {8, 10, 12, 14, 16, 18, 20, 22, 25, 28, 32};
+    static const char *const weights[]
+        = {"0.395", "0.617", "0.888", "1.21", "1.58", "2", "2.47", "2.98", "3.85", "4.83", "6.31"};
+    doc.setupNew({}, {});
+    GridClass &s = doc.sheet();
+    s.beginUpdate();
+    s.setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        const int k = r % 11;
+        // Plain rows, rows using the plain row above, rows using the plain row below;
+        // nothing compounds, so lengths stay those of real bars.
+        QString formula;
+        if (r % 200 == 0)
+            formula = QStringLiteral("SUMJ(L)");
+        else if (r % 50 == 0)
+            formula = QStringLiteral("SUM(L%1:%2)").arg(r - 49).arg(r - 1);
+        else if (r % 3 == 0)
+            formula = QStringLiteral("L%1+2*35*d[锚固]").arg(r - 1);
+        else if (r % 3 == 1 && r + 1 <= rows)
+            formula = QStringLiteral("(L%1+%2)/2").arg(r + 1).arg(1000 + r % 900);
+        else
+            formula = QStringLiteral("%1+2*6.25*d-2*25").arg(2000 + (r * 37) % 6000);
+        s.setText(ColMark, r, QString::number(r));
+        s.setText(ColDiameter, r, QString::number(diameters[k]));
+        s.setText(ColFormula, r, formula);
+        s.setText(ColMembers, r, QString::number(1 + r % 6));
+        s.setText(
+            ColBarsPerMember, r, r % 7 ? QString::number(2 + r % 9) : QStringLiteral("2*4+1"));
+        s.setText(ColVariable, r, QStringLiteral("L%1").arg(r));
+        s.setText(ColUnitWeight, r, QString::fromLatin1(weights[k]));
+        s.setText(ColJointsPerBar, r, QString::number(r % 3));
+    }
+    s.endUpdate();
+}
+
 } // namespace bench

@@ -9,4 +9,10 @@ namespace bench {
 // shape picture with its parameters on one row in a hundred.
 void fillSampleDocument(document::Document &doc, int rows);
 
+// A bar list for the row calculation: every row named ("L" and its row number), formulas
+// using earlier and later rows' lengths, a SUM of a range every 50 rows, a SUMJ subtotal
+// every 200 rows, bars-per-member expressions, diameters and unit weights. Nothing is
+// computed yet.
+void fillCalcSample(document::Document &doc, int rows);
+
 } // namespace bench
