@@ -99,17 +99,21 @@ void VariableIndex::readRow(int row)
 {
     readLength(row);
     readFormula(row);
+    readName(row);
+}
+
+void VariableIndex::readName(int row)
+{
     const QString name = m_sheet.text(ColVariable, row);
     m_names[size_t(row)] = name;
     if (name.isEmpty())
         return;
-    // Rows arrive in ascending order while rebuilding, so appending keeps lists sorted.
     insertSorted(m_byLowerName[lowerKey(name)], row);
     insertSorted(m_byName[key(name)], row);
     insertSorted(m_byPrefix[key(prefixOf(name))], row);
 }
 
-void VariableIndex::dropRow(int row)
+void VariableIndex::dropName(int row)
 {
     const QString &name = m_names[size_t(row)];
     if (name.isEmpty())
@@ -187,14 +191,8 @@ void VariableIndex::textChanged(int column, int row)
     } else if (column == ColFormula) {
         readFormula(row);
     } else if (column == ColVariable) {
-        dropRow(row);
-        const QString name = m_sheet.text(ColVariable, row);
-        m_names[size_t(row)] = name;
-        if (!name.isEmpty()) {
-            insertSorted(m_byLowerName[lowerKey(name)], row);
-            insertSorted(m_byName[key(name)], row);
-            insertSorted(m_byPrefix[key(prefixOf(name))], row);
-        }
+        dropName(row);
+        readName(row);
     }
 }
 

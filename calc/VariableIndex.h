@@ -46,7 +46,8 @@ public:
 private:
     void rebuild();
     void readRow(int row);
-    void dropRow(int row);
+    void readName(int row);
+    void dropName(int row);
     void readFormula(int row);
     void readLength(int row);
 

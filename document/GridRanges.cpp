@@ -1,0 +1,199 @@
+// Merged ranges, named cells, the picture collection and blocks of cells.
+#include "document/GridClass.h"
+
+#include "document/GridData.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+
+namespace document {
+
+// ---- merges and names -----------------------------------------------------------------
+
+QList<QRect> GridClass::mergedRanges() const
+{
+    return d->merges;
+}
+
+QRect GridClass::mergedRangeAt(int column, int row) const
+{
+    for (const QRect &r : std::as_const(d->merges)) {
+        if (r.contains(column, row))
+            return r;
+    }
+    return {};
+}
+
+bool GridClass::merge(const QRect &area)
+{
+    const QRect a = area.normalized();
+    if (a.width() * a.height() < 2 || !QRect(0, 0, columnCount(), d->rowCount).contains(a))
+        return false;
+    for (const QRect &r : std::as_const(d->merges)) {
+        if (r.intersects(a))
+            return false;
+    }
+    d->merges.append(a);
+    if (!quiet())
+        emit cellsChanged(a);
+    return true;
+}
+
+void GridClass::unmerge(const QRect &area)
+{
+    const qsizetype removed
+        = d->merges.removeIf([&area](const QRect &r) { return area.contains(r); });
+    if (removed && !quiet())
+        emit cellsChanged(area);
+}
+
+QPoint GridClass::cellByName(const QString &name) const
+{
+    return d->names.value(name, QPoint(-1, -1));
+}
+
+QString GridClass::cellName(int column, int row) const
+{
+    for (auto it = d->names.cbegin(); it != d->names.cend(); ++it) {
+        if (*it == QPoint(column, row))
+            return it.key();
+    }
+    return {};
+}
+
+QStringList GridClass::cellNames() const
+{
+    return d->names.keys();
+}
+
+void GridClass::setCellName(const QString &name, int column, int row)
+{
+    if (!name.isEmpty() && contains(column, row))
+        d->names.insert(name, QPoint(column, row));
+}
+
+void GridClass::removeCellName(const QString &name)
+{
+    d->names.remove(name);
+}
+
+// ---- pictures -------------------------------------------------------------------------
+
+int GridClass::pictureCount() const
+{
+    return int(d->pictures.size());
+}
+
+int GridClass::addPicture(const QByteArray &bytes)
+{
+    d->pictures.push_back(bytes);
+    return pictureCount() - 1;
+}
+
+int GridClass::addPicture(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return addPicture(bytes);
+}
+
+int GridClass::addPictureFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return addPicture(file.readAll());
+}
+
+QByteArray GridClass::pictureBytes(int index) const
+{
+    return index >= 0 && index < pictureCount() ? d->pictures[size_t(index)] : QByteArray();
+}
+
+QImage GridClass::picture(int index) const
+{
+    return QImage::fromData(pictureBytes(index));
+}
+
+bool GridClass::savePicture(int index, const QString &path) const
+{
+    if (index < 0 || index >= pictureCount())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(d->pictures[size_t(index)]) >= 0
+        && file.commit();
+}
+
+// ---- blocks ---------------------------------------------------------------------------
+
+CellBlock GridClass::copyBlock(const QRect &area, int options) const
+{
+    CellBlock block;
+    const QRect a = area.normalized().intersected(QRect(0, 0, columnCount(), d->rowCount));
+    if (a.isEmpty())
+        return block;
+    block.columns = a.width();
+    block.rows = a.height();
+    block.cells.resize(size_t(block.columns) * size_t(block.rows));
+    QHash<std::uint32_t, std::uint32_t> local;
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < block.columns; ++c) {
+            const GridColumn &column = d->columns[size_t(a.left() + c)];
+            CellBlock::Cell &cell = block.at(c, r);
+            cell.text = column.text(a.top() + r).toString();
+            cell.value = column.value(a.top() + r);
+            std::uint32_t s = column.ownStyle(a.top() + r);
+            if (!s && (options & ResolveStyles))
+                s = column.style;
+            if (!s)
+                continue;
+            auto it = local.constFind(s);
+            if (it == local.constEnd()) {
+                it = local.insert(s, std::uint32_t(block.styles.size()));
+                block.styles.push_back(d->styles.at(s));
+            }
+            cell.style = *it;
+        }
+    }
+    if (options & WithRowHeights) {
+        for (int r = a.top(); r <= a.bottom(); ++r)
+            block.rowHeights.push_back(hasOwnRowHeight(r) ? rowHeight(r) : -1);
+    }
+    if (options & WithMerges) {
+        for (const QRect &m : std::as_const(d->merges)) {
+            if (a.contains(m))
+                block.merges.append(m.translated(-a.topLeft()));
+        }
+    }
+    return block;
+}
+
+void GridClass::pasteBlock(const QPoint &topLeft, const CellBlock &block)
+{
+    std::vector<std::uint32_t> styles(block.styles.size(), 0);
+    for (size_t i = 1; i < block.styles.size(); ++i)
+        styles[i] = intern(block.styles[i]);
+    const QRect area = QRect(topLeft, QSize(block.columns, block.rows))
+                           .intersected(QRect(0, 0, columnCount(), d->rowCount));
+    for (int r = area.top(); r <= area.bottom(); ++r) {
+        for (int c = area.left(); c <= area.right(); ++c) {
+            const CellBlock::Cell &cell = block.at(c - topLeft.x(), r - topLeft.y());
+            const std::uint32_t s = cell.style < styles.size() ? styles[cell.style] : 0;
+            d->columns[size_t(c)].setOwnStyle(r, s);
+            setText(c, r, cell.text);
+            setValue(c, r, cell.value);
+        }
+        const size_t k = size_t(r - topLeft.y());
+        if (k < block.rowHeights.size())
+            setRowHeight(r, block.rowHeights[k]);
+    }
+    for (const QRect &m : block.merges)
+        merge(m.translated(topLeft));
+    if (!quiet() && !area.isEmpty())
+        emit cellsChanged(area);
+}
+
+} // namespace document
