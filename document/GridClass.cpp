@@ -2,11 +2,7 @@
 
 #include "document/GridData.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QHashFunctions>
-#include <QImageReader>
-#include <QSaveFile>
 #include <QUndoStack>
 
 #include <algorithm>
