@@ -2,6 +2,9 @@
 
 #include "CalcMath.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +22,7 @@ struct Decimal
     bool negative = false;
 };
 
-Decimal toDecimal(long double value)
+Decimal toDecimalSlow(long double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.14Le", value);
@@ -36,6 +39,58 @@ Decimal toDecimal(long double value)
     }
     if (*p == 'e')
         d.exponent = std::atoi(p + 1);
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// Powers of ten up to 10^27 are exact in extended precision.
+constexpr int kMaxPower = 27;
+long double powerOfTen(int n)
+{
+    static const auto table = [] {
+        std::array<long double, kMaxPower + 1> t {};
+        t[0] = 1;
+        for (int i = 1; i <= kMaxPower; ++i)
+            t[size_t(i)] = t[size_t(i - 1)] * 10;
+        return t;
+    }();
+    return table[size_t(n)];
+}
+
+// The 15 significant digits that printf would give, found with one scaling for the
+// values lengths, counts and weights take; values near a rounding tie, and very large or
+// small ones, go the slow way. The scaled value is off by a few units in its last place at
+// most (about 1e-5 at 1e14), far from the 1e-4 margin around a tie.
+Decimal toDecimal(long double value)
+{
+    const long double magnitude = std::fabs(value);
+    if (magnitude == 0)
+        return {};
+    if (!(magnitude >= 1e-12L && magnitude < 1e15L))
+        return toDecimalSlow(value);
+    // 10^exponent <= magnitude < 10^(exponent + 1), checked on the scaled value itself.
+    int exponent = std::clamp(int(std::floor(std::log10(magnitude))), -12, 14);
+    long double scaled = magnitude * powerOfTen(14 - exponent);
+    while (scaled >= 1e15L && exponent < 14)
+        scaled = magnitude * powerOfTen(14 - ++exponent);
+    while (scaled < 1e14L && exponent > -12)
+        scaled = magnitude * powerOfTen(14 - --exponent);
+    if (scaled < 1e14L || scaled >= 1e15L)
+        return toDecimalSlow(value);
+    const long double whole = std::floor(scaled);
+    const long double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5L) < 1e-4L)
+        return toDecimalSlow(value);
+    auto n = static_cast<unsigned long long>(whole) + (fraction > 0.5L ? 1 : 0);
+    if (n >= 1'000'000'000'000'000ULL) { // rounded up to the next power of ten
+        n /= 10;
+        ++exponent;
+    }
+    Decimal d;
+    d.negative = value < 0;
+    d.exponent = exponent;
+    d.digits = std::to_string(n);
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
     return d;

@@ -24,6 +24,7 @@ private slots:
     void decimalText_data();
     void decimalText();
     void literalsAgreeWithTheCLibrary();
+    void fifteenDigitsAgreeWithTheCLibrary();
 };
 
 void TestNumberFormat::pattern_data()
@@ -156,6 +157,38 @@ void TestNumberFormat::literalsAgreeWithTheCLibrary()
             reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
         const long double actual = calc::decimalLiteral(view);
         QVERIFY2(actual == expected, qPrintable(text));
+    }
+    freelocale(c);
+}
+
+// The 15 significant digits of formatGeneral (the basis of every pattern) against printf's
+// correctly rounded ones, over the magnitudes lengths and weights take, products with
+// binary noise, and values at or next to a rounding tie.
+void TestNumberFormat::fifteenDigitsAgreeWithTheCLibrary()
+{
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    QRandomGenerator random(1215);
+    auto check = [&](long double value) {
+        char text[64];
+        snprintf(text, sizeof text, "%.14Le", value);
+        const long double expected = strtold_l(text, nullptr, c);
+        const auto got = calc::parseDecimal(calc::formatGeneral(value));
+        QVERIFY2(got && *got == expected,
+            qPrintable(QStringLiteral("%1 gave %2").arg(text, calc::formatGeneral(value))));
+    };
+    for (int n = 0; n < 50000; ++n) {
+        const int exponent = random.bounded(-14, 17);
+        const long double mantissa = 1 + random.generateDouble() * 9;
+        long double value = mantissa * powl(10, exponent);
+        check(value);
+        check(-value);
+        // The product of two everyday values, as total bars and weights are.
+        check(static_cast<long double>(random.bounded(1, 200)) * (random.bounded(1, 2000) / 10.0L));
+        // Exactly at and one step beside a tie of the 15th digit.
+        const long double tie = (std::floor(mantissa * 1e13L) + 0.5L) / 1e13L;
+        check(tie);
+        check(nextafterl(tie, 0));
+        check(nextafterl(tie, 10));
     }
     freelocale(c);
 }
