@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+namespace document {
+class Document;
+}
+
 namespace cli {
 
 // A file could not be read or written; the message on standard error names it.
@@ -15,6 +19,9 @@ int runNew(const QStringList &args, std::FILE *out, std::FILE *err);
 int runImport(const QStringList &args, std::FILE *out, std::FILE *err);
 // bartally-cli dump FILE.BTL [--params]
 int runDump(const QStringList &args, std::FILE *out, std::FILE *err);
+
+// The same document the program's New makes, its column widths from Layout.sys.
+void setupNewDocument(document::Document &doc);
 
 extern const char *const kNewUsage;
 extern const char *const kImportUsage;

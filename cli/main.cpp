@@ -1,5 +1,6 @@
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
+#include "RecalcCommand.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,8 @@ const char *const kUsage
       "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n"
       "  new     write a new, empty bar list (bartally-cli new --help)\n"
       "  import  write a bar list made from tab-separated text (bartally-cli import --help)\n"
-      "  dump    print a bar list as tab-separated text (bartally-cli dump --help)\n";
+      "  dump    print a bar list as tab-separated text (bartally-cli dump --help)\n"
+      "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n";
 
 } // namespace
 
@@ -34,6 +36,8 @@ int main(int argc, char **argv)
         return cli::runImport(args, stdout, stderr);
     if (command == QLatin1String("dump"))
         return cli::runDump(args, stdout, stderr);
+    if (command == QLatin1String("recalc"))
+        return cli::runRecalc(args, stdout, stderr);
     if (command == QLatin1String("--help") || command == QLatin1String("help")) {
         std::fputs(kUsage, stdout);
         return cli::ExitOk;

@@ -17,6 +17,11 @@ private slots:
     void importRowCount_data();
     void importRowCount();
     void dumpMissingParameters();
+    void recalcText_data();
+    void recalcText();
+    void recalcDocument();
+    void recalcReadErrors_data();
+    void recalcReadErrors();
     void errors_data();
     void errors();
 };
@@ -53,6 +58,24 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 QByteArray dumpLine(const QByteArray &fields)
 {
     return '\t' + fields + QByteArray(17 - fields.count('\t'), '\t');
+}
+
+// A TSV line whose fields go to the given columns (from column 1), the others empty.
+QByteArray tsvLine(const QMap<int, QByteArray> &fields)
+{
+    QByteArrayList line(17);
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        line[it.key() - 1] = it.value();
+    return line.join('\t') + '\n';
+}
+
+// Dumped text as cells: lines, then fields.
+QList<QByteArrayList> dumpedCells(const QByteArray &text)
+{
+    QList<QByteArrayList> rows;
+    for (const QByteArray &line : text.split('\n'))
+        rows << line.split('\t');
+    return rows;
 }
 
 } // namespace
@@ -274,6 +297,156 @@ void TestCli::dumpMissingParameters()
     QCOMPARE(dumped.status, 0);
 }
 
+struct RecalcCell
+{
+    int row;
+    int column;
+    QByteArray text;
+};
+using RecalcCells = QList<RecalcCell>;
+Q_DECLARE_METATYPE(RecalcCells)
+
+void TestCli::recalcText_data()
+{
+    QTest::addColumn<QByteArray>("tsv");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("rows"); // printed after the caption row
+    QTest::addColumn<RecalcCells>("expected");
+
+    // Columns: 1 mark, 4 diameter, 6 formula, 7 length, 8 members, 9 bars per member,
+    // 10 total bars, 11 weight, 12 remarks, 13 name, 14 unit weight, 16 joints per bar,
+    // 17 total joints.
+    const QByteArray sheet = tsvLine({{1, "A1"}, {4, "25"}, {6, "6000+12.5*d"}, {8, "2"}, {9, "3"},
+                                 {13, "L1"}, {14, "3.85"}, {16, "1"}})
+        + tsvLine({{1, "A2"}, {6, "L1+500"}, {9, "2"}, {14, "2"}})
+        + tsvLine({{1, "A3"}, {6, "sum(L)"}}) + tsvLine({{1, "*"}, {6, "1000"}, {7, "5.000"}})
+        + tsvLine({{1, "A5"}, {6, "1/0"}, {7, "9.000"}});
+    QTest::newRow("lengths, names and totals")
+        << sheet << QStringList() << 50
+        << RecalcCells {{1, 7, "6.313"}, {1, 10, "6"}, {1, 11, "145.83"}, {1, 17, "6"},
+               {2, 7, "6.813"}, {2, 10, "2"}, {2, 11, "27.252"}, {3, 6, "SUM(L)"}, {3, 7, "6.313"},
+               {4, 7, ""}, {5, 7, ""}, {5, 12, "公式错误"}};
+    QTest::newRow("number format")
+        << sheet << QStringList {"--format", "0.##"} << 50
+        << RecalcCells {{1, 7, "6.31"}, {1, 11, "145.761"}, {2, 7, "6.81"}, {3, 7, "6.31"}};
+    QTest::newRow("rows appended near the end")
+        << QByteArray(44, '\n') + tsvLine({{6, "1000"}}) << QStringList() << 60
+        << RecalcCells {{45, 7, "1.000"}};
+}
+
+void TestCli::recalcText()
+{
+    QFETCH(QByteArray, tsv);
+    QFETCH(QStringList, options);
+    QFETCH(int, rows);
+    QFETCH(RecalcCells, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    QVERIFY(writeFile(input, tsv));
+    const Run run = runCli(QStringList {"recalc", input} + options, dir.path());
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+
+    const QList<QByteArrayList> cells = dumpedCells(run.out);
+    QCOMPARE(cells.size(), rows + 2); // the caption row, then what follows the last break
+    QVERIFY(run.out.endsWith('\n'));
+    for (const RecalcCell &cell : expected) {
+        QCOMPARE(cells[cell.row].size(), 19);
+        QVERIFY2(cells[cell.row][cell.column] == cell.text,
+            qPrintable(QStringLiteral("row %1 column %2: \"%3\"")
+                           .arg(cell.row)
+                           .arg(cell.column)
+                           .arg(QString::fromUtf8(cells[cell.row][cell.column]))));
+    }
+}
+
+void TestCli::recalcDocument()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    document::Document doc;
+    doc.setupNew({}, {});
+    doc.parameters[document::ParamProject] = QStringLiteral("工程");
+    doc.parameters[document::ParamNumberFormat] = QStringLiteral("0.###");
+    document::GridClass &sheet = doc.sheet();
+    sheet.beginUpdate();
+    sheet.setText(document::ColFormula, 1, QStringLiteral("2000+500"));
+    sheet.setText(document::ColVariable, 1, QStringLiteral("L1"));
+    sheet.setText(document::ColUnitWeight, 1, QStringLiteral("2"));
+    sheet.setText(document::ColFormula, 2, QStringLiteral("L1*2"));
+    sheet.endUpdate();
+    const QString input = dir.filePath(QStringLiteral("in.BTL"));
+    QVERIFY(doc.saveAs(input));
+
+    // A bar list out: the document's own number format, computed cells painted.
+    const QString output = dir.filePath(QStringLiteral("out.btl"));
+    const Run written = runCli({"recalc", input, "-o", output}, dir.path());
+    QCOMPARE(written.err, QByteArray());
+    QCOMPARE(written.out, QByteArray());
+    QCOMPARE(written.status, 0);
+    document::Document result;
+    QVERIFY(result.open(output).ok());
+    QCOMPARE(result.sheet().text(document::ColLength, 1), QStringLiteral("2.5"));
+    QCOMPARE(result.sheet().text(document::ColWeight, 1), QStringLiteral("5"));
+    QCOMPARE(result.sheet().text(document::ColLength, 2), QStringLiteral("5"));
+    QCOMPARE(result.sheet().style(document::ColLength, 2).backgroundColor(), QColor(255, 255, 0));
+    QCOMPARE(result.parameters, doc.parameters);
+
+    // Text out, to a file or to standard output alike; a format given replaces the
+    // document's, also in the bar list written.
+    const QString text = dir.filePath(QStringLiteral("out.TXT"));
+    const QStringList format {"--format", "0.000"};
+    QCOMPARE(runCli(QStringList {"recalc", input, "-o", text} + format, dir.path()).status, 0);
+    const Run printed = runCli(QStringList {"recalc", input} + format, dir.path());
+    QCOMPARE(printed.status, 0);
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), printed.out);
+    QVERIFY(printed.out.contains("\t2000+500\t2.500\t"));
+    QVERIFY(printed.out.contains("\tL1*2\t5.000\t"));
+
+    QCOMPARE(runCli(QStringList {"recalc", output, "-o", output} + format, dir.path()).status, 0);
+    QVERIFY(result.open(output).ok());
+    QCOMPARE(result.sheet().text(document::ColLength, 2), QStringLiteral("5.000"));
+    QCOMPARE(result.parameters.value(document::ParamNumberFormat), QStringLiteral("0.000"));
+    QCOMPARE(result.parameters.value(document::ParamProject), QStringLiteral("工程"));
+}
+
+void TestCli::recalcReadErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("err"); // after "bartally-cli recalc: " and the file's path
+
+    QTest::newRow("not UTF-8") << "in.tsv" << QByteArray("ok\n\xe9t\xe9\n")
+                               << " line 2 is not valid UTF-8";
+    QTest::newRow("too many fields")
+        << "in.txt"
+        << QByteArray("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19")
+        << " line 1 has 19 fields, but a row takes at most 18";
+}
+
+void TestCli::recalcReadErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, err);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(name);
+    QVERIFY(writeFile(input, file));
+    const QString output = dir.filePath(QStringLiteral("out.BTL"));
+    const Run run = runCli({"recalc", input, "-o", output}, dir.path());
+    QCOMPARE(
+        QString::fromUtf8(run.err), QStringLiteral("bartally-cli recalc: ") + input + err + u'\n');
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.status, 1);
+    QVERIFY(!QFile::exists(output));
+}
+
 void TestCli::errors_data()
 {
     // "@" stands for the test's folder; `file`, when given, is written to "@in" first.
@@ -324,6 +497,34 @@ void TestCli::errors_data()
         "bartally-cli dump: give exactly one file");
     row("dump with -o", {"dump", "@in", "-o", "@out.BTL"}, none, 64,
         "bartally-cli dump: unknown option -o\nusage: bartally-cli dump");
+    document::GridClass blank;
+    document::setupNewSheet(blank, {}, {});
+    const QByteArray list = document::documentBytes(
+        blank, document::splitParameters(QString::fromUtf16(document::NewDocumentParameters)));
+    row("recalc of a missing file", {"recalc", "@none.BTL", "-o", "@out.BTL"}, none, 1,
+        "bartally-cli recalc: 文件 @none.BTL 无法读取：");
+    row("recalc of a missing text file", {"recalc", "@none.tsv"}, none, 1,
+        "bartally-cli recalc: cannot read @none.tsv: ");
+    row("recalc of a damaged file", {"recalc", "@in"}, "\x01\x02\x03", 1,
+        "bartally-cli recalc: 文件 @in 无法读取：文件在第 0 字节处意外结束");
+    row("recalc into a missing folder", {"recalc", "@in", "-o", "@no/out.BTL"}, list, 1,
+        "bartally-cli recalc: 文件 @no/out.BTL 保存失败：");
+    row("recalc into a missing folder as text", {"recalc", "@in", "-o", "@no/out.tsv"}, list, 1,
+        "bartally-cli recalc: cannot write @no/out.tsv: ");
+    row("recalc without a file", {"recalc", "-o", "@out.BTL"}, none, 64,
+        "bartally-cli recalc: give exactly one file\nusage: bartally-cli recalc");
+    row("recalc of two files", {"recalc", "@in", "@in"}, list, 64,
+        "bartally-cli recalc: give exactly one file");
+    row("recalc with -o twice", {"recalc", "@in", "-o", "@a.BTL", "-o", "@out.BTL"}, list, 64,
+        "bartally-cli recalc: -o given twice");
+    row("recalc with an empty -o", {"recalc", "@in", "-o", ""}, list, 64,
+        "bartally-cli recalc: -o needs a file name");
+    row("recalc with a format without pattern", {"recalc", "@in", "--format"}, list, 64,
+        "bartally-cli recalc: --format needs a pattern");
+    row("recalc with a format that is no pattern", {"recalc", "@in", "--format", "0,000"}, list, 64,
+        "bartally-cli recalc: --format wants a pattern such as 0.000 or 0.###, not \"0,000\"");
+    row("recalc with --params", {"recalc", "@in", "--params"}, list, 64,
+        "bartally-cli recalc: unknown option --params");
 }
 
 void TestCli::errors()

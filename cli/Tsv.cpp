@@ -1,0 +1,314 @@
+#include "Tsv.h"
+
+#include "document/GridClass.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+QString unescape(QStringView field)
+{
+    if (!field.contains(u'\\'))
+        return field.toString();
+    QString text;
+    text.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c != u'\\' || i + 1 == field.size()) {
+            text += c;
+            continue;
+        }
+        switch (field[i + 1].unicode()) {
+        case u'\\':
+            text += u'\\';
+            break;
+        case u't':
+            text += u'\t';
+            break;
+        case u'r':
+            text += u'\r';
+            break;
+        case u'n':
+            text += u'\n';
+            break;
+        default: // not an escape: both characters stay
+            text += c;
+            continue;
+        }
+        ++i;
+    }
+    return text;
+}
+
+class UpdateGuard
+{
+public:
+    explicit UpdateGuard(document::GridClass &grid)
+        : m_grid(grid)
+    {
+        m_grid.beginUpdate();
+    }
+    ~UpdateGuard() { m_grid.endUpdate(); }
+    UpdateGuard(const UpdateGuard &) = delete;
+    UpdateGuard &operator=(const UpdateGuard &) = delete;
+
+private:
+    document::GridClass &m_grid;
+};
+
+// Escaped UTF-8 into a fixed buffer written out whole, so a large sheet costs neither a
+// stream call per cell nor memory in proportion to its size.
+class ChunkedOutput
+{
+public:
+    explicit ChunkedOutput(std::FILE *out)
+        : m_file(out)
+        , m_data(new char[kChunk])
+    {
+    }
+    explicit ChunkedOutput(QIODevice *out)
+        : m_device(out)
+        , m_data(new char[kChunk])
+    {
+    }
+
+    void put(char c)
+    {
+        reserve(1);
+        m_data[size_t(m_used++)] = c;
+    }
+
+    void put(const char *text)
+    {
+        const auto length = qsizetype(std::strlen(text));
+        reserve(length);
+        std::memcpy(m_data.get() + m_used, text, size_t(length));
+        m_used += length;
+    }
+
+    void putEscaped(QStringView text)
+    {
+        while (!text.isEmpty()) {
+            qsizetype n = std::min(text.size(), kPiece);
+            if (n < text.size() && text[n - 1].isHighSurrogate())
+                ++n; // keep a surrogate pair in one piece
+            reserve(3 * n); // the most a UTF-16 unit takes in UTF-8 or escaped
+            encode(text.first(n));
+            text = text.sliced(n);
+        }
+    }
+
+    // False when writing failed; error() then tells why.
+    bool finish()
+    {
+        flush();
+        if (!m_failed && m_file && std::fflush(m_file) != 0) {
+            m_failed = true;
+            m_errno = errno;
+        }
+        return !m_failed;
+    }
+    QString error() const
+    {
+        return m_file ? QString::fromLocal8Bit(std::strerror(m_errno)) : m_device->errorString();
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+    static constexpr qsizetype kPiece = kChunk / 4;
+
+    void reserve(qsizetype bytes)
+    {
+        if (m_used + bytes > kChunk)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_used > 0 && !m_failed) {
+            if (m_file) {
+                if (std::fwrite(m_data.get(), 1, size_t(m_used), m_file) != size_t(m_used)) {
+                    m_failed = true;
+                    m_errno = errno;
+                }
+            } else if (m_device->write(m_data.get(), m_used) != m_used) {
+                m_failed = true;
+            }
+        }
+        m_used = 0;
+    }
+
+    void encode(QStringView text)
+    {
+        char *o = m_data.get() + m_used;
+        const char16_t *p = text.utf16();
+        const char16_t *const end = p + text.size();
+        auto escape = [&o](char c) {
+            *o++ = '\\';
+            *o++ = c;
+        };
+        while (p < end) {
+            char32_t u = *p++;
+            if (u < 0x80) {
+                switch (u) {
+                case u'\\':
+                    escape('\\');
+                    break;
+                case u'\t':
+                    escape('t');
+                    break;
+                case u'\r':
+                    escape('r');
+                    break;
+                case u'\n':
+                    escape('n');
+                    break;
+                default:
+                    *o++ = char(u);
+                }
+                continue;
+            }
+            if (u < 0x800) {
+                *o++ = char(0xc0 | (u >> 6));
+                *o++ = char(0x80 | (u & 0x3f));
+                continue;
+            }
+            if (QChar::isSurrogate(u)) {
+                if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+                    u = QChar::surrogateToUcs4(char16_t(u), *p++);
+                    *o++ = char(0xf0 | (u >> 18));
+                    *o++ = char(0x80 | ((u >> 12) & 0x3f));
+                    *o++ = char(0x80 | ((u >> 6) & 0x3f));
+                    *o++ = char(0x80 | (u & 0x3f));
+                    continue;
+                }
+                u = QChar::ReplacementCharacter;
+            }
+            *o++ = char(0xe0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3f));
+            *o++ = char(0x80 | (u & 0x3f));
+        }
+        m_used = o - m_data.get();
+    }
+
+    std::FILE *m_file = nullptr;
+    QIODevice *m_device = nullptr;
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_used = 0;
+    bool m_failed = false;
+    int m_errno = 0;
+};
+
+bool writeSheet(ChunkedOutput &output, const document::GridClass &sheet,
+    const QStringList *parameters, QString &error)
+{
+    for (int row = 0; row < sheet.rowCount(); ++row) {
+        for (int column = 0; column < sheet.columnCount(); ++column) {
+            if (column > 0)
+                output.put('\t');
+            output.putEscaped(sheet.textView(column, row));
+        }
+        output.put('\n');
+    }
+    if (parameters) {
+        output.put("[params]\n");
+        for (const QString &item : *parameters) {
+            output.putEscaped(item);
+            output.put('\n');
+        }
+    }
+    if (output.finish())
+        return true;
+    error = output.error();
+    return false;
+}
+
+} // namespace
+
+bool readTsvFile(const QString &path, document::GridClass &sheet, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.close();
+
+    QByteArrayView data(bytes);
+    if (data.startsWith("\xef\xbb\xbf"))
+        data = data.sliced(3);
+    qsizetype lineCount = std::count(data.begin(), data.end(), '\n');
+    if (!data.isEmpty() && !data.endsWith('\n'))
+        ++lineCount;
+    if (lineCount >= document::GridClass::MaxRows) {
+        error = QStringLiteral("%1 has %2 lines, more than a sheet holds (%3)")
+                    .arg(path)
+                    .arg(lineCount)
+                    .arg(document::GridClass::MaxRows - 1);
+        return false;
+    }
+
+    const int dataColumns = sheet.columnCount() - 1;
+    UpdateGuard update(sheet);
+    if (lineCount + 1 > sheet.rowCount())
+        sheet.setRowCount(int(lineCount + 1));
+    for (int row = 1; !data.isEmpty(); ++row) {
+        const qsizetype lineEnd = data.indexOf('\n');
+        QByteArrayView line = lineEnd < 0 ? data : data.first(lineEnd);
+        data = lineEnd < 0 ? QByteArrayView() : data.sliced(lineEnd + 1);
+        if (lineEnd >= 0 && line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isValidUtf8()) {
+            error = QStringLiteral("%1 line %2 is not valid UTF-8").arg(path).arg(row);
+            return false;
+        }
+        const QString text = QString::fromUtf8(line);
+        const qsizetype fields = text.count(u'\t') + 1;
+        if (fields > dataColumns) {
+            error = QStringLiteral("%1 line %2 has %3 fields, but a row takes at most %4")
+                        .arg(path)
+                        .arg(row)
+                        .arg(fields)
+                        .arg(dataColumns);
+            return false;
+        }
+        qsizetype start = 0;
+        for (int column = 1; start <= text.size(); ++column) {
+            qsizetype tab = text.indexOf(u'\t', start);
+            if (tab < 0)
+                tab = text.size();
+            sheet.setText(column, row, unescape(QStringView(text).sliced(start, tab - start)));
+            start = tab + 1;
+        }
+    }
+    return true;
+}
+
+bool writeTsv(
+    std::FILE *out, const document::GridClass &sheet, const QStringList *parameters, QString &error)
+{
+    ChunkedOutput output(out);
+    return writeSheet(output, sheet, parameters, error);
+}
+
+bool writeTsv(
+    QIODevice &out, const document::GridClass &sheet, const QStringList *parameters, QString &error)
+{
+    ChunkedOutput output(&out);
+    return writeSheet(output, sheet, parameters, error);
+}
+
+} // namespace cli

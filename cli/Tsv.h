@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+class QIODevice;
+
+namespace document {
+class GridClass;
+}
+
+namespace cli {
+
+// The tab-separated form of a sheet that import reads and dump prints: UTF-8, one line per
+// row, the fields of a line in columns 1, 2, ... (dump also prints column 0). In a field,
+// \\ \t \r \n stand for a backslash, tab, carriage return and line feed.
+
+// Puts line n of the file into row n of `sheet`, adding rows as needed, without starting
+// any calculation. A UTF-8 byte order mark is skipped; lines end in LF or CR LF. False with
+// a message naming the file when it cannot be read, is not UTF-8 or does not fit the sheet.
+bool readTsvFile(const QString &path, document::GridClass &sheet, QString &error);
+
+// Prints every row from the caption row on, every column from column 0 on; then, when
+// `parameters` is given, a line "[params]" and the items, one a line. False with the
+// reason when writing failed.
+bool writeTsv(std::FILE *out, const document::GridClass &sheet, const QStringList *parameters,
+    QString &error);
+bool writeTsv(QIODevice &out, const document::GridClass &sheet, const QStringList *parameters,
+    QString &error);
+
+} // namespace cli
