@@ -1,15 +1,16 @@
 #include "calc/RowCalc.h"
 
+#include "calc/CalcMath.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
 #include "calc/VariableIndex.h"
 #include "document/GridClass.h"
 #include "document/Layout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <utility>
 
 namespace calc {
 
@@ -59,14 +60,31 @@ QString balanceBrackets(QString text)
     return text;
 }
 
-// A whole number as the sum ranges take it: an optional sign and decimal digits.
-std::optional<int> wholeNumber(QStringView text)
+// A range bound: decimal digits only. Compared as digit strings, so any length works.
+bool isWholeNumber(QStringView text)
 {
-    bool ok = false;
-    const int n = text.toInt(&ok, 10);
-    if (!ok || text.isEmpty() || text.front() == u' ' || text.back() == u' ')
-        return std::nullopt;
-    return n;
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+QStringView withoutLeadingZeros(QStringView digits)
+{
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.mid(1);
+    return digits;
+}
+
+// How far `to` lies above `from`, capped at `cap`; 0 when it does not lie above.
+qint64 distance(QStringView from, QStringView to, qint64 cap)
+{
+    from = withoutLeadingZeros(from);
+    to = withoutLeadingZeros(to);
+    if (to.size() < from.size() || (to.size() == from.size() && to <= from))
+        return 0;
+    bool fromOk = false, toOk = false;
+    const qulonglong a = from.toULongLong(&fromOk), b = to.toULongLong(&toOk);
+    if (!fromOk || !toOk || b - a > qulonglong(cap))
+        return cap;
+    return qint64(b - a);
 }
 
 // A row's length inside an expanded sum: the shortest text that reads back as the same
@@ -152,7 +170,7 @@ bool RowCalculator::evaluateLength(int row, const QString &formula, long double 
     if (m_sheet.rowCount() - row <= kAppendedRows)
         m_sheet.insertRows(m_sheet.rowCount(), kAppendedRows);
     m_index->refresh();
-    if (std::exchange(m_expansionTooLong, false) || m_index->hasInvalidLength())
+    if (m_index->hasInvalidLength())
         return false;
     m_calc.setNameLookup(m_index.get());
     m_calc.setFormula(formula);
@@ -164,15 +182,17 @@ bool RowCalculator::evaluateLength(int row, const QString &formula, long double 
 QString RowCalculator::ExpandSumFunctions(const QString &text, int row)
 {
     m_index->refresh();
-    m_expansionTooLong = false;
+    m_rangeTooLong = false;
     QString f = text;
     const bool ok
         = expandSubtotal(f, row, u"SUMJA") && expandSubtotal(f, row, u"SUMJ") && expandSums(f);
     if (!ok) {
-        m_expansionTooLong = false;
         m_sheet.setText(ColRemarks, row, QString::fromUtf16(SumErrorRemark));
         return text;
     }
+    // The text as it came fails to evaluate (no function SUM), as the expansion would.
+    if (m_rangeTooLong)
+        return text;
     f.replace(u'{', u'(').replace(u'}', u')');
     return f;
 }
@@ -248,21 +268,23 @@ bool RowCalculator::expandSum(const QString &argument, QString &sum)
             ++digit;
         if (digit == first.size())
             return false;
-        const auto from = wholeNumber(QStringView(first).mid(digit));
-        const auto to = wholeNumber(QStringView(argument).mid(colon + 1));
-        if (!from || !to)
+        const QStringView from = QStringView(first).mid(digit);
+        const QStringView to = QStringView(argument).mid(colon + 1);
+        if (!isWholeNumber(from) || !isWholeNumber(to))
             return false;
-        // More names than rows cannot all be bound: the evaluation fails as for any
-        // unknown name, without building a giant text first.
-        if (qint64(*to) - *from >= m_sheet.rowCount()) {
-            m_expansionTooLong = true;
+        // More names than rows cannot all be bound, so the evaluation will fail as for any
+        // unknown name: no need to build a giant text.
+        const qint64 count = distance(from, to, m_sheet.rowCount());
+        if (count >= m_sheet.rowCount()) {
+            m_rangeTooLong = true;
             sum = QStringLiteral("(0)");
             return true;
         }
         const QString prefix = first.left(digit);
         sum = u'(' + first;
-        for (qint64 n = qint64(*from) + 1; n <= *to; ++n)
-            sum += u'+' + prefix + QString::number(n);
+        const qulonglong start = withoutLeadingZeros(from).toULongLong();
+        for (qint64 n = 1; n <= count; ++n)
+            sum += u'+' + prefix + QString::number(start + qulonglong(n));
         sum += u')';
         return true;
     }
@@ -289,18 +311,18 @@ void RowCalculator::CalcTotalBars(int row)
     }
     if (bars.isEmpty())
         return;
-    bars = removeComments(bars).trimmed();
+    bars = removeComments(bars);
     if (bars.isEmpty())
         return;
     m_calc.setNameLookup(nullptr);
-    m_calc.setFormula(bars);
+    m_calc.setFormula(bars.trimmed());
     const CalcResult x = m_calc.Calculate();
-    if (!x.ok()) {
+    const long double members = numberIn(m_sheet.textView(ColMembers, row)).value_or(1);
+    const long double total = std::ceil(roundToShownDigits(members * x.value));
+    if (!x.ok() || !isFiniteValue(total)) {
         m_sheet.setText(ColRemarks, row, QString::fromUtf16(FormulaErrorRemark));
         return;
     }
-    const long double members = numberIn(m_sheet.textView(ColMembers, row)).value_or(1);
-    const long double total = std::ceil(roundToShownDigits(members * x.value));
     m_sheet.setText(ColTotalBars, row, formatNumber(total, u"0"));
     CalcTotalJoints(row);
     if (m_sheet.textView(ColRemarks, row) == QStringView(FormulaErrorRemark))

@@ -92,7 +92,7 @@ private:
     bool &m_modified;
     TCalcClass m_calc;
     std::unique_ptr<VariableIndex> m_index;
-    bool m_expansionTooLong = false; // a range too long to bind: the evaluation fails
+    bool m_rangeTooLong = false; // a sum range too long to bind: the formula must fail
 };
 
 } // namespace calc

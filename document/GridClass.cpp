@@ -164,6 +164,8 @@ void GridClass::insertColumns(int pos, int count)
         return;
     d->columns.insert(d->columns.begin() + pos, size_t(count), GridColumn {});
     shiftColumnAnchors(pos, count);
+    if (m_observer)
+        m_observer->reshaped();
     if (!quiet())
         emit columnsInserted(pos, count);
 }
