@@ -872,7 +872,7 @@ public:
         return text;
     }
 
-    QString prefix() { return QString::fromLatin1(pick({"L", "X", "A", "Lb", "H"})); }
+    QString prefix() { return QString::fromLatin1(pick({"L", "X", "A", "Lb", "H", "L2"})); }
     QString name() { return chance(15) ? prefix() : prefix() + QString::number(1 + below(12)); }
     QString number()
     {
@@ -888,7 +888,7 @@ public:
 
     QString formula()
     {
-        switch (below(30)) {
+        switch (below(34)) {
         case 0:
         case 1:
             return number();
@@ -946,6 +946,11 @@ public:
                 + QStringLiteral("^2");
         case 27:
             return u'{' + sumCall("SUM") + QStringLiteral("+1}");
+        case 28:
+            return pick({"[a]SUM([b]L)", "SUM(SUM(L)", "sumja(L)+1", "SUM(1:99999999999)",
+                "SUM(X1:0003)", "（SUM（L）", "SUM(L)*pi"});
+        case 29:
+            return QStringLiteral("Ld") + QString::number(1 + below(3)) + u'+' + number();
         default:
             return QString();
         }
