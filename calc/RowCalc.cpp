@@ -48,6 +48,31 @@ QString removeComments(QString text)
     }
 }
 
+// Letter case of ASCII letters only, as the evaluator compares names.
+bool equalIgnoringCase(QStringView text, QStringView lower)
+{
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != lower[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+void replaceIgnoringCase(QString &text, QStringView lower, QStringView replacement)
+{
+    for (qsizetype i = 0; i + lower.size() <= text.size();) {
+        if (equalIgnoringCase(QStringView(text).mid(i, lower.size()), lower)) {
+            text.replace(i, lower.size(), replacement.toString());
+            i += replacement.size();
+        } else {
+            ++i;
+        }
+    }
+}
+
 QString balanceBrackets(QString text)
 {
     if (!text.contains(u'(') && !text.contains(u')'))
@@ -135,13 +160,13 @@ void RowCalculator::CalcRowLength(int row)
     f.replace(u'（', u'(').replace(u'）', u')').replace(u'。', u'.');
     f.replace(u'｛', u'{').replace(u'｝', u'}');
     f = balanceBrackets(f);
-    f.replace(QLatin1String("sumja"), QLatin1String("SUMJA"), Qt::CaseInsensitive);
-    f.replace(QLatin1String("sumj"), QLatin1String("SUMJ"), Qt::CaseInsensitive);
-    f.replace(QLatin1String("sum"), QLatin1String("SUM"), Qt::CaseInsensitive);
+    replaceIgnoringCase(f, u"sumja", u"SUMJA");
+    replaceIgnoringCase(f, u"sumj", u"SUMJ");
+    replaceIgnoringCase(f, u"sum", u"SUM");
     // Written back outside a notification, this is routed like an edit of the formula.
     m_sheet.setText(ColFormula, row, f);
     if (m_sheet.textView(ColFormula, row).contains(u"pi"))
-        f.replace(QLatin1String("pi"), QLatin1String("3.1416"), Qt::CaseInsensitive);
+        replaceIgnoringCase(f, u"pi", u"3.1416");
     f.remove(u' ').remove(QLatin1String("\r\n"));
     const QString diameter = m_sheet.text(ColDiameter, row);
     f.replace(u'd', diameter.isEmpty() ? QStringLiteral("0") : diameter);
