@@ -7,7 +7,7 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -29,27 +29,29 @@ public:
 
 private:
     QWidget *createSystemPage();
-    QWidget *createSaveGroup(QWidget *parent);
-    QWidget *createSheetGroup(QWidget *parent);
-    QWidget *createPrintGroup(QWidget *parent);
+    QGroupBox *createSaveGroup();
+    QGroupBox *createSheetGroup();
+    QGroupBox *createPrintGroup();
+    QGroupBox *createFormulaGroup();
+    QGroupBox *createCardGroup();
     void showForm(const OptionsForm &form);
     void BtnOKClick();
     void BtnFontClick();
 
     AppOptions &m_options;
     QTabWidget *m_tabs = nullptr;
-    QCheckBox *m_autoSave = nullptr;
-    QLineEdit *m_interval = nullptr;
-    QCheckBox *m_askBeforeSave = nullptr;
-    QSpinBox *m_rowHeight = nullptr;
-    QLineEdit *m_fontName = nullptr;
-    QLineEdit *m_fontSize = nullptr;
+    QCheckBox *ChkBoxAutoSave = nullptr;
+    QLineEdit *txttime = nullptr;
+    QCheckBox *ChkBoxHint = nullptr;
+    QSpinBox *SpEdit = nullptr;
+    QLineEdit *TxtFont = nullptr;
+    QLineEdit *TxtSize = nullptr;
     QPushButton *BtnFont = nullptr;
-    QCheckBox *m_showSymbolBar = nullptr;
-    QCheckBox *m_recalc = nullptr;
-    QCheckBox *m_printReplace = nullptr;
-    QComboBox *m_formulaSet = nullptr;
-    QLineEdit *m_corpName = nullptr;
+    QCheckBox *ChBotlb = nullptr;
+    QCheckBox *CbxRecalc = nullptr;
+    QCheckBox *ChBPrintMul = nullptr;
+    QButtonGroup *RadioGroupGS = nullptr;
+    QLineEdit *TxtCorpName = nullptr;
     QPushButton *BtnOK = nullptr;
     QPushButton *Btncancel = nullptr;
 };

@@ -1,13 +1,108 @@
 #include "HelpWindow.h"
 
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+// The help texts live in a static library: the resource must be pulled in by name.
+static void initHelpResource()
+{
+    Q_INIT_RESOURCE(help);
+}
+
 namespace shell {
+
+namespace {
+
+struct Topic
+{
+    const char16_t *title;
+    const char *anchor; // empty: the page itself
+};
+
+struct Chapter
+{
+    const char16_t *title;
+    const char *page;
+    std::initializer_list<Topic> topics;
+};
+
+const Chapter kChapters[] = {
+    {u"使用下料单", "sheet.html",
+        {{u"表格的列", "columns"}, {u"自动计算的内容", "computed"}, {u"输入计算式", "typing"},
+            {u"回车键的走向", "enter"}, {u"汇总行", "summary"}, {u"保存", "saving"}}},
+    {u"计算式的写法", "formula.html",
+        {{u"数", "numbers"}, {u"运算符和括号", "operators"}, {u"正负号", "signs"},
+            {u"乘方", "powers"}, {u"函数", "functions"}, {u"注释", "comments"},
+            {u"直径 d 和圆周率 pi", "diameter"}, {u"变量", "variables"}, {u"求和函数", "sums"},
+            {u"出错提示", "errors"}}},
+    {u"版本历史", "history.html", {}},
+};
+
+QUrl helpUrl(const char *page, const char *anchor = "")
+{
+    QUrl url(QStringLiteral("qrc:/help/") + QLatin1String(page));
+    if (*anchor)
+        url.setFragment(QLatin1String(anchor));
+    return url;
+}
+
+QTreeWidgetItem *topicItem(const char16_t *title, const QUrl &url)
+{
+    auto *item = new QTreeWidgetItem(QStringList(QString::fromUtf16(title)));
+    item->setData(0, Qt::UserRole, url);
+    return item;
+}
+
+} // namespace
 
 QPointer<HelpWindow> HelpWindow::s_instance;
 
 HelpWindow::HelpWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
+    initHelpResource();
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("帮助"));
+
+    m_contents = new QTreeWidget;
+    m_contents->setHeaderLabel(QStringLiteral("目录"));
+    m_browser = new QTextBrowser;
+    // Our own pages only: nothing in them may reach the desktop.
+    m_browser->setOpenExternalLinks(false);
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(m_contents);
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({190, 610});
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    resize(820, 600);
+
+    fillContents();
+    connect(m_contents, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem *item) { openItem(item); });
+    m_contents->setCurrentItem(m_contents->topLevelItem(0));
+}
+
+void HelpWindow::fillContents()
+{
+    for (const Chapter &chapter : kChapters) {
+        QTreeWidgetItem *item = topicItem(chapter.title, helpUrl(chapter.page));
+        for (const Topic &topic : chapter.topics)
+            item->addChild(topicItem(topic.title, helpUrl(chapter.page, topic.anchor)));
+        m_contents->addTopLevelItem(item);
+    }
+    m_contents->expandAll();
+}
+
+void HelpWindow::openItem(QTreeWidgetItem *item)
+{
+    if (item)
+        m_browser->setSource(item->data(0, Qt::UserRole).toUrl());
 }
 
 HelpWindow *HelpWindow::showHelp(QWidget *parent)
