@@ -1,0 +1,137 @@
+#include "document/CellClipboard.h"
+
+#include <QHash>
+
+namespace document {
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r')
+        && !text.contains(u'"'))
+        return text;
+    QString q = text;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+// Splits tab-separated text into rows of fields, reading quoted fields.
+QList<QStringList> splitTable(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quotedField = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quotedField) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quotedField = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"' && field.isEmpty()) {
+            quotedField = true;
+        } else if (c == u'\t') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+} // namespace
+
+QString blockToText(const CellBlock &block)
+{
+    QString text;
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < block.columns; ++c) {
+            if (c > 0)
+                text += u'\t';
+            text += quoted(block.at(c, r).text);
+        }
+        text += u'\n';
+    }
+    return text;
+}
+
+CellBlock blockFromText(const QString &text)
+{
+    const QList<QStringList> rows = splitTable(text);
+    CellBlock block;
+    block.rows = int(rows.size());
+    for (const QStringList &row : rows)
+        block.columns = std::max(block.columns, int(row.size()));
+    block.cells.resize(size_t(block.rows) * size_t(block.columns));
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            block.at(c, r).text = rows[r][c];
+    }
+    return block;
+}
+
+QByteArray copyCells(const GridClass &grid, const QRect &area)
+{
+    const CellBlock block = grid.copyBlock(
+        area, GridClass::ResolveStyles | GridClass::WithRowHeights | GridClass::WithMerges);
+    GridClass copy;
+    copy.setFixedRows(0);
+    copy.setFixedColumns(0);
+    copy.setColumnCount(block.columns);
+    copy.setRowCount(block.rows);
+    copy.pasteBlock(QPoint(0, 0), block);
+    // Only the pictures shown by the copied image cells travel, renumbered from 0.
+    QHash<int, int> pictures;
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < block.columns; ++c) {
+            if (copy.kind(c, r) != CellKind::Image)
+                continue;
+            const int index = copy.value(c, r);
+            if (!pictures.contains(index))
+                pictures.insert(index, copy.addPicture(grid.pictureBytes(index)));
+            copy.setValue(c, r, pictures.value(index));
+        }
+    }
+    return copy.saveToBytes();
+}
+
+bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &block, QString *error)
+{
+    GridClass copy;
+    if (!copy.loadFromBytes(bytes, error))
+        return false;
+    block = copy.copyBlock(QRect(0, 0, copy.columnCount(), copy.rowCount()),
+        GridClass::ResolveStyles | GridClass::WithRowHeights | GridClass::WithMerges);
+    QHash<int, int> pictures;
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < block.columns; ++c) {
+            CellBlock::Cell &cell = block.at(c, r);
+            if (block.styles[cell.style].kind != CellKind::Image)
+                continue;
+            if (cell.value < 0 || cell.value >= copy.pictureCount())
+                continue; // shows nothing, as in any grid
+            if (!pictures.contains(cell.value))
+                pictures.insert(cell.value, target.addPicture(copy.pictureBytes(cell.value)));
+            cell.value = pictures.value(cell.value);
+        }
+    }
+    return true;
+}
+
+} // namespace document

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/GridClass.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+
+namespace document {
+
+// What copy puts on the clipboard and paste takes from it, without the clipboard itself:
+// tab-separated text that spreadsheet programs read and write, and our own full form
+// (texts, values, looks, row heights, merges and the pictures of image cells).
+inline constexpr char CellsMimeType[] = "application/x-bartally-cells";
+
+// Cells separated by tabs, rows by line breaks; a cell holding a tab, a line break or a
+// double quote is put in double quotes with its quotes doubled.
+QString blockToText(const CellBlock &block);
+CellBlock blockFromText(const QString &text);
+
+// The full form is a grid stream of just the copied cells, their pictures renumbered.
+QByteArray copyCells(const GridClass &grid, const QRect &area);
+// Reads the full form; the pictures of image cells are added to `target` and the cells
+// point at them. False, with the reason, when the bytes are not a valid copy.
+bool readCopiedCells(
+    const QByteArray &bytes, GridClass &target, CellBlock &block, QString *error = nullptr);
+
+} // namespace document

@@ -1,0 +1,145 @@
+#include "document/CellClipboard.h"
+
+#include <QtTest>
+
+using namespace document;
+
+class TestClipboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void text_data();
+    void text();
+    void textFromSpreadsheets_data();
+    void textFromSpreadsheets();
+    void fullFormKeepsEverything();
+    void fullFormRejectsOtherBytes();
+};
+
+namespace {
+
+CellBlock blockOf(const QList<QStringList> &rows)
+{
+    CellBlock block;
+    block.rows = int(rows.size());
+    block.columns = rows.isEmpty() ? 0 : int(rows.first().size());
+    block.cells.resize(size_t(block.rows * block.columns));
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < block.columns; ++c)
+            block.at(c, r).text = rows[r][c];
+    }
+    return block;
+}
+
+QList<QStringList> rowsOf(const CellBlock &block)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < block.rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < block.columns; ++c)
+            row << block.at(c, r).text;
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestClipboard::text_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain") << QList<QStringList> {{"KZ1", "框架柱"}, {"3000+2*d", ""}}
+                           << "KZ1\t框架柱\n3000+2*d\t\n";
+    QTest::newRow("line break and tab quoted")
+        << QList<QStringList> {{"L=3000\nH=500", "a\tb"}} << "\"L=3000\nH=500\"\t\"a\tb\"\n";
+    QTest::newRow("quotes doubled")
+        << QList<QStringList> {{"2\"", "x\"y\""}} << "\"2\"\"\"\t\"x\"\"y\"\"\"\n";
+    QTest::newRow("one empty cell") << QList<QStringList> {{""}} << "\n";
+}
+
+void TestClipboard::text()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, text);
+    QCOMPARE(blockToText(blockOf(rows)), text);
+    QCOMPARE(rowsOf(blockFromText(text)), rows);
+}
+
+void TestClipboard::textFromSpreadsheets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("CR LF, no break at the end")
+        << "1\t2\r\n3\t4" << QList<QStringList> {{"1", "2"}, {"3", "4"}};
+    QTest::newRow("ragged rows filled with empty cells")
+        << "a\nb\tc\td\n"
+        << QList<QStringList> {{"a", "", ""}, {"b", "c", "d"}};
+    QTest::newRow("quote inside a field stays") << "5\"\t6\n" << QList<QStringList> {{"5\"", "6"}};
+    QTest::newRow("empty") << "" << QList<QStringList> {};
+}
+
+void TestClipboard::textFromSpreadsheets()
+{
+    QFETCH(QString, text);
+    QTEST(rowsOf(blockFromText(text)), "rows");
+}
+
+void TestClipboard::fullFormKeepsEverything()
+{
+    GridClass source;
+    source.setColumnCount(5);
+    source.setRowCount(6);
+    CellStyle wrap;
+    wrap.wrap = true;
+    source.setColumnStyle(2, wrap); // inherited looks travel too
+    source.setText(1, 2, "框架柱");
+    source.setText(2, 2, "L=3000\nH=500");
+    source.setBackground(QRect(1, 3, 1, 1), Qt::yellow);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    source.addPicture(QByteArray("first picture, not copied"));
+    const int picture = source.addPicture(red);
+    source.setKind(QRect(3, 2, 1, 2), CellKind::Image);
+    source.setValue(3, 2, picture);
+    source.setValue(3, 3, picture);
+    source.setRowHeight(2, 60);
+    source.merge(QRect(1, 3, 2, 1));
+
+    GridClass target;
+    target.setColumnCount(3);
+    target.setRowCount(3);
+    target.addPicture(QByteArray("already there"));
+    CellBlock block;
+    QString error;
+    QVERIFY2(readCopiedCells(copyCells(source, QRect(1, 2, 3, 2)), target, block, &error),
+        qPrintable(error));
+    QCOMPARE(block.columns, 3);
+    QCOMPARE(block.rows, 2);
+    QCOMPARE(block.at(0, 0).text, QString("框架柱"));
+    QVERIFY(block.styles[block.at(1, 0).style].wrap);
+    QCOMPARE(block.styles[block.at(0, 1).style].backgroundColor(), QColor(Qt::yellow));
+    QCOMPARE(block.rowHeights, (std::vector<int> {60, -1}));
+    QCOMPARE(block.merges, QList<QRect> {QRect(0, 1, 2, 1)});
+    // One picture, added once to the target and shown by both cells.
+    QCOMPARE(target.pictureCount(), 2);
+    QCOMPARE(block.at(2, 0).value, 1);
+    QCOMPARE(block.at(2, 1).value, 1);
+    QCOMPARE(target.pictureBytes(1), source.pictureBytes(picture));
+}
+
+void TestClipboard::fullFormRejectsOtherBytes()
+{
+    GridClass target;
+    CellBlock block;
+    QString error;
+    QVERIFY(!readCopiedCells("KZ1\t2\n", target, block, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(target.pictureCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestClipboard)
+#include "tst_clipboard.moc"
