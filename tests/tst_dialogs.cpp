@@ -9,7 +9,6 @@
 #include "settings/WebLinks.h"
 #include "shell/HelpWindow.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -23,7 +22,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
