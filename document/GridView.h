@@ -39,8 +39,10 @@ public:
     std::function<bool(int column, int row, const QString &text)> editorAcceptsKey;
     // Where the current cell goes from `from`; `automatic` is true after Enter (the view
     // moving on its own), false for arrow keys, Tab and clicks. Return the cell to go to.
-    std::function<QPoint(const QPoint &from, const QPoint &proposed, bool automatic)>
-        moveCurrent;
+    std::function<QPoint(const QPoint &from, const QPoint &proposed, bool automatic)> moveCurrent;
+    // A double click with the left button on a cell outside the fixed rows and columns;
+    // return true when the owner has acted on it, and the in-place editor stays closed.
+    std::function<bool(int column, int row)> doubleClicked;
 
     // ---- current cell, selection, editing ---------------------------------------------
     QPoint currentCell() const;
@@ -51,9 +53,10 @@ public:
     void startEditing(); // the current cell, its text selected
     void finishEditing(); // writes the editor's text (as an undoable step) and closes it
     void cancelEditing();
-    QWidget *editor() const; // the open in-place editor, or nullptr
+    QWidget *editor() const; // the open in-place editor (a QTextEdit), or nullptr
     void scrollToCell(int column, int row);
-    // The cell's rectangle in viewport coordinates (empty when not shown).
+    // The cell's rectangle in viewport coordinates (empty when not shown); a cell of a
+    // merged range gives the whole range, and cellAt gives the range's top-left cell.
     QRect cellRect(int column, int row) const;
     QPoint cellAt(const QPoint &viewportPos) const; // (-1, -1) outside the cells
 
@@ -67,9 +70,8 @@ signals:
     // Mouse presses and moves over the cells, with the button, keyboard modifiers and
     // whether the press is a double click.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick,
-                      const QPoint &cell);
-    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                    const QPoint &cell);
+        const QPoint &cell);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &cell);
     void pasted(const QRect &area);
 
 protected:
@@ -82,6 +84,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Private;
