@@ -40,8 +40,14 @@ TFrmLayout::TFrmLayout(QStringList &layoutList, const GridClass *activeSheet, QW
     LGrid = new GridView(this);
     LGrid->setGrid(m_grid);
     LGrid->canEdit = [](int column, int row) { return column == ColWidth && row >= 1; };
+    // Enter goes down the width column.
+    LGrid->moveCurrent = [](const QPoint &from, const QPoint &proposed, bool automatic) {
+        return automatic ? QPoint(ColWidth, std::min(from.y() + 1, int(LayoutLineCount)))
+                         : proposed;
+    };
     setupButtons();
     setupGrid();
+    fitViewToGrid();
     if (m_layoutList.size() > 1)
         showLayout(m_layoutList);
     LGrid->setFocus();
@@ -104,6 +110,19 @@ void TFrmLayout::setupGrid()
     m_grid->setCurrentCell(ColWidth, 1);
     m_grid->setSelection(QRect(ColWidth, 1, 1, 1));
     m_grid->endUpdate();
+}
+
+// The whole grid shows without scrolling.
+void TFrmLayout::fitViewToGrid()
+{
+    int width = 0;
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        width += m_grid->columnWidth(c);
+    int height = 0;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        height += m_grid->rowHeight(r);
+    const int frame = 2 * LGrid->frameWidth() + 2;
+    LGrid->setMinimumSize(width + frame, height + frame);
 }
 
 // Lines beyond the dialog's rows are dropped.

@@ -29,6 +29,7 @@ public:
 
 private:
     void setupGrid();
+    void fitViewToGrid();
     void setupButtons();
     void showLayout(const QStringList &layout);
     void Button1Click();

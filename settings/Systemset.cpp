@@ -73,7 +73,7 @@ TFrmsysset::TFrmsysset(AppOptions &options, QWidget *parent)
     buttons->addWidget(BtnOK);
     buttons->addWidget(Btncancel);
     auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(8, 8, 8, 8);
+    main->setContentsMargins(6, 6, 6, 6);
     main->addWidget(m_tabs, 1);
     main->addLayout(buttons);
     setFixedSize(419, 398);
@@ -87,13 +87,15 @@ QWidget *TFrmsysset::createSystemPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
-    layout->addWidget(createSaveGroup());
-    layout->addWidget(createSheetGroup());
-    layout->addWidget(createPrintGroup());
-    layout->addWidget(createFormulaGroup());
-    layout->addWidget(createCardGroup());
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
+    for (QGroupBox *group : {createSaveGroup(), createSheetGroup(), createPrintGroup(),
+             createFormulaGroup(), createCardGroup()}) {
+        // Five groups share a fixed page: keep them close.
+        group->layout()->setContentsMargins(8, 2, 8, 4);
+        group->layout()->setSpacing(4);
+        layout->addWidget(group);
+    }
     layout->addStretch();
     return page;
 }

@@ -175,6 +175,7 @@ private slots:
     void layoutDialogShowsList();
     void layoutDialogGrid();
     void layoutRestoreDefaults();
+    void layoutEnterGoesDown();
     void layoutFromActiveSheet_data();
     void layoutFromActiveSheet();
     void layoutOkWritesTyped();
@@ -290,6 +291,26 @@ void TestDialogs::layoutRestoreDefaults()
     QCOMPARE(dialog.typedLayout(), DefaultLayout);
     QCOMPARE(dialog.layoutGrid()->text(1, 1), u"钢筋编号"_s);
     QCOMPARE(list, QStringList({u"1"_s, u"2"_s, u"3"_s}));
+    QVERIFY(!QFile::exists(layoutPath()));
+}
+
+// Enter ends the edit and moves down the width column; it never confirms the dialog.
+void TestDialogs::layoutEnterGoesDown()
+{
+    QStringList list;
+    TFrmLayout dialog(list, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    document::GridView *view = dialog.layoutView();
+    typeInto(view, 2, 15, u"12"_s);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QCOMPARE(dialog.typedLayout().at(14), u"12"_s);
+    QCOMPARE(view->currentCell(), QPoint(2, 16));
+    typeInto(view, 2, 16, u"34"_s);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QCOMPARE(view->currentCell(), QPoint(2, 16));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
     QVERIFY(!QFile::exists(layoutPath()));
 }
 
