@@ -1,0 +1,346 @@
+#include "document/Child.h"
+
+#include "calc/RowCalc.h"
+#include "document/GridView.h"
+#include "document/Layout.h"
+#include "settings/AppOptions.h"
+#include "settings/ProgramFolder.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace document {
+
+namespace {
+
+const QString MessageTitle = QStringLiteral("提示");
+const QColor MarkerRowColor(0, 255, 255);
+constexpr int PulseMilliseconds = 200;
+
+QMessageBox::StandardButton ask(
+    QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::Information, MessageTitle, text, buttons, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+SheetSettings sheetSettings(const settings::AppOptions &options)
+{
+    return {options.RowHigh, options.FontName, options.FontSize};
+}
+
+// The Enter rule of one step, without regard to hidden columns.
+QPoint enterStep(int column, int row, int lastColumn)
+{
+    switch (column) {
+    case ColMark:
+    case ColMember:
+    case ColGrade:
+    case ColDiameter:
+    case ColMembers:
+        break;
+    case ColFormula:
+        return {ColMembers, row}; // the computed length is passed over
+    case ColBarsPerMember:
+    case ColWeight:
+        return {ColMark, row + 1};
+    default:
+        break;
+    }
+    if (column < lastColumn)
+        return {column + 1, row};
+    return {ColMark, row + 1};
+}
+
+} // namespace
+
+void showMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, MessageTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool askYesNo(QWidget *parent, const QString &text)
+{
+    return ask(parent, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton askYesNoCancel(QWidget *parent, const QString &text)
+{
+    return ask(parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+QString askDocumentPath(QWidget *parent, const QString &title, bool saving)
+{
+    QFileDialog dialog(
+        parent, title, settings::programFolder(), QStringLiteral("明川钢筋下料文件(*.BTL)"));
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("BTL"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString path = dialog.selectedFiles().constFirst();
+    // Desktop dialogs do not all honour the default suffix.
+    if (saving && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".BTL");
+    return path;
+}
+
+bool sheetCellEditable(const GridClass &sheet, int column, int row)
+{
+    if (column < sheet.fixedColumns() || row < sheet.fixedRows())
+        return false;
+    return column != ColLength && column != ColTotalBars && column != ColWeight;
+}
+
+QColor sheetCellColor(const GridClass &sheet, int column, int row, const QColor &background)
+{
+    if (column >= ColMark && row >= sheet.fixedRows() && sheet.columnCount() > ColMark) {
+        const QStringView mark = sheet.textView(ColMark, row);
+        if (mark == u"*" || mark == u"∑")
+            return MarkerRowColor;
+    }
+    return background;
+}
+
+QPoint sheetCellAfterEnter(const GridClass &sheet, const QPoint &from)
+{
+    const int lastColumn = sheet.columnCount() - 1;
+    const int lastRow = sheet.rowCount() - 1;
+    if (lastColumn < ColMark || lastRow < 1)
+        return from;
+    QPoint next = from;
+    // Bounded: each step moves one column to the right or ends on a new row.
+    for (int steps = 0; steps <= lastColumn; ++steps) {
+        next = enterStep(next.x(), from.y(), lastColumn);
+        if (next.y() != from.y() || sheet.columnWidth(next.x()) > 0)
+            break;
+    }
+    next.setY(std::min(next.y(), lastRow));
+    return next;
+}
+
+TFrmChild::TFrmChild(ChildHost &host, QWidget *parent)
+    : QWidget(parent)
+    , m_host(host)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    applySheetSettings(sheet(), sheetSettings(host.appOptions()));
+
+    EGrid = new GridView(this);
+    EGrid->setObjectName(QStringLiteral("EGrid"));
+    EGrid->setGrid(&sheet());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(EGrid);
+    connectView();
+
+    TimerAutoSave = new QTimer(this);
+    TimerAutoSave->setObjectName(QStringLiteral("TimerAutoSave"));
+    connect(TimerAutoSave, &QTimer::timeout, this, &TFrmChild::TimerAutoSaveTimer);
+}
+
+TFrmChild::~TFrmChild()
+{
+    // The view refers to the sheet, which goes with the members before the child widgets.
+    delete EGrid;
+}
+
+void TFrmChild::connectView()
+{
+    GridClass *grid = &sheet();
+    EGrid->canEdit = [grid](int column, int row) { return sheetCellEditable(*grid, column, row); };
+    EGrid->cellColor = [grid](int column, int row, const QColor &background) {
+        return sheetCellColor(*grid, column, row, background);
+    };
+    EGrid->moveCurrent = [grid](const QPoint &from, const QPoint &proposed, bool automatic) {
+        return automatic ? sheetCellAfterEnter(*grid, from) : proposed;
+    };
+    connect(EGrid, &GridView::currentChanged, this, &TFrmChild::EGridCurrentChanged);
+    connect(EGrid, &GridView::editorStarted, this,
+        [this] { m_host.setStatusPanel(0, QStringLiteral("输入状态")); });
+    connect(EGrid, &GridView::editorFinished, this,
+        [this] { m_host.setStatusPanel(0, QStringLiteral("就绪")); });
+    // Any cell the user changes is a change of the document, not only a new length: a
+    // member name typed and then closed without a question would be lost.
+    connect(grid, &GridClass::cellValueChanged, this, [this] { m_document.modified = true; });
+    connect(EGrid, &GridView::columnResized, this, [this] { m_document.modified = true; });
+    connect(EGrid, &GridView::rowResized, this, [this] { m_document.modified = true; });
+}
+
+void TFrmChild::EGridCurrentChanged(int column, int row)
+{
+    m_host.setStatusPanel(1, QStringLiteral("行:%1  列:%2").arg(row).arg(column));
+    m_host.setStatusPanel(0, QStringLiteral("就绪"));
+}
+
+void TFrmChild::setupNew(const QStringList &layout)
+{
+    m_document.setupNew(sheetSettings(m_host.appOptions()), layout);
+    setWindowTitle(caption());
+}
+
+ReadResult TFrmChild::openFile(const QString &path)
+{
+    const ReadResult result = m_document.open(path);
+    setWindowTitle(caption());
+    return result;
+}
+
+void TFrmChild::commitEditor()
+{
+    if (EGrid->isEditing())
+        EGrid->finishEditing();
+}
+
+bool TFrmChild::writeFile(const QString &path)
+{
+    commitEditor();
+    QString error;
+    if (!m_document.saveAs(path, &error)) {
+        showMessage(this, error);
+        return false;
+    }
+    setWindowTitle(caption());
+    return true;
+}
+
+// The save dialog, then the file under the chosen name and the recent list.
+bool TFrmChild::askAndWrite(const QString &title)
+{
+    const QString path = askDocumentPath(this, title, true);
+    if (path.isEmpty() || !writeFile(path))
+        return false;
+    m_host.addRecentFile(path);
+    return true;
+}
+
+bool TFrmChild::save()
+{
+    commitEditor();
+    if (m_document.hasFile()) {
+        if (!writeFile(caption()))
+            return false;
+        m_host.progressPulse(PulseMilliseconds);
+        return true;
+    }
+    const QString path = askDocumentPath(this, QStringLiteral("保存文件"), true);
+    if (path.isEmpty())
+        return false;
+    if (m_host.appOptions().recalcOn())
+        m_document.calculator().RecalcSums(m_host.progressSink());
+    if (!writeFile(path))
+        return false;
+    m_host.addRecentFile(path);
+    m_host.progressPulse(PulseMilliseconds);
+    return true;
+}
+
+bool TFrmChild::saveAs()
+{
+    commitEditor();
+    if (!askAndWrite(QStringLiteral("另存为")))
+        return false;
+    m_host.progressPulse(PulseMilliseconds);
+    showMessage(this, QStringLiteral("新文件") + caption() + QStringLiteral("保存成功"));
+    return true;
+}
+
+bool TFrmChild::quickSave()
+{
+    if (!m_document.hasFile()) {
+        if (!askAndWrite(QStringLiteral("保存文件")))
+            return false;
+        m_host.progressPulse(PulseMilliseconds);
+        return true;
+    }
+    const bool wasEditing = EGrid->isEditing();
+    if (!writeFile(caption()))
+        return false;
+    m_host.addRecentFile(caption());
+    m_host.progressPulse(PulseMilliseconds);
+    if (wasEditing)
+        EGrid->startEditing();
+    return true;
+}
+
+void TFrmChild::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed && !confirmClose()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    TimerAutoSave->stop();
+    m_host.childClosing(this);
+    event->accept();
+}
+
+bool TFrmChild::confirmClose()
+{
+    // Text still in the editor is part of the document.
+    commitEditor();
+    if (!m_document.modified)
+        return true;
+    const auto answer = askYesNoCancel(this,
+        QStringLiteral("明川钢筋下料软件文件：\n\n") + caption()
+            + QStringLiteral("\n\n内容已被更改,在关闭前保存此文件吗?"));
+    if (answer == QMessageBox::Yes)
+        return saveBeforeClose();
+    return answer == QMessageBox::No;
+}
+
+// A cancelled save dialog still closes the window; a failed write keeps it open, so the
+// changes are not lost.
+bool TFrmChild::saveBeforeClose()
+{
+    if (m_document.hasFile()) {
+        if (!writeFile(caption()))
+            return false;
+        m_host.addRecentFile(caption());
+    } else {
+        const QString path = askDocumentPath(this, QStringLiteral("保存文件"), true);
+        if (!path.isEmpty()) {
+            if (!writeFile(path))
+                return false;
+            m_host.addRecentFile(path);
+        }
+    }
+    m_host.progressPulse(PulseMilliseconds);
+    return true;
+}
+
+void TFrmChild::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const settings::AppOptions &options = m_host.appOptions();
+    if (options.autoSaveOn())
+        TimerAutoSave->start(int(std::min<qint64>(qint64(options.SaveTime) * 60000, INT_MAX)));
+}
+
+void TFrmChild::TimerAutoSaveTimer()
+{
+    TimerAutoSave->stop();
+    // A dialog already waiting for the user (perhaps this window's own save dialog) comes
+    // first; the next tick tries again.
+    if (!QApplication::activeModalWidget()) {
+        const bool ask = m_host.appOptions().askBeforeAutoSave();
+        if (!ask || askYesNo(this, QStringLiteral("提醒：现在需要立即保存您的工作成果吗？")))
+            quickSave();
+    }
+    if (!m_closed)
+        TimerAutoSave->start();
+}
+
+} // namespace document

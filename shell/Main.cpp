@@ -1,0 +1,245 @@
+#include "Main.h"
+
+#include "MainProgress.h"
+#include "document/Layout.h"
+#include "settings/IniFile.h"
+#include "settings/ProgramFolder.h"
+#include "shell/FileAssociation.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+namespace shell {
+
+namespace {
+
+constexpr int PanelCount = 5;
+constexpr int PanelWidth = 200;
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TFrmMain"));
+    setWindowTitle(QString::fromUtf16(ProgramTitle) + QString::fromUtf16(ProgramVersion));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(m_mdi);
+
+    loadSettings();
+    createActions();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    if (m_options.hideSymbolBar())
+        TBarSign->hide();
+    rebuildRecentMenu();
+    for (QAction *action : std::as_const(m_documentActions))
+        action->setEnabled(false);
+    TBarSign->setEnabled(false);
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::loadSettings()
+{
+    m_layoutList = document::readLayoutFile(settings::programFile(QStringLiteral("Layout.sys")));
+    settings::IniFile ini(settings::configPath());
+    ini.load();
+    m_recent.load(ini);
+    m_options = settings::LoadConfig(settings::configPath());
+    m_webLinks = settings::readWebLinks(settings::configPath());
+}
+
+void TFrmMain::storeRecentFiles()
+{
+    settings::IniFile ini(settings::configPath());
+    // Settings written meanwhile (by the options dialog) stay: only section File changes.
+    ini.load();
+    m_recent.store(ini);
+    ini.save();
+}
+
+void TFrmMain::createStatusBar()
+{
+    ProgressBars = new QProgressBar(this);
+    ProgressBars->setObjectName(QStringLiteral("ProgressBars"));
+    ProgressBars->setFixedSize(199, 18);
+    ProgressBars->setTextVisible(false);
+    ProgressBars->hide();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(ProgressBars);
+    for (int i = 0; i < PanelCount; ++i) {
+        auto *panel = new QLabel(statusBar());
+        panel->setFixedWidth(PanelWidth);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(panel);
+        m_panels.append(panel);
+    }
+    setStatusPanel(0, QStringLiteral("就绪"));
+    m_panels[3]->setText(QStringLiteral("拖动求和"));
+    m_panels[4]->setLayoutDirection(Qt::RightToLeft);
+    m_panels[4]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_panels[4]->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    m_progress = std::make_unique<MainProgress>(m_panels[1], ProgressBars);
+}
+
+QLabel *TFrmMain::statusPanel(int panel) const
+{
+    return m_panels.value(panel);
+}
+
+void TFrmMain::setStatusPanel(int panel, const QString &text)
+{
+    if (panel == 0)
+        m_stateText = text;
+    if (QLabel *label = statusPanel(panel))
+        label->setText(text);
+}
+
+// Hints of tool buttons and menu items show in panel 0 while the mouse is over them.
+bool TFrmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        m_panels.value(0)->setText(tip.isEmpty() ? m_stateText : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+QList<document::TFrmChild *> TFrmMain::documents() const
+{
+    QList<document::TFrmChild *> list;
+    for (QMdiSubWindow *window : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        auto *child = qobject_cast<document::TFrmChild *>(window->widget());
+        if (child && !child->isClosed())
+            list.append(child);
+    }
+    return list;
+}
+
+document::TFrmChild *TFrmMain::activeChild() const
+{
+    // The current window stays current while the main window is not the active window.
+    QMdiSubWindow *window = m_mdi->currentSubWindow();
+    auto *child = window ? qobject_cast<document::TFrmChild *>(window->widget()) : nullptr;
+    return child && !child->isClosed() ? child : nullptr;
+}
+
+QMdiSubWindow *TFrmMain::findDocument(const QString &path) const
+{
+    for (document::TFrmChild *child : documents()) {
+        if (child->caption() == path)
+            return qobject_cast<QMdiSubWindow *>(child->parentWidget());
+    }
+    return nullptr;
+}
+
+void TFrmMain::updateCommandState()
+{
+    const bool open = !documents().isEmpty();
+    for (QAction *action : std::as_const(m_documentActions))
+        action->setEnabled(open);
+    TBarSign->setEnabled(open);
+    memoryTrim();
+}
+
+// Nothing to give back to the system here beyond letting pending events run; user input
+// waits, so no command starts in the middle of another.
+void TFrmMain::memoryTrim()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+calc::ProgressSink &TFrmMain::progressSink()
+{
+    return *m_progress;
+}
+
+void TFrmMain::progressPulse(int milliseconds)
+{
+    ProgressBars->setRange(0, 100);
+    ProgressBars->setValue(0);
+    ProgressBars->show();
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 elapsed = 0; elapsed < milliseconds; elapsed = clock.elapsed()) {
+        ProgressBars->setValue(int(elapsed * 100 / milliseconds));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
+    ProgressBars->hide();
+}
+
+void TFrmMain::addRecentFile(const QString &path)
+{
+    m_recent.add(path);
+    rebuildRecentMenu();
+}
+
+void TFrmMain::childClosing(document::TFrmChild *child)
+{
+    // The closing window is no longer counted (isClosed()).
+    Q_UNUSED(child);
+    updateCommandState();
+}
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Once the window is on screen, so that messages have a window to stand on.
+    QTimer::singleShot(0, this, &TFrmMain::FormShow);
+}
+
+void TFrmMain::FormShow()
+{
+    if (!m_startupFile.isEmpty())
+        openStartupFile(m_startupFile);
+    FileAssociation(QCoreApplication::applicationFilePath()).ensure();
+}
+
+void TFrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        updateCommandState();
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    const QList<document::TFrmChild *> open = documents();
+    if (open.isEmpty()) {
+        if (!document::askYesNo(this, QStringLiteral("你真的要退出\"明川钢筋下料软件\"吗?"))) {
+            event->ignore();
+            return;
+        }
+    }
+    // The first window that refuses stops the exit; the others are not asked.
+    for (document::TFrmChild *child : open) {
+        if (!child->parentWidget()->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    storeRecentFiles();
+    event->accept();
+}
+
+} // namespace shell

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "document/Child.h"
+#include "document/RecentFiles.h"
+#include "settings/AppOptions.h"
+#include "settings/WebLinks.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+
+namespace shell {
+
+class MainProgress;
+
+inline constexpr char16_t ProgramTitle[] = u"明川钢筋下料软件";
+inline constexpr char16_t ProgramVersion[] = u"V1.96";
+
+// The main window: document windows in a workspace, the menus, tool bars and status bar.
+// Commands forward to the active document window; updateCommandState() enables the
+// document commands while at least one document is open.
+class TFrmMain : public QMainWindow, public document::ChildHost
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmMain(QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    // The document to open when the window first shows (the first command-line argument).
+    void setStartupFile(const QString &path) { m_startupFile = path; }
+
+    settings::AppOptions &options() { return m_options; }
+    QStringList &layoutList() { return m_layoutList; }
+    const document::RecentFiles &recentFiles() const { return m_recent; }
+    QMdiArea *workspace() const { return m_mdi; }
+    QLabel *statusPanel(int panel) const;
+    QProgressBar *progressBar() const { return ProgressBars; }
+    // The open document windows in creation order, the active one.
+    QList<document::TFrmChild *> documents() const;
+    document::TFrmChild *activeChild() const;
+    QMdiSubWindow *findDocument(const QString &path) const;
+
+    void updateCommandState();
+    void memoryTrim();
+
+    // File commands, also for the command line and the recent-file items.
+    document::TFrmChild *newDocument();
+    document::TFrmChild *openDocument(const QString &path);
+    void openRecent(const QString &path);
+    void openStartupFile(const QString &path);
+
+    // ChildHost
+    const settings::AppOptions &appOptions() const override { return m_options; }
+    calc::ProgressSink &progressSink() override;
+    void progressPulse(int milliseconds) override;
+    void addRecentFile(const QString &path) override;
+    void setStatusPanel(int panel, const QString &text) override;
+    void childClosing(document::TFrmChild *child) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    using Handler = void (TFrmMain::*)();
+    QAction *addCommand(const char *name, const QString &caption, Handler handler,
+        const QKeySequence &key = {}, bool documentCommand = false);
+    QAction *addToolButton(const char *name, const QString &text, const QString &hint,
+        const QIcon &icon, Handler handler, bool documentCommand);
+    void createActions();
+    void createEditCommands();
+    void createOtherCommands();
+    void createSymbolCommands();
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void fillMenu(QMenu *menu, const QStringList &names);
+    void loadSettings();
+    void rebuildRecentMenu();
+    void rebuildWindowMenu();
+    void storeRecentFiles();
+    document::TFrmChild *createChild();
+    bool activateIfOpen(const QString &path);
+    void FormShow();
+
+    // Handlers
+    void MenNewClick();
+    void MenOpenClick();
+    void MenCloseClick();
+    void MenSaveClick();
+    void MenSaveAsClick();
+    void MenExitClick();
+    void MenEditCellClick();
+    void MenRefurbishClick();
+    void TbtnUndoClick();
+    void TbtnRedoClick();
+    void MenHorizontalClick();
+    void MenVerticalClick();
+    void MenCascadeClick();
+    void MenArrangeClick();
+    void MenSetColClick();
+    void MenOptionClick();
+    void MenHelpClick();
+    void MenWebClick();
+    void QQContentClick();
+    void MenAboutClick();
+
+    settings::AppOptions m_options;
+    settings::WebLinks m_webLinks;
+    QStringList m_layoutList;
+    document::RecentFiles m_recent;
+    QString m_startupFile;
+    bool m_shown = false;
+
+    QMdiArea *m_mdi = nullptr;
+    QHash<QString, QAction *> m_actions;
+    QList<QAction *> m_documentActions;
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QAction *m_recentEnd = nullptr; // the separator above "退出(&X)"
+    QList<QAction *> m_recentActions;
+    QList<QAction *> m_windowListActions;
+    QToolBar *TBarOrd = nullptr;
+    QToolBar *TBarSign = nullptr;
+    QList<QLabel *> m_panels;
+    QString m_stateText; // panel 0 without a hint shown over it
+    QProgressBar *ProgressBars = nullptr;
+    std::unique_ptr<MainProgress> m_progress;
+};
+
+} // namespace shell

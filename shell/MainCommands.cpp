@@ -1,0 +1,145 @@
+// Commands of the main window beyond the file menu: sheet commands that forward to the
+// active document, the window menu, the dialogs and the help menu.
+#include "Main.h"
+
+#include "document/GridView.h"
+#include "document/LayoutDialog.h"
+#include "settings/Systemset.h"
+#include "shell/About.h"
+#include "shell/HelpWindow.h"
+
+#include <QDesktopServices>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QUndoStack>
+
+namespace shell {
+
+namespace {
+
+// The windows that tile: shown and not minimised.
+QList<QMdiSubWindow *> tiledWindows(QMdiArea *area)
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *window : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (window->isVisible() && !window->isMinimized())
+            windows.append(window);
+    }
+    return windows;
+}
+
+// One above the other (vertical) or side by side (horizontal), sharing the workspace.
+void tile(QMdiArea *area, Qt::Orientation stacking)
+{
+    const QList<QMdiSubWindow *> windows = tiledWindows(area);
+    const QRect space = area->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *window = windows[i];
+        window->showNormal();
+        if (stacking == Qt::Vertical) {
+            const int top = space.height() * i / n;
+            window->setGeometry(0, top, space.width(), space.height() * (i + 1) / n - top);
+        } else {
+            const int left = space.width() * i / n;
+            window->setGeometry(left, 0, space.width() * (i + 1) / n - left, space.height());
+        }
+    }
+}
+
+} // namespace
+
+void TFrmMain::MenEditCellClick()
+{
+    if (document::TFrmChild *child = activeChild())
+        child->view()->startEditing();
+}
+
+void TFrmMain::MenRefurbishClick()
+{
+    if (document::TFrmChild *child = activeChild())
+        child->document().calculator().RecalcAll(progressSink());
+}
+
+void TFrmMain::TbtnUndoClick()
+{
+    if (document::TFrmChild *child = activeChild())
+        child->sheet().undoStack()->undo();
+}
+
+void TFrmMain::TbtnRedoClick()
+{
+    if (document::TFrmChild *child = activeChild())
+        child->sheet().undoStack()->redo();
+}
+
+void TFrmMain::MenHorizontalClick()
+{
+    tile(m_mdi, Qt::Vertical);
+}
+
+void TFrmMain::MenVerticalClick()
+{
+    tile(m_mdi, Qt::Horizontal);
+}
+
+void TFrmMain::MenCascadeClick()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+// Lines the minimised windows up along the bottom of the workspace, left to right, in
+// rows upwards when one row is full.
+void TFrmMain::MenArrangeClick()
+{
+    const QRect space = m_mdi->viewport()->rect();
+    int x = 0;
+    int bottom = space.bottom() + 1;
+    for (QMdiSubWindow *window : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isVisible() || !window->isMinimized())
+            continue;
+        const QSize size = window->size();
+        if (x > 0 && x + size.width() > space.width()) {
+            x = 0;
+            bottom -= size.height();
+        }
+        window->move(x, bottom - size.height());
+        x += size.width();
+    }
+}
+
+void TFrmMain::MenSetColClick()
+{
+    document::TFrmChild *child = activeChild();
+    document::TFrmLayout dialog(m_layoutList, child ? &child->sheet() : nullptr, this);
+    dialog.exec();
+}
+
+void TFrmMain::MenOptionClick()
+{
+    settings::TFrmsysset dialog(m_options, this);
+    dialog.exec();
+}
+
+void TFrmMain::MenHelpClick()
+{
+    HelpWindow::showHelp(this);
+}
+
+void TFrmMain::MenWebClick()
+{
+    QDesktopServices::openUrl(m_webLinks.homePage);
+}
+
+void TFrmMain::QQContentClick()
+{
+    QDesktopServices::openUrl(m_webLinks.consultation);
+}
+
+void TFrmMain::MenAboutClick()
+{
+    TFrmAbout dialog(this);
+    dialog.exec();
+}
+
+} // namespace shell

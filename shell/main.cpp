@@ -1,0 +1,65 @@
+#include "Main.h"
+#include "MainIcons.h"
+#include "Splash.h"
+#include "document/Child.h"
+#include "settings/ProgramFolder.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QScreen>
+
+#include <exception>
+
+namespace {
+
+// An error that reaches the event loop is shown with its text, and the program goes on.
+class BarTallyApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &error) {
+            document::showMessage(activeWindow(), QString::fromUtf8(error.what()));
+        }
+        return false;
+    }
+};
+
+// The font with the grade symbols, when it lies beside the program.
+void loadSymbolFont()
+{
+    const QString path = settings::programFile(QStringLiteral("MCEUDC.TTE"));
+    if (QFileInfo::exists(path))
+        QFontDatabase::addApplicationFont(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BarTallyApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf16(shell::ProgramTitle));
+    // Lets the desktop match the windows to the entry the file association writes.
+    QGuiApplication::setDesktopFileName(QStringLiteral("bartally"));
+    QApplication::setWindowIcon(shell::toolIcon(QStringLiteral("TBbtnGjGcl"), nullptr));
+    loadSymbolFont();
+
+    auto *splash = new shell::TFrmSplash;
+    splash->showAndWait();
+    shell::TFrmMain window;
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        window.setStartupFile(arguments.at(1));
+    delete splash;
+
+    // Without a window manager "maximised" means nothing: start with the whole screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,975 @@
+#include "document/Child.h"
+#include "document/DocumentFile.h"
+#include "document/GridView.h"
+#include "document/Layout.h"
+#include "settings/IniFile.h"
+#include "shell/Main.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace document;
+using shell::TFrmMain;
+
+namespace {
+
+// What a test saw of a modal window it answered.
+struct Seen
+{
+    bool shown = false;
+    QString title;
+    QString text; // of a message box
+    QString folder; // of a file dialog
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+using SeenPtr = std::shared_ptr<Seen>;
+
+// Acts on the next modal window of type T as soon as it shows.
+template<class T>
+void onModal(QObject *owner, std::function<void(T *)> act)
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, act] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(window);
+    });
+    timer->start();
+}
+
+// Clicks `button` in the next message box; `then` runs first, to wait for what follows.
+SeenPtr answer(QObject *owner, QMessageBox::StandardButton button, std::function<void()> then = {})
+{
+    auto seen = std::make_shared<Seen>();
+    onModal<QMessageBox>(owner, [=](QMessageBox *box) {
+        *seen = {true, box->windowTitle(), box->text(), {}, box->icon(), box->standardButtons()};
+        if (then)
+            then();
+        if (QAbstractButton *b = box->button(button))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            box->close(); // the box lacks the button: its text tells the test so
+    });
+    return seen;
+}
+
+QAbstractButton *buttonWithRole(QFileDialog *dialog, QDialogButtonBox::ButtonRole role)
+{
+    auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    for (QAbstractButton *button : box->buttons()) {
+        if (box->buttonRole(button) == role)
+            return button;
+    }
+    return nullptr;
+}
+
+// Types `name` into the next file dialog and accepts it; an empty name cancels the dialog.
+SeenPtr chooseFile(QObject *owner, const QString &name, std::function<void()> then = {})
+{
+    auto seen = std::make_shared<Seen>();
+    onModal<QFileDialog>(owner, [=](QFileDialog *dialog) {
+        seen->shown = true;
+        seen->title = dialog->windowTitle();
+        seen->folder = dialog->directory().absolutePath();
+        if (then)
+            then();
+        if (name.isEmpty()) {
+            QTest::mouseClick(buttonWithRole(dialog, QDialogButtonBox::RejectRole), Qt::LeftButton);
+            return;
+        }
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        edit->clear();
+        QTest::keyClicks(edit, name);
+        if (edit->completer() && edit->completer()->popup())
+            edit->completer()->popup()->hide();
+        QTest::mouseClick(buttonWithRole(dialog, QDialogButtonBox::AcceptRole), Qt::LeftButton);
+    });
+    return seen;
+}
+
+// A bar list on disk with a member name in row 1.
+void writeDocument(const QString &path, const QString &member = QStringLiteral("柱"))
+{
+    Document doc;
+    doc.setupNew({}, {});
+    doc.sheet().setText(ColMember, 1, member);
+    QVERIFY(doc.saveAs(path));
+}
+
+QString memberInFile(const QString &path)
+{
+    GridClass sheet;
+    QStringList parameters;
+    readDocumentFile(path, sheet, parameters);
+    return sheet.text(ColMember, 1);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "MenEditCell",
+    "MenRefurbish", "MenHorizontal", "MenVertical", "MenCascade", "MenArrange", "TBBtnSave",
+    "TBbarRefurbish", "TbtnUndo", "TbtnRedo"};
+// Present, and disabled until their work is built.
+const QStringList PendingCommands {"MenExcelOut", "MenPageSet", "MenPreview", "MenPrint", "MenCut",
+    "MenCopy", "MenPause", "MenNewRow", "MenInsertRow", "MenDelRow", "MenCopyAndPauseRow",
+    "MenClear", "MenFind", "MenSign", "MenVarList", "MenProperties", "MenGjGcl", "MenZjf",
+    "MenGjCard", "MenTheory", "PMenInsSign", "MenXkhL", "MenXkhR", "MenXkh", "MenXkhS", "MenZkh",
+    "MenZkhS", "MenPlus", "MenSubj", "MenMul", "MenDiv", "TBBtnPreview", "TBbtnPrint", "TBbtnCut",
+    "TBbtnCopy", "TBbtnPause", "TBbtnPro", "TBbtnGjGcl", "TBtnInsRow", "TbtnAddrow", "TbtnDelrow",
+    "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus", "TBbtnSubj", "TBbtnRide",
+    "TBbtnDiv"};
+const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
+    "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
+
+const QString LayoutDefaults
+    = QStringLiteral("60\r\n100\r\n40\r\n40\r\n140\r\n200\r\n75\r\n50\r\n80\r\n40\r\n60\r\n60\r\n"
+                     "40\r\n45\r\n65\r\n52\r\n");
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startupState_data();
+    void startupState();
+    void symbolBar_data();
+    void symbolBar();
+    void menusAndToolBars();
+    void untitledCaptions();
+    void commandStateFollowsDocuments();
+    void typingFormulaShowsLength();
+    void refreshRecalculates();
+    void sheetRules();
+    void enterRule_data();
+    void enterRule();
+    void saveAndReopen();
+    void saveInPlaceKeepsRecentOrder();
+    void closeQuestion_data();
+    void closeQuestion();
+    void exitQuestion_data();
+    void exitQuestion();
+    void recentListKeepsTen();
+    void recentItemMovesToTop();
+    void missingRecentFileKeepsItsItem();
+    void recentListStoredAndLoaded();
+    void alreadyOpen();
+    void faultyFile_data();
+    void faultyFile();
+    void autoSave_data();
+    void autoSave();
+    void startupFileAndAssociation();
+
+private:
+    void start();
+    QString home(const QString &name = {}) const;
+    QAction *action(const char *name) const;
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    TFrmChild *newDocument();
+    void typeInto(TFrmChild *child, int column, int row, const QString &text);
+    void watchModals();
+    QStringList fileMenu() const;
+
+    QTemporaryDir m_xdg;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFrmMain> m_main;
+    QTimer m_watch;
+    QPointer<QWidget> m_modal;
+    QElapsedTimer m_modalSince;
+    QStringList m_unexpected;
+};
+
+void TestShell::initTestCase()
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(m_xdg.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_xdg.path()));
+    connect(&m_watch, &QTimer::timeout, this, &TestShell::watchModals);
+    m_watch.start(100);
+}
+
+void TestShell::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qputenv("BARTALLY_HOME", QFile::encodeName(m_home->path()));
+    m_unexpected.clear();
+}
+
+void TestShell::cleanup()
+{
+    for (QTimer *timer : findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (timer != &m_watch)
+            delete timer;
+    }
+    if (m_main) {
+        for (TFrmChild *child : m_main->documents())
+            child->document().modified = false;
+        m_main.reset();
+    }
+    QVERIFY2(m_unexpected.isEmpty(), qPrintable(m_unexpected.join(" | ")));
+}
+
+// A message or dialog nobody answers would stop the test: it is recorded and closed.
+void TestShell::watchModals()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal != m_modal) {
+        m_modal = modal;
+        m_modalSince.start();
+        return;
+    }
+    if (modal && m_modalSince.elapsed() > 2000) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        m_unexpected << modal->windowTitle() + ": " + (box ? box->text() : QString());
+        modal->close();
+    }
+}
+
+void TestShell::start()
+{
+    m_main = std::make_unique<TFrmMain>();
+    m_main->resize(1200, 800);
+    m_main->show();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    QCoreApplication::processEvents();
+}
+
+QString TestShell::home(const QString &name) const
+{
+    return name.isEmpty() ? m_home->path() : m_home->filePath(name);
+}
+
+QAction *TestShell::action(const char *name) const
+{
+    auto *found = m_main->findChild<QAction *>(QLatin1String(name));
+    if (!found)
+        qWarning("no action %s", name);
+    return found;
+}
+
+void TestShell::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Without a window manager nothing gives the main window back its activation when a
+    // dialog closes.
+    if (!QApplication::activeModalWidget() && QApplication::activeWindow() != m_main.get()) {
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    }
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_main.get();
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+TFrmChild *TestShell::newDocument()
+{
+    const auto before = m_main->documents().size();
+    press(Qt::Key_N, Qt::ControlModifier);
+    if (m_main->documents().size() != before + 1)
+        return nullptr;
+    return m_main->activeChild();
+}
+
+// Clicks the cell, opens its editor with F2, types and leaves the cell with Enter.
+void TestShell::typeInto(TFrmChild *child, int column, int row, const QString &text)
+{
+    GridView *view = child->view();
+    view->scrollToCell(column, row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(column, row).center());
+    press(Qt::Key_F2);
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        } else {
+            // What an input method sends for a Chinese character.
+            QInputMethodEvent event;
+            event.setCommitString(QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        }
+    }
+    press(Qt::Key_Return);
+}
+
+QStringList TestShell::fileMenu() const
+{
+    QStringList items;
+    for (QAction *a : m_main->menuBar()->actions().constFirst()->menu()->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return items;
+}
+
+void TestShell::startupState_data()
+{
+    QTest::addColumn<bool>("withFiles");
+    QTest::newRow("no settings, no layout") << false;
+    QTest::newRow("settings and layout") << true;
+}
+
+void TestShell::startupState()
+{
+    QFETCH(bool, withFiles);
+    if (withFiles) {
+        writeAll(home("SteelConfig.ini"),
+            "[System]\r\nRowHigh=30\r\nToolBarSign=1\r\n"
+            "[Web]\r\nHomePage=https://example.com/bartally\r\n");
+        writeAll(home("Layout.sys"), LayoutDefaults.toLatin1());
+    }
+    start();
+
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("明川钢筋下料软件V1.96"));
+    QVERIFY(m_main->documents().isEmpty());
+    QCOMPARE(m_main->statusPanel(0)->text(), QStringLiteral("就绪"));
+    QCOMPARE(m_main->statusPanel(3)->text(), QStringLiteral("拖动求和"));
+    QCOMPARE(m_main->statusPanel(4)->text(),
+        QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(m_main->statusPanel(i)->width(), 200);
+    QVERIFY(m_main->progressBar()->isHidden());
+    QCOMPARE(m_main->progressBar()->size(), QSize(199, 18));
+    for (const QString &name : BuiltDocumentCommands + PendingCommands)
+        QVERIFY2(!action(qPrintable(name))->isEnabled(), qPrintable(name));
+    for (const QString &name : AlwaysEnabled)
+        QVERIFY2(action(qPrintable(name))->isEnabled(), qPrintable(name));
+    // A web link is offered only when the settings name it.
+    QCOMPARE(action("MenWeb")->isEnabled(), withFiles);
+    QVERIFY(!action("QQContent")->isEnabled());
+
+    // What the files change shows in a new sheet.
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    QCOMPARE(child->sheet().defaultRowHeight(), withFiles ? 30 : 22);
+    QCOMPARE(child->sheet().columnWidth(ColVariable), withFiles ? 40 : 0);
+    QCOMPARE(child->sheet().columnWidth(ColTotalJoints), withFiles ? 52 : 0);
+    QCOMPARE(child->sheet().columnWidth(ColShapeId), 0);
+}
+
+void TestShell::symbolBar_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("0") << QByteArray("0") << true;
+    QTest::newRow("1") << QByteArray("1") << false;
+    QTest::newRow("00") << QByteArray("00") << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+}
+
+void TestShell::symbolBar()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, hidden);
+    writeAll(home("SteelConfig.ini"), "[System]\r\nToolBarSign=" + value + "\r\n");
+    start();
+    auto *bar = m_main->findChild<QToolBar *>(QStringLiteral("TBarSign"));
+    QVERIFY(bar);
+    QCOMPARE(bar->isHidden(), hidden);
+    QVERIFY(m_main->findChild<QToolBar *>(QStringLiteral("TBarOrd"))->isVisible());
+}
+
+void TestShell::menusAndToolBars()
+{
+    start();
+    QStringList titles;
+    for (QAction *a : m_main->menuBar()->actions())
+        titles << a->text();
+    QCOMPARE(titles,
+        QStringList({"文件(&F)", "编辑(&E)", "钢筋(&G)", "数据(&D)", "窗口(&W)", "帮助(&H)"}));
+    QCOMPARE(fileMenu(),
+        QStringList({"新建(&N)", "打开(&O)", "关闭(&C)", "-", "保存(&S)", "另存为(&A)...", "-",
+            "导出Excel(&E)", "-", "页面设置(&U)", "打印预览(&V)", "打印(&P)", "-", "-",
+            "退出(&X)"}));
+
+    const auto buttons = [this](const char *bar) {
+        QStringList names;
+        for (QAction *a : m_main->findChild<QToolBar *>(QLatin1String(bar))->actions())
+            names << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->objectName() + ' ' + a->toolTip());
+        return names;
+    };
+    QCOMPARE(buttons("TBarOrd"),
+        QStringList({"TBBtnNew 新建(Ctrl+N)", "TBBtnOpen 打开(Ctrl+O)", "TBBtnSave 保存(Ctrl+S)",
+            "-", "TBBtnPreview 打印预览", "TBbtnPrint 打印(Ctrl+P)", "-", "TbtnUndo 撤消",
+            "TbtnRedo 重做", "-", "TBbtnCut 剪切", "TBbtnCopy 复制", "TBbtnPause 粘贴", "-",
+            "TBbtnPro 工程属性", "TBbtnGjGcl 构件算量", "-", "TBbarRefurbish 刷新重算(F9)", "-",
+            "TBtnInsRow 插入行", "TbtnAddrow 添加行", "TbtnDelrow 删除行", "-",
+            "TBbtnExit 退出(Ctrl+X)"}));
+    QCOMPARE(buttons("TBarSign"),
+        QStringList({"TBbtnXkh 小括号(F5)", "TBbtnXkhL 左括号(F3)", "TBbtnXkhR 右括号(F4)",
+            "TBbtnZkh 中括号(F6)", "-", "TBbtnPlus 加号", "TBbtnSubj 减号", "TBbtnRide 乘号",
+            "TBbtnDiv 除号"}));
+    // F5 is the key of one command only, so it is never ambiguous.
+    int f5 = 0;
+    for (QAction *a : m_main->findChildren<QAction *>())
+        f5 += a->shortcut() == QKeySequence(Qt::Key_F5);
+    QCOMPARE(f5, 1);
+    QCOMPARE(action("MenCopyAndPauseRow")->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+void TestShell::untitledCaptions()
+{
+    start();
+    TFrmChild *first = newDocument();
+    QVERIFY(first);
+    const QString caption = first->caption();
+    QVERIFY(caption.startsWith(QStringLiteral("未命名文件")));
+    const int n = caption.mid(5).toInt();
+    QVERIFY(n >= 1);
+    QCOMPARE(first->parentWidget()->windowTitle(), caption);
+
+    action("MenClose")->trigger();
+    TFrmChild *second = newDocument();
+    QVERIFY(second);
+    QCOMPARE(second->caption(), QStringLiteral("未命名文件%1").arg(n + 1));
+    QVERIFY(!second->document().modified);
+}
+
+void TestShell::commandStateFollowsDocuments()
+{
+    start();
+    auto *symbols = m_main->findChild<QToolBar *>(QStringLiteral("TBarSign"));
+    QVERIFY(!symbols->isEnabled());
+    QVERIFY(newDocument());
+    QVERIFY(newDocument());
+    for (const QString &name : BuiltDocumentCommands)
+        QVERIFY2(action(qPrintable(name))->isEnabled(), qPrintable(name));
+    for (const QString &name : PendingCommands)
+        QVERIFY2(!action(qPrintable(name))->isEnabled(), qPrintable(name));
+    QVERIFY(symbols->isEnabled());
+
+    action("MenClose")->trigger();
+    QVERIFY(action("MenSave")->isEnabled()); // one is still open
+    action("MenClose")->trigger();
+    QVERIFY(m_main->documents().isEmpty());
+    for (const QString &name : BuiltDocumentCommands)
+        QVERIFY2(!action(qPrintable(name))->isEnabled(), qPrintable(name));
+    QVERIFY(!symbols->isEnabled());
+}
+
+void TestShell::typingFormulaShowsLength()
+{
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    GridView *view = child->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(ColFormula, 1).center());
+    QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("行:1  列:6"));
+    press(Qt::Key_F2);
+    QVERIFY(view->isEditing());
+    QCOMPARE(m_main->statusPanel(0)->text(), QStringLiteral("输入状态"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1500*2+300"));
+    press(Qt::Key_Return);
+
+    QCOMPARE(child->sheet().text(ColLength, 1), QStringLiteral("3.300"));
+    QVERIFY(child->document().modified);
+    // Enter passes over the computed length.
+    QCOMPARE(view->currentCell(), QPoint(ColMembers, 1));
+    QCOMPARE(m_main->statusPanel(0)->text(), QStringLiteral("就绪"));
+    QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("行:1  列:8"));
+
+    auto *bar = m_main->findChild<QToolBar *>(QStringLiteral("TBarOrd"));
+    QTest::mouseClick(bar->widgetForAction(action("TbtnUndo")), Qt::LeftButton);
+    QCOMPARE(child->sheet().text(ColFormula, 1), QString());
+    QCOMPARE(child->sheet().text(ColLength, 1), QString());
+    QTest::mouseClick(bar->widgetForAction(action("TbtnRedo")), Qt::LeftButton);
+    QCOMPARE(child->sheet().text(ColFormula, 1), QStringLiteral("1500*2+300"));
+    QCOMPARE(child->sheet().text(ColLength, 1), QStringLiteral("3.300"));
+}
+
+void TestShell::refreshRecalculates()
+{
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    GridClass &sheet = child->sheet();
+    // Inside an update no row is calculated, as in a sheet read from a file.
+    sheet.beginUpdate();
+    sheet.setText(ColFormula, 1, QStringLiteral("1000+250"));
+    sheet.setText(ColFormula, 2, QStringLiteral("2*(1000+250)"));
+    sheet.endUpdate();
+    QCOMPARE(sheet.text(ColLength, 1), QString());
+    m_main->statusPanel(1)->setText(QStringLiteral("行:2  列:6"));
+
+    press(Qt::Key_F9);
+    QCOMPARE(sheet.text(ColLength, 1), QStringLiteral("1.250"));
+    QCOMPARE(sheet.text(ColLength, 2), QStringLiteral("2.500"));
+    QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("行:2  列:6"));
+    QVERIFY(m_main->progressBar()->isHidden());
+}
+
+// The sheet's rules as its view asks for them.
+void TestShell::sheetRules()
+{
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    GridView *view = child->view();
+    for (int column : {ColLength, ColTotalBars, ColWeight})
+        QVERIFY(!view->canEdit(column, 1));
+    for (int column : {ColMark, ColFormula, ColRemarks, ColVariable, ColParameters})
+        QVERIFY(view->canEdit(column, 1));
+    QVERIFY(!view->canEdit(ColNumber, 1));
+    QVERIFY(!view->canEdit(ColFormula, 0));
+
+    const QColor aqua(0, 255, 255);
+    const QColor own(255, 255, 0);
+    GridClass &sheet = child->sheet();
+    sheet.setText(ColMark, 2, QStringLiteral("*"));
+    sheet.setText(ColMark, 3, QStringLiteral("∑"));
+    sheet.setText(ColMark, 4, QStringLiteral("**"));
+    sheet.setText(ColMark, 5, QStringLiteral(" *"));
+    for (int row : {2, 3}) {
+        QCOMPARE(view->cellColor(ColMark, row, own), aqua);
+        QCOMPARE(view->cellColor(ColRemarks, row, QColor()), aqua);
+        QCOMPARE(view->cellColor(ColNumber, row, own), own);
+    }
+    for (int row : {1, 4, 5})
+        QCOMPARE(view->cellColor(ColLength, row, own), own);
+
+    // Arrow keys, Tab and clicks go where the view proposes.
+    QCOMPARE(view->moveCurrent(QPoint(ColFormula, 1), QPoint(ColLength, 1), false),
+        QPoint(ColLength, 1));
+}
+
+void TestShell::enterRule_data()
+{
+    QTest::addColumn<bool>("withLayout");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+
+    QTest::newRow("bar mark") << false << QPoint(1, 5) << QPoint(2, 5);
+    QTest::newRow("diameter") << false << QPoint(4, 5) << QPoint(5, 5);
+    QTest::newRow("shape") << false << QPoint(5, 5) << QPoint(6, 5);
+    QTest::newRow("formula skips the length") << false << QPoint(6, 5) << QPoint(8, 5);
+    QTest::newRow("members") << false << QPoint(8, 5) << QPoint(9, 5);
+    QTest::newRow("bars per member") << false << QPoint(9, 5) << QPoint(1, 6);
+    QTest::newRow("weight") << false << QPoint(11, 5) << QPoint(1, 6);
+    QTest::newRow("remarks before hidden columns") << false << QPoint(12, 5) << QPoint(1, 6);
+    QTest::newRow("remarks, variable shown") << true << QPoint(12, 5) << QPoint(13, 5);
+    QTest::newRow("unit weight, id hidden") << true << QPoint(14, 5) << QPoint(16, 5);
+    QTest::newRow("total joints, last shown") << true << QPoint(17, 5) << QPoint(1, 6);
+    QTest::newRow("last row stays") << false << QPoint(9, 50) << QPoint(1, 50);
+}
+
+void TestShell::enterRule()
+{
+    QFETCH(bool, withLayout);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    if (withLayout)
+        writeAll(home("Layout.sys"), LayoutDefaults.toLatin1());
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    QCOMPARE(child->view()->moveCurrent(from, from + QPoint(0, 1), true), to);
+}
+
+void TestShell::saveAndReopen()
+{
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    typeInto(child, ColFormula, 1, QStringLiteral("1500*2+300"));
+    QVERIFY(child->document().modified);
+
+    // Typed without extension, in the folder the dialog starts in.
+    const SeenPtr dialog = chooseFile(this, QStringLiteral("plan"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(dialog->shown);
+    QCOMPARE(dialog->title, QStringLiteral("保存文件"));
+    QCOMPARE(dialog->folder, home());
+    const QString path = home("plan.BTL");
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(child->caption(), path);
+    QCOMPARE(child->parentWidget()->windowTitle(), path);
+    QVERIFY(!child->document().modified);
+    QCOMPARE(m_main->recentFiles().paths(), QStringList {path});
+
+    action("MenClose")->trigger();
+    QVERIFY(m_main->documents().isEmpty());
+    const SeenPtr open = chooseFile(this, QStringLiteral("plan.BTL"));
+    press(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(open->title, QStringLiteral("打开"));
+    QCOMPARE(open->folder, home());
+    TFrmChild *reopened = m_main->activeChild();
+    QVERIFY(reopened);
+    QCOMPARE(reopened->caption(), path);
+    QCOMPARE(reopened->sheet().text(ColFormula, 1), QStringLiteral("1500*2+300"));
+    QCOMPARE(reopened->sheet().text(ColLength, 1), QStringLiteral("3.300"));
+    QCOMPARE(reopened->document().numberFormat, QStringLiteral("0.000"));
+    QVERIFY(!reopened->document().modified);
+    QVERIFY(action("MenSave")->isEnabled());
+}
+
+void TestShell::saveInPlaceKeepsRecentOrder()
+{
+    const QString a = home("a.BTL");
+    const QString b = home("b.BTL");
+    writeDocument(a);
+    writeDocument(b);
+    start();
+    TFrmChild *childA = m_main->openDocument(a);
+    m_main->openDocument(b);
+    QCOMPARE(m_main->recentFiles().paths(), QStringList({b, a}));
+
+    m_main->workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(childA->parentWidget()));
+    typeInto(childA, ColMember, 1, QStringLiteral("梁"));
+    press(Qt::Key_S, Qt::ControlModifier); // no dialog: the file is written in place
+    QCOMPARE(memberInFile(a), QStringLiteral("梁"));
+    QVERIFY(!childA->document().modified);
+    QCOMPARE(m_main->recentFiles().paths(), QStringList({b, a}));
+
+    const QString c = home("c.BTL");
+    SeenPtr message;
+    const SeenPtr dialog
+        = chooseFile(this, QStringLiteral("c"), [&] { message = answer(this, QMessageBox::Ok); });
+    action("MenSaveAs")->trigger();
+    QCOMPARE(dialog->title, QStringLiteral("另存为"));
+    QVERIFY(message && message->shown);
+    QCOMPARE(message->text, QStringLiteral("新文件") + c + QStringLiteral("保存成功"));
+    QCOMPARE(message->title, QStringLiteral("提示"));
+    QCOMPARE(message->icon, QMessageBox::Information);
+    QCOMPARE(childA->caption(), c);
+    QCOMPARE(memberInFile(c), QStringLiteral("梁"));
+    QCOMPARE(m_main->recentFiles().paths(), QStringList({c, b, a}));
+}
+
+void TestShell::closeQuestion_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QMessageBox::StandardButton>("reply");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("yes, with a file") << true << QMessageBox::Yes << true << true;
+    QTest::newRow("yes, new, dialog cancelled") << false << QMessageBox::Yes << true << false;
+    QTest::newRow("no") << true << QMessageBox::No << true << false;
+    QTest::newRow("cancel") << true << QMessageBox::Cancel << false << false;
+}
+
+void TestShell::closeQuestion()
+{
+    QFETCH(bool, withFile);
+    QFETCH(QMessageBox::StandardButton, reply);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+
+    const QString path = home("plan.BTL");
+    if (withFile)
+        writeDocument(path);
+    start();
+    TFrmChild *child = withFile ? m_main->openDocument(path) : newDocument();
+    QVERIFY(child);
+    typeInto(child, ColMember, 1, QStringLiteral("梁"));
+    QVERIFY(child->document().modified);
+
+    SeenPtr dialog;
+    const SeenPtr question = answer(this, reply, [&] {
+        if (!withFile && reply == QMessageBox::Yes)
+            dialog = chooseFile(this, QString());
+    });
+    action("MenClose")->trigger();
+    QVERIFY(question->shown);
+    QCOMPARE(question->text,
+        QStringLiteral("明川钢筋下料软件文件：\n\n") + child->caption()
+            + QStringLiteral("\n\n内容已被更改,在关闭前保存此文件吗?"));
+    QCOMPARE(question->title, QStringLiteral("提示"));
+    QCOMPARE(question->icon, QMessageBox::Information);
+    QCOMPARE(question->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (!withFile && reply == QMessageBox::Yes)
+        QCOMPARE(dialog->title, QStringLiteral("保存文件"));
+
+    QCOMPARE(m_main->documents().isEmpty(), closes);
+    QCOMPARE(action("MenSave")->isEnabled(), !closes);
+    if (withFile)
+        QCOMPARE(memberInFile(path) == QStringLiteral("梁"), written);
+    else
+        QVERIFY(QDir(home()).entryList({"*.BTL"}, QDir::Files).isEmpty());
+    if (!closes)
+        QVERIFY(child->document().modified);
+}
+
+void TestShell::exitQuestion_data()
+{
+    QTest::addColumn<bool>("changedDocument");
+    QTest::addColumn<QMessageBox::StandardButton>("reply");
+    QTest::addColumn<bool>("exits");
+
+    QTest::newRow("no document, yes") << false << QMessageBox::Yes << true;
+    QTest::newRow("no document, no") << false << QMessageBox::No << false;
+    QTest::newRow("changed document, not saved") << true << QMessageBox::No << true;
+    QTest::newRow("changed document, cancel") << true << QMessageBox::Cancel << false;
+}
+
+void TestShell::exitQuestion()
+{
+    QFETCH(bool, changedDocument);
+    QFETCH(QMessageBox::StandardButton, reply);
+    QFETCH(bool, exits);
+
+    start();
+    if (changedDocument) {
+        TFrmChild *child = newDocument();
+        QVERIFY(child);
+        typeInto(child, ColMember, 1, QStringLiteral("梁"));
+    }
+    // Any second question would be left to the watch, which fails the test.
+    const SeenPtr question = answer(this, reply);
+    press(Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(question->shown);
+    if (changedDocument)
+        QVERIFY(question->text.startsWith(QStringLiteral("明川钢筋下料软件文件：")));
+    else
+        QCOMPARE(question->text, QStringLiteral("你真的要退出\"明川钢筋下料软件\"吗?"));
+    QCOMPARE(question->title, QStringLiteral("提示"));
+    QCOMPARE(m_main->isVisible(), !exits);
+    QCOMPARE(m_main->documents().size(), changedDocument && !exits ? 1 : 0);
+}
+
+void TestShell::recentListKeepsTen()
+{
+    QStringList paths;
+    for (int i = 0; i < 11; ++i) {
+        paths << home(QStringLiteral("f%1.BTL").arg(i));
+        writeDocument(paths.last());
+    }
+    start();
+    for (const QString &path : paths)
+        QVERIFY(m_main->openDocument(path));
+
+    const QStringList recent = m_main->recentFiles().paths();
+    QCOMPARE(recent.size(), 10);
+    QCOMPARE(recent.first(), paths[10]);
+    QCOMPARE(recent.last(), paths[1]);
+    QVERIFY(!recent.contains(paths[0]));
+    const QStringList menu = fileMenu();
+    const auto first = menu.indexOf("&1 " + paths[10]);
+    QCOMPARE(menu.indexOf("打印(&P)"), first - 2);
+    QCOMPARE(menu.at(first + 9), "&0 " + paths[1]);
+    QCOMPARE(menu.at(first + 10), "-");
+    QCOMPARE(menu.last(), QStringLiteral("退出(&X)"));
+}
+
+void TestShell::recentItemMovesToTop()
+{
+    const QStringList paths {home("a.BTL"), home("b.BTL"), home("c.BTL")};
+    for (const QString &path : paths)
+        writeDocument(path);
+    start();
+    for (const QString &path : paths)
+        m_main->openDocument(path);
+    while (!m_main->documents().isEmpty())
+        action("MenClose")->trigger();
+    QCOMPARE(m_main->recentFiles().paths(), QStringList({paths[2], paths[1], paths[0]}));
+
+    QAction *item = nullptr;
+    for (QAction *a : m_main->menuBar()->actions().constFirst()->menu()->actions()) {
+        if (a->text() == "&3 " + paths[0])
+            item = a;
+    }
+    QVERIFY(item);
+    item->trigger();
+    QCOMPARE(m_main->documents().size(), 1);
+    QCOMPARE(m_main->activeChild()->caption(), paths[0]);
+    QCOMPARE(m_main->recentFiles().paths(), QStringList({paths[0], paths[2], paths[1]}));
+    QVERIFY(fileMenu().contains("&1 " + paths[0]));
+    QVERIFY(fileMenu().contains("&3 " + paths[1]));
+}
+
+void TestShell::missingRecentFileKeepsItsItem()
+{
+    const QString path = home("gone.BTL");
+    writeDocument(path);
+    start();
+    m_main->openDocument(path);
+    action("MenClose")->trigger();
+    QVERIFY(QFile::remove(path));
+
+    const SeenPtr message = answer(this, QMessageBox::Ok);
+    for (QAction *a : m_main->menuBar()->actions().constFirst()->menu()->actions()) {
+        if (a->text() == "&1 " + path) {
+            a->trigger();
+            break;
+        }
+    }
+    QVERIFY(message->shown);
+    QCOMPARE(message->text,
+        QStringLiteral("文件：") + path + QStringLiteral("\n\n不存存，请检查文件路径是否正确。"));
+    QVERIFY(m_main->documents().isEmpty());
+    QCOMPARE(m_main->recentFiles().paths(), QStringList {path});
+    QVERIFY(fileMenu().contains("&1 " + path));
+}
+
+void TestShell::recentListStoredAndLoaded()
+{
+    const QString old = home("old.BTL");
+    const QString fresh = home("fresh.BTL");
+    writeDocument(fresh);
+    writeAll(home("SteelConfig.ini"), "[File]\r\nFile3=" + old.toUtf8() + "\r\n");
+    start();
+    QCOMPARE(m_main->recentFiles().paths(), QStringList {old});
+    QVERIFY(fileMenu().contains("&4 " + old));
+
+    m_main->openDocument(fresh);
+    press(Qt::Key_X, Qt::ControlModifier); // the unchanged document closes without a question
+    QVERIFY(!m_main->isVisible());
+    settings::IniFile ini(home("SteelConfig.ini"));
+    QVERIFY(ini.load());
+    QCOMPARE(ini.value(u"File", u"File0"), fresh);
+    QCOMPARE(ini.value(u"File", u"File1"), old);
+}
+
+void TestShell::alreadyOpen()
+{
+    const QString path = home("plan.BTL");
+    writeDocument(path);
+    start();
+    const SeenPtr first = chooseFile(this, QStringLiteral("plan.BTL"));
+    press(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(first->shown);
+    TFrmChild *opened = m_main->activeChild();
+    QVERIFY(newDocument());
+    QVERIFY(m_main->activeChild() != opened);
+
+    SeenPtr message;
+    chooseFile(this, QStringLiteral("plan.BTL"), [&] { message = answer(this, QMessageBox::Ok); });
+    press(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(message && message->shown);
+    QCOMPARE(message->text, QStringLiteral("此文件当前已打开,已为你激活此文件的窗口"));
+    QCOMPARE(m_main->documents().size(), 2);
+    QCOMPARE(m_main->activeChild(), opened);
+}
+
+void TestShell::faultyFile_data()
+{
+    QTest::addColumn<bool>("sheetReadable");
+    QTest::newRow("cut short") << false;
+    QTest::newRow("parameters missing") << true;
+}
+
+// A file that reads with a fault opens with the reader's message. When its sheet could not
+// be read whole, the document no longer has the file: saving asks for a name.
+void TestShell::faultyFile()
+{
+    QFETCH(bool, sheetReadable);
+    const QString path = home("plan.BTL");
+    GridClass sheet;
+    setupNewSheet(sheet, {}, {});
+    QByteArray bytes = documentBytes(sheet, {QStringLiteral("工程")});
+    if (!sheetReadable)
+        bytes.chop(bytes.size() / 2);
+    writeAll(path, bytes);
+    start();
+
+    const SeenPtr message = answer(this, QMessageBox::Ok);
+    const SeenPtr dialog = chooseFile(this, QStringLiteral("plan.BTL"));
+    press(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(message->shown);
+    QVERIFY2(message->text.contains(path), qPrintable(message->text));
+    TFrmChild *child = m_main->activeChild();
+    QVERIFY(child);
+    QCOMPARE(child->caption(), path);
+    QCOMPARE(m_main->recentFiles().paths().contains(path), sheetReadable);
+
+    const SeenPtr saveDialog = chooseFile(this, QString());
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saveDialog->shown, !sheetReadable);
+    if (sheetReadable) {
+        QVERIFY(readAll(path) != bytes); // written in place, with its sheet whole
+        QCOMPARE(memberInFile(path), QString());
+    } else {
+        QCOMPARE(saveDialog->title, QStringLiteral("保存文件"));
+        QCOMPARE(readAll(path), bytes);
+    }
+}
+
+void TestShell::autoSave_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("reply");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("yes") << QMessageBox::Yes << true;
+    QTest::newRow("no") << QMessageBox::No << false;
+}
+
+void TestShell::autoSave()
+{
+    QFETCH(QMessageBox::StandardButton, reply);
+    QFETCH(bool, written);
+    const QString path = home("plan.BTL");
+    writeDocument(path);
+    writeAll(home("SteelConfig.ini"), "[System]\r\nSaveTime=2\r\nSaveHint=1\r\n");
+    start();
+    TFrmChild *child = m_main->openDocument(path);
+    QTimer *timer = child->autoSaveTimer();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 2 * 60000);
+    typeInto(child, ColMember, 1, QStringLiteral("梁"));
+
+    const SeenPtr question = answer(this, reply, [timer] { timer->setInterval(2 * 60000); });
+    timer->start(10);
+    QTRY_VERIFY(question->shown);
+    QCOMPARE(question->text, QStringLiteral("提醒：现在需要立即保存您的工作成果吗？"));
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(memberInFile(path) == QStringLiteral("梁"), written);
+    QCOMPARE(child->document().modified, !written);
+}
+
+void TestShell::startupFileAndAssociation()
+{
+    const QString path = home("start.BTL");
+    writeDocument(path);
+    // Named relative to the folder the program starts in; the caption is the full path.
+    const QString startFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(home()));
+    m_main = std::make_unique<TFrmMain>();
+    m_main->setStartupFile(QStringLiteral("start.BTL"));
+    m_main->show();
+    QTRY_COMPARE(m_main->documents().size(), 1);
+    QDir::setCurrent(startFolder);
+    QCOMPARE(m_main->activeChild()->caption(), path);
+    QCOMPARE(m_main->recentFiles().paths(), QStringList {path});
+    QVERIFY(action("MenSave")->isEnabled());
+
+    const QString desktop = m_xdg.filePath(QStringLiteral("applications/bartally.desktop"));
+    QTRY_VERIFY(QFileInfo::exists(desktop));
+    QVERIFY(readAll(desktop).contains(
+        "Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\" %f\n"));
+    QVERIFY(QFileInfo::exists(m_xdg.filePath(QStringLiteral("mime/packages/bartally-btl.xml"))));
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
