@@ -33,11 +33,12 @@ TFrmLayout::TFrmLayout(QStringList &layoutList, const GridClass *activeSheet, QW
     : QDialog(parent)
     , m_layoutList(layoutList)
     , m_activeSheet(activeSheet)
-    , m_grid(new GridClass(this))
 {
     setWindowTitle(QStringLiteral("列布局"));
     Label1 = new QLabel(QStringLiteral("系统列默认初始值："), this);
+    // Children go in the order they came: the view before the grid it shows.
     LGrid = new GridView(this);
+    m_grid = new GridClass(this);
     LGrid->setGrid(m_grid);
     LGrid->canEdit = [](int column, int row) { return column == ColWidth && row >= 1; };
     // Enter goes down the width column.

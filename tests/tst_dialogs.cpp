@@ -377,8 +377,7 @@ void TestDialogs::layoutCancelWritesNothing()
     QStringList list = {u"1"_s, u"2"_s};
     TFrmLayout dialog(list, nullptr);
     dialog.show();
-    typeInto(dialog.layoutView(), 2, 1, u"5"_s);
-    dialog.layoutView()->finishEditing();
+    typeInto(dialog.layoutView(), 2, 1, u"5"_s); // left open
     QTest::mouseClick(button(&dialog, u"取消"_s), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(list, QStringList({u"1"_s, u"2"_s}));
