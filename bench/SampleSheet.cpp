@@ -57,7 +57,7 @@ void fillSampleDocument(Document &doc, int rows)
         s.setText(ColJointsPerBar, r, QString::number(r % 3));
         s.setText(ColTotalJoints, r, QString::number((r % 3) * (1 + r % 6)));
         if (r % 100 == 1) {
-            s.setValue(ColShape, r, s.addPicture(shapeDrawing(r)));
+            s.setCellPicture(ColShape, r, s.addPicture(shapeDrawing(r)));
             s.setKind(QRect(ColShape, r, 1, 1), CellKind::Image);
             s.setRowHeight(r, 60);
             s.setText(ColShapeId, r, QString::number(1 + r % 40));

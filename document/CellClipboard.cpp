@@ -100,12 +100,15 @@ QByteArray copyCells(const GridClass &grid, const QRect &area)
     QHash<int, int> pictures;
     for (int r = 0; r < block.rows; ++r) {
         for (int c = 0; c < block.columns; ++c) {
-            if (copy.kind(c, r) != CellKind::Image)
+            const int index = grid.cellPicture(area.left() + c, area.top() + r);
+            if (copy.kind(c, r) != CellKind::Image || index < 0) {
+                if (copy.kind(c, r) == CellKind::Image)
+                    copy.setValue(c, r, 0);
                 continue;
-            const int index = copy.value(c, r);
+            }
             if (!pictures.contains(index))
                 pictures.insert(index, copy.addPicture(grid.pictureBytes(index)));
-            copy.setValue(c, r, pictures.value(index));
+            copy.setCellPicture(c, r, pictures.value(index));
         }
     }
     return copy.saveToBytes();
@@ -124,11 +127,14 @@ bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &bloc
             CellBlock::Cell &cell = block.at(c, r);
             if (block.styles[cell.style].kind != CellKind::Image)
                 continue;
-            if (cell.value < 0 || cell.value >= copy.pictureCount())
-                continue; // shows nothing, as in any grid
-            if (!pictures.contains(cell.value))
-                pictures.insert(cell.value, target.addPicture(copy.pictureBytes(cell.value)));
-            cell.value = pictures.value(cell.value);
+            const int index = copy.cellPicture(c, r);
+            if (index < 0) {
+                cell.value = 0; // shows nothing, as in any grid
+                continue;
+            }
+            if (!pictures.contains(index))
+                pictures.insert(index, target.addPicture(copy.pictureBytes(index)));
+            cell.value = pictures.value(index) + 1;
         }
     }
     return true;

@@ -191,6 +191,14 @@ public:
     int addPictureFromFile(const QString &path); // -1 when unreadable
     QByteArray pictureBytes(int index) const; // empty when out of range
     QImage picture(int index) const;
+    // The picture an image cell shows: its value holds the index + 1, so that 0, the value
+    // of every new cell, shows none. -1 when the cell shows no picture.
+    int cellPicture(int column, int row) const
+    {
+        const int index = value(column, row) - 1;
+        return index >= 0 && index < pictureCount() ? index : -1;
+    }
+    void setCellPicture(int column, int row, int index) { setValue(column, row, index + 1); }
     bool savePicture(int index, const QString &path) const;
 
     // Current cell and selection (the view keeps them in step)

@@ -104,8 +104,8 @@ void TestClipboard::fullFormKeepsEverything()
     source.addPicture(QByteArray("first picture, not copied"));
     const int picture = source.addPicture(red);
     source.setKind(QRect(3, 2, 1, 2), CellKind::Image);
-    source.setValue(3, 2, picture);
-    source.setValue(3, 3, picture);
+    source.setCellPicture(3, 2, picture);
+    source.setCellPicture(3, 3, picture);
     source.setRowHeight(2, 60);
     source.merge(QRect(1, 3, 2, 1));
 
@@ -126,8 +126,8 @@ void TestClipboard::fullFormKeepsEverything()
     QCOMPARE(block.merges, QList<QRect> {QRect(0, 1, 2, 1)});
     // One picture, added once to the target and shown by both cells.
     QCOMPARE(target.pictureCount(), 2);
-    QCOMPARE(block.at(2, 0).value, 1);
-    QCOMPARE(block.at(2, 1).value, 1);
+    QCOMPARE(block.at(2, 0).value, 2); // picture 1 of the target
+    QCOMPARE(block.at(2, 1).value, 2);
     QCOMPARE(target.pictureBytes(1), source.pictureBytes(picture));
 }
 
