@@ -42,9 +42,13 @@ GridView::GridView(QWidget *parent)
 
 GridView::~GridView()
 {
-    // The editor's events must not reach a half-destroyed view.
-    if (d->editor)
+    // Nothing may reach the inner parts once they are gone.
+    if (d->grid)
+        disconnect(d->grid, nullptr, this, nullptr);
+    if (d->editor) {
         d->editor->removeEventFilter(this);
+        delete d->editor.data();
+    }
 }
 
 void GridView::setGrid(GridClass *grid)
@@ -117,12 +121,15 @@ void GridView::Private::connectGrid()
         q->viewport()->update();
         emit q->currentChanged(column, row);
     });
-    QObject::connect(
-        g, &GridClass::selectionChanged, q, [this](const QRect &) { q->viewport()->update(); });
+    QObject::connect(g, &GridClass::selectionChanged, q, [this](const QRect &) {
+        if (!settingSelection)
+            syncSelection();
+        q->viewport()->update();
+    });
 }
 
-// A current cell set on the model directly becomes the selection's anchor; a selection
-// that leaves it out gives way to the cell alone.
+// A current cell or selection set on the model directly: the current cell becomes the
+// selection's anchor, and a selection that leaves it out gives way to the cell alone.
 void GridView::Private::syncSelection()
 {
     const QPoint current = grid->currentCell();
@@ -134,7 +141,15 @@ void GridView::Private::syncSelection()
         return;
     }
     corner = current;
-    grid->setSelection(cellsOf(current));
+    setSelectionArea(cellsOf(current));
+}
+
+void GridView::Private::setSelectionArea(const QRect &area)
+{
+    const bool was = settingSelection;
+    settingSelection = true;
+    grid->setSelection(area);
+    settingSelection = was;
 }
 
 // ---- geometry -------------------------------------------------------------------------
@@ -157,8 +172,14 @@ void GridView::Private::scheduleRelayout()
 
 void GridView::Private::ensureLayout()
 {
-    if (!grid)
+    if (!grid) {
+        if (columns.count() || rows.count()) {
+            columns = GridAxis {};
+            rows = GridAxis {};
+            updateScrollBars();
+        }
         return;
+    }
     const GridClass *g = grid;
     const bool c = columns.sync(g->columnCount(), [g](int i) { return g->columnWidth(i); });
     const bool r = rows.sync(g->rowCount(), [g](int i) { return g->rowHeight(i); });
@@ -182,22 +203,22 @@ void GridView::Private::updateScrollBars()
 
 int GridView::Private::fixedColumnCount() const
 {
-    return grid ? std::clamp(grid->fixedColumns(), 0, columns.count()) : 0;
+    return grid ? std::clamp(grid->fixedColumns(), 0, grid->columnCount()) : 0;
 }
 
 int GridView::Private::fixedRowCount() const
 {
-    return grid ? std::clamp(grid->fixedRows(), 0, rows.count()) : 0;
+    return grid ? std::clamp(grid->fixedRows(), 0, grid->rowCount()) : 0;
 }
 
 int GridView::Private::fixedWidth() const
 {
-    return clampToInt(columns.start(fixedColumnCount()));
+    return clampToInt(columns.start(std::min(fixedColumnCount(), columns.count())));
 }
 
 int GridView::Private::fixedHeight() const
 {
-    return clampToInt(rows.start(fixedRowCount()));
+    return clampToInt(rows.start(std::min(fixedRowCount(), rows.count())));
 }
 
 int GridView::Private::scrollX() const
@@ -264,7 +285,7 @@ bool GridView::Private::isFixed(const QPoint &cell) const
 
 bool GridView::Private::isHidden(const QPoint &cell) const
 {
-    return columns.size(cell.x()) == 0 || rows.size(cell.y()) == 0;
+    return grid->columnWidth(cell.x()) == 0 || grid->rowHeight(cell.y()) == 0;
 }
 
 void GridView::Private::updateCells(const QRect &cells)
@@ -363,8 +384,7 @@ void GridView::setSelection(const QRect &area)
 {
     if (!d->grid)
         return;
-    d->grid->setSelection(area);
-    d->syncSelection();
+    d->grid->setSelection(area); // the model's notification brings anchor and corner along
 }
 
 // ---- events of the scroll area --------------------------------------------------------

@@ -42,13 +42,13 @@ bool GridView::Private::openEditor(const QString *typed)
 
     const CellStyle &style = grid->style(cell.x(), cell.y());
     auto *e = new QTextEdit(q->viewport());
-    e->setFrameShape(QFrame::NoFrame);
+    e->setFrameStyle(QFrame::Box | QFrame::Plain); // shows its extent when it outgrows the cell
     e->setAcceptRichText(false);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     e->setLineWrapMode(style.wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    e->document()->setDocumentMargin(kEditorMargin);
+    e->document()->setDocumentMargin(kEditorMargin - e->frameWidth());
     e->setFont(cellFont(style));
     QPalette palette = e->palette();
     palette.setColor(QPalette::Base, cellBackground(cell, style));
@@ -94,16 +94,19 @@ void GridView::Private::updateEditorGeometry()
 {
     if (!editor)
         return;
+    ensureLayout();
     QRect rect = grid && grid->contains(editCell.x(), editCell.y())
         ? spanRect(cellsOf(editCell)).adjusted(0, 0, -1, -1)
         : QRect();
-    if (rect.isEmpty()) {
-        editor->setGeometry(-rect.width() - 10, -10, 1, 1); // keeps the focus while away
+    if (rect.isEmpty() || !visibleArea(editCell).contains(rect.topLeft())) {
+        // Scrolled away or under the fixed parts: out of sight, but keeping the focus.
+        editor->setGeometry(-10, -10, 1, 1);
         return;
     }
     // Text longer than the cell grows the editor downwards, up to the viewport's edge.
     editor->setGeometry(rect);
-    const int needed = int(std::ceil(editor->document()->size().height()));
+    const int needed
+        = int(std::ceil(editor->document()->size().height())) + 2 * editor->frameWidth();
     const int room = std::max(rect.height(), q->viewport()->height() - rect.top());
     if (needed > rect.height()) {
         rect.setHeight(std::min(needed, room));

@@ -21,22 +21,24 @@ constexpr int kAutoScrollMs = 50;
 
 // ---- moves ----------------------------------------------------------------------------
 
+// Moves go by the model's sizes, which hold even before the view's offsets catch up
+// with a change made by a hook.
 QPoint GridView::Private::firstCell() const
 {
     int c = fixedColumnCount(), r = fixedRowCount();
-    while (c < columns.count() - 1 && columns.size(c) == 0)
+    while (c < grid->columnCount() - 1 && grid->columnWidth(c) == 0)
         ++c;
-    while (r < rows.count() - 1 && rows.size(r) == 0)
+    while (r < grid->rowCount() - 1 && grid->rowHeight(r) == 0)
         ++r;
     return {c, r};
 }
 
 QPoint GridView::Private::lastCell() const
 {
-    int c = columns.count() - 1, r = rows.count() - 1;
-    while (c > fixedColumnCount() && columns.size(c) == 0)
+    int c = grid->columnCount() - 1, r = grid->rowCount() - 1;
+    while (c > fixedColumnCount() && grid->columnWidth(c) == 0)
         --c;
-    while (r > fixedRowCount() && rows.size(r) == 0)
+    while (r > fixedRowCount() && grid->rowHeight(r) == 0)
         --r;
     return {c, r};
 }
@@ -49,9 +51,9 @@ QPoint GridView::Private::step(const QPoint &from, int dx, int dy) const
     const QPoint first = firstCell(), last = lastCell();
     int c = dx > 0 ? span.right() + 1 : dx < 0 ? span.left() - 1 : from.x();
     int r = dy > 0 ? span.bottom() + 1 : dy < 0 ? span.top() - 1 : from.y();
-    while (dx && c >= first.x() && c <= last.x() && columns.size(c) == 0)
+    while (dx && c >= first.x() && c <= last.x() && grid->columnWidth(c) == 0)
         c += dx;
-    while (dy && r >= first.y() && r <= last.y() && rows.size(r) == 0)
+    while (dy && r >= first.y() && r <= last.y() && grid->rowHeight(r) == 0)
         r += dy;
     if (c < first.x() || c > last.x() || r < first.y() || r > last.y())
         return from;
@@ -78,6 +80,7 @@ QPoint GridView::Private::autoStep(const QPoint &from) const
 
 QPoint GridView::Private::pageStep(const QPoint &from, int direction)
 {
+    ensureLayout();
     const int page = std::max(1, q->viewport()->height() - fixedHeight());
     QScrollBar *bar = q->verticalScrollBar();
     bar->setValue(bar->value() + direction * page);
@@ -86,7 +89,7 @@ QPoint GridView::Private::pageStep(const QPoint &from, int direction)
     int r = rows.indexAt(std::clamp<qint64>(y, rows.start(first.y()), rows.end(last.y()) - 1));
     if (r < 0)
         r = direction > 0 ? last.y() : first.y();
-    while (rows.size(r) == 0 && r < last.y())
+    while (grid->rowHeight(r) == 0 && r < last.y())
         ++r;
     return cellsOf(QPoint(from.x(), r)).topLeft();
 }
@@ -99,7 +102,8 @@ void GridView::Private::moveTo(const QPoint &proposed, bool automatic)
     };
     QPoint to = ask(from, proposed);
     // The owner's rule for Enter may lead into hidden columns: go on from there.
-    for (int guard = columns.count() + rows.count(); automatic && guard > 0; --guard) {
+    for (int guard = grid ? grid->columnCount() + grid->rowCount() : 0; automatic && guard > 0;
+         --guard) {
         if (!grid || !grid->contains(to.x(), to.y()) || !isHidden(to))
             break;
         to = ask(to, autoStep(to));
@@ -112,7 +116,7 @@ void GridView::Private::moveTo(const QPoint &proposed, bool automatic)
 void GridView::Private::makeCurrent(const QPoint &cell)
 {
     anchor = corner = cell;
-    grid->setSelection(cellsOf(cell));
+    setSelectionArea(cellsOf(cell));
     grid->setCurrentCell(cell.x(), cell.y());
     q->scrollToCell(cell.x(), cell.y());
 }
@@ -129,11 +133,12 @@ void GridView::Private::extendTo(const QPoint &cell, Drag mode)
             area |= m;
     }
     if (mode == Drag::Rows)
-        area = QRect(
-            fixedColumnCount(), area.top(), columns.count() - fixedColumnCount(), area.height());
+        area = QRect(fixedColumnCount(), area.top(), grid->columnCount() - fixedColumnCount(),
+            area.height());
     else if (mode == Drag::Columns)
-        area = QRect(area.left(), fixedRowCount(), area.width(), rows.count() - fixedRowCount());
-    grid->setSelection(area);
+        area
+            = QRect(area.left(), fixedRowCount(), area.width(), grid->rowCount() - fixedRowCount());
+    setSelectionArea(area);
     q->scrollToCell(cell.x(), cell.y());
 }
 
@@ -189,8 +194,8 @@ bool GridView::Private::navigate(QKeyEvent *event)
 
 void GridView::keyPressEvent(QKeyEvent *event)
 {
-    if (!d->grid || d->rows.count() <= d->fixedRowCount()
-        || d->columns.count() <= d->fixedColumnCount()) {
+    if (!d->grid || d->grid->rowCount() <= d->fixedRowCount()
+        || d->grid->columnCount() <= d->fixedColumnCount()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
@@ -358,6 +363,11 @@ void GridView::Private::dragSelect(const QPoint &pos)
 
 void GridView::Private::autoScrollStep()
 {
+    if (!grid || drag == Drag::None) {
+        autoScroll->stop();
+        return;
+    }
+    ensureLayout();
     const QPoint pos = lastMousePos;
     const QSize view = q->viewport()->size();
     QScrollBar *h = q->horizontalScrollBar();
@@ -387,6 +397,7 @@ void GridView::mousePressEvent(QMouseEvent *event)
     emit mousePressed(event->button(), event->modifiers(), false, cell);
     if (!d->grid || !d->grid->contains(cell.x(), cell.y()))
         return; // the owner changed the grid meanwhile
+    d->ensureLayout();
     if (isEditing())
         finishEditing();
     if (event->button() == Qt::RightButton && d->grid->selection().contains(cell))
@@ -474,8 +485,10 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *event)
     if (cell.x() < 0)
         return;
     emit mousePressed(event->button(), event->modifiers(), true, cell);
-    if (!d->grid || event->button() != Qt::LeftButton || d->isFixed(cell))
+    if (!d->grid || event->button() != Qt::LeftButton || !d->grid->contains(cell.x(), cell.y())
+        || d->isFixed(cell))
         return;
+    d->ensureLayout();
     if (currentCell() != cell)
         d->moveTo(cell, false);
     if (currentCell() != cell)
@@ -485,7 +498,8 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     if (doubleClicked && doubleClicked(cell.x(), cell.y()))
         return;
-    startEditing();
+    if (d->grid)
+        startEditing();
 }
 
 } // namespace document

@@ -17,6 +17,7 @@ constexpr int kPadding = 2; // between a cell's edge and its text
 constexpr int kButtonWidth = 17;
 constexpr int kButtonHeight = 20;
 constexpr qreal kSelectionTint = 0.3;
+constexpr qreal kMinNumberPoints = 5;
 const QColor kGridLine(0xd4, 0xd4, 0xd4);
 
 // General alignment puts numbers to the right and all other text to the left.
@@ -118,6 +119,7 @@ struct GridView::Private::PaintContext
     struct Bordered
     {
         QRect rect;
+        QPoint cell;
         const CellStyle *style;
     };
     std::vector<Bordered> bordered;
@@ -238,7 +240,11 @@ void GridView::Private::paintBlock(
     for (const auto &b : ctx.bordered) {
         const QRect &r = b.rect;
         const auto &borders = b.style->borders;
-        const QPoint tl(r.left() - 1, r.top() - 1), br(r.right(), r.bottom());
+        // A cell's left and top edges are its neighbours' grid lines, except at the
+        // grid's own edges.
+        const QPoint tl(
+            b.cell.x() == 0 ? r.left() : r.left() - 1, b.cell.y() == 0 ? r.top() : r.top() - 1);
+        const QPoint br(r.right(), r.bottom());
         drawBorderLine(p, borders[LeftSide], tl, QPoint(tl.x(), br.y()), true);
         drawBorderLine(p, borders[TopSide], tl, QPoint(br.x(), tl.y()), false);
         drawBorderLine(p, borders[RightSide], QPoint(br.x(), tl.y()), br, true);
@@ -259,20 +265,34 @@ void GridView::Private::paintHeaderCell(PaintContext &ctx, const QPoint &cell, c
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
 
     QString text = grid->text(cell.x(), cell.y());
-    if (text.isEmpty() && cell.x() == 0 && cell.y() >= fixedRowCount())
+    const bool number = text.isEmpty() && cell.x() == 0 && cell.y() >= fixedRowCount();
+    if (number)
         text = QString::number(cell.y());
     if (text.isEmpty())
         return;
-    // The caption row keeps the column's alignment for the cells below it.
+    // A header cell follows only an alignment of its own: the column's is for the cells
+    // below it.
     const CellStyle &style = grid->style(cell.x(), cell.y());
     CellStyle own = grid->hasOwnStyle(cell.x(), cell.y()) ? style : CellStyle {};
     own.vAlign = style.vAlign;
-    p.setFont(ctx.font(*this, style));
+    QFont font = ctx.font(*this, style);
+    const QRect inner = rect.adjusted(1, 1, -2, -2); // headers are narrow: less padding
+    if (!style.wrap && !text.contains(u'\n')) {
+        // A long row number gets a smaller font, a long caption loses its end.
+        const int advance = QFontMetrics(font).horizontalAdvance(text);
+        if (number && advance > inner.width())
+            font.setPointSizeF(
+                std::max(kMinNumberPoints, font.pointSizeF() * inner.width() / advance));
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) > inner.width())
+            text = metrics.elidedText(text, number ? Qt::ElideLeft : Qt::ElideRight, inner.width());
+    }
+    p.setFont(font);
     p.setPen(QColor::fromRgba(style.fontColor));
     QTextOption option(alignment(own, text, true));
     option.setWrapMode(
         style.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    p.drawText(QRectF(rect.adjusted(kPadding, 1, -kPadding - 1, -2)), text, option);
+    p.drawText(QRectF(inner), text, option);
 }
 
 void GridView::Private::paintBodyCell(PaintContext &ctx, const QPoint &cell, const QRect &rect)
@@ -308,7 +328,7 @@ void GridView::Private::paintBodyCell(PaintContext &ctx, const QPoint &cell, con
     const auto &b = style.borders;
     if (b[0].style != LineStyle::None || b[1].style != LineStyle::None
         || b[2].style != LineStyle::None || b[3].style != LineStyle::None)
-        ctx.bordered.push_back({rect, &style});
+        ctx.bordered.push_back({rect, cell, &style});
 }
 
 void GridView::Private::paintButton(PaintContext &ctx, const QPoint &cell, const QRect &rect)

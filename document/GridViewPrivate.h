@@ -77,6 +77,7 @@ struct GridView::Private
     // Selection: `anchor` is where it started (the current cell), `corner` the far end.
     QPoint anchor {-1, -1};
     QPoint corner {-1, -1};
+    bool settingSelection = false;
     Drag drag = Drag::None;
     int dragIndex = -1; // the column or row being resized
     int dragOrigin = 0; // its size when the drag began
@@ -95,6 +96,7 @@ struct GridView::Private
     // ---- geometry (GridView.cpp) ------------------------------------------------------
     void connectGrid();
     void syncSelection();
+    void setSelectionArea(const QRect &area);
     void ensureLayout();
     void scheduleRelayout();
     void updateScrollBars();

@@ -24,8 +24,10 @@ private slots:
     void geometryFollowsModel();
     void navigation_data();
     void navigation();
+    void selectionSetOnTheModel();
     void moveHookSeesEveryMove();
     void enterRuleSkipsHiddenColumns();
+    void enterMayAddARow();
     void typingCommitsThroughUndo();
     void leavingTheEditor_data();
     void leavingTheEditor();
@@ -285,6 +287,21 @@ void TestGridView::navigation()
         QCOMPARE(moved.last(), (QVariantList {current.x(), current.y()}));
 }
 
+void TestGridView::selectionSetOnTheModel()
+{
+    Sheet s(8, 20);
+    s.grid.setCurrentCell(3, 4); // as a find command does
+    QCOMPARE(s.view.selection(), QRect(3, 4, 1, 1));
+    QTest::keyClick(&s.view, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(s.view.selection(), QRect(3, 4, 1, 2));
+
+    s.view.setCurrentCell(1, 1);
+    s.view.setSelection(QRect(1, 1, 3, 3));
+    QTest::keyClick(&s.view, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(s.view.selection(), QRect(1, 1, 4, 3));
+    QCOMPARE(s.view.currentCell(), QPoint(1, 1));
+}
+
 void TestGridView::moveHookSeesEveryMove()
 {
     Sheet s(8, 20);
@@ -347,6 +364,26 @@ void TestGridView::enterRuleSkipsHiddenColumns()
     QCOMPARE(s.view.currentCell(), QPoint(8, 2));
     QCOMPARE(asked, 3); // from 5, then from the hidden 6 and 7
     QVERIFY(!s.view.cellRect(8, 2).isEmpty());
+}
+
+void TestGridView::enterMayAddARow()
+{
+    Sheet s(4, 5);
+    s.grid.setRowHeight(4, 40);
+    s.view.moveCurrent = [&s](const QPoint &from, const QPoint &proposed, bool automatic) {
+        if (!automatic || from.x() < 3)
+            return proposed;
+        if (from.y() == s.grid.rowCount() - 1)
+            s.grid.insertRows(s.grid.rowCount(), 1);
+        return QPoint(1, from.y() + 1);
+    };
+    s.view.setCurrentCell(3, 4);
+    QTest::keyClicks(&s.view, "x");
+    QTest::keyClick(editorOf(s.view), Qt::Key_Return);
+    QCOMPARE(s.grid.text(3, 4), QStringLiteral("x"));
+    QCOMPARE(s.grid.rowCount(), 6);
+    QCOMPARE(s.view.currentCell(), QPoint(1, 5));
+    QCOMPARE(s.view.cellAt(s.centre(1, 5)), QPoint(1, 5));
 }
 
 // ---- the in-place editor --------------------------------------------------------------
