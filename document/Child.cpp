@@ -150,7 +150,9 @@ TFrmChild::TFrmChild(ChildHost &host, QWidget *parent)
 
 TFrmChild::~TFrmChild()
 {
-    // The view refers to the sheet, which goes with the members before the child widgets.
+    // The view refers to the sheet, which goes with the members before the child widgets;
+    // nothing the view says while it goes reaches the main window.
+    disconnect(EGrid, nullptr, this, nullptr);
     delete EGrid;
 }
 

@@ -52,7 +52,12 @@ TFrmMain::TFrmMain(QWidget *parent)
     TBarSign->setEnabled(false);
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain()
+{
+    // The document windows go while the status bar and the rest they may reach still exist.
+    delete m_mdi;
+    m_mdi = nullptr;
+}
 
 void TFrmMain::loadSettings()
 {
@@ -124,6 +129,8 @@ bool TFrmMain::event(QEvent *event)
 QList<document::TFrmChild *> TFrmMain::documents() const
 {
     QList<document::TFrmChild *> list;
+    if (!m_mdi)
+        return list;
     for (QMdiSubWindow *window : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
         auto *child = qobject_cast<document::TFrmChild *>(window->widget());
         if (child && !child->isClosed())
@@ -135,7 +142,7 @@ QList<document::TFrmChild *> TFrmMain::documents() const
 document::TFrmChild *TFrmMain::activeChild() const
 {
     // The current window stays current while the main window is not the active window.
-    QMdiSubWindow *window = m_mdi->currentSubWindow();
+    QMdiSubWindow *window = m_mdi ? m_mdi->currentSubWindow() : nullptr;
     auto *child = window ? qobject_cast<document::TFrmChild *>(window->widget()) : nullptr;
     return child && !child->isClosed() ? child : nullptr;
 }

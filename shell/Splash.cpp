@@ -91,8 +91,8 @@ void TFrmSplash::paintRebar(QPainter &p, const QRectF &area) const
     QFont small = font();
     small.setPointSize(9);
     p.setFont(small);
-    p.fillRect(QRectF(area.center().x() - 40, dim - 9, 80, 18), QColor(14, 36, 66));
-    p.drawText(QRectF(area.center().x() - 40, dim - 9, 80, 18), Qt::AlignCenter,
+    p.fillRect(QRectF(area.center().x() - 60, dim - 9, 120, 18), QColor(14, 36, 66));
+    p.drawText(QRectF(area.center().x() - 60, dim - 9, 120, 18), Qt::AlignCenter,
         QStringLiteral("L=6000+2×6.25d"));
 }
 

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 
 #include <exception>
 
@@ -48,6 +51,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("bartally"));
     QApplication::setWindowIcon(shell::toolIcon(QStringLiteral("TBbtnGjGcl"), nullptr));
     loadSymbolFont();
+    // The program speaks Chinese whatever the desktop's language: so do Qt's own dialogs.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     auto *splash = new shell::TFrmSplash;
     splash->showAndWait();
