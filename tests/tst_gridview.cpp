@@ -29,6 +29,7 @@ private slots:
     void enterRuleSkipsHiddenColumns();
     void enterMayAddARow();
     void typingCommitsThroughUndo();
+    void inputMethodOpensTheEditor();
     void leavingTheEditor_data();
     void leavingTheEditor();
     void lineBreakKeys_data();
@@ -423,6 +424,26 @@ void TestGridView::typingCommitsThroughUndo()
     QCOMPARE(changed.size(), 2); // the undo's
 }
 
+void TestGridView::inputMethodOpensTheEditor()
+{
+    Sheet s(4, 5);
+    s.view.setCurrentCell(2, 2);
+    QStringList asked;
+    s.view.editorAcceptsKey = [&asked](int, int, const QString &text) {
+        asked << text;
+        return true;
+    };
+    QInputMethodEvent composing(QStringLiteral("gangjin"), {});
+    QApplication::sendEvent(&s.view, &composing);
+    QVERIFY(s.view.isEditing());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("钢筋"));
+    QApplication::sendEvent(s.view.editor(), &commit);
+    QTest::keyClick(editorOf(s.view), Qt::Key_Return);
+    QCOMPARE(s.grid.text(2, 2), QStringLiteral("钢筋"));
+    QCOMPARE(asked, QStringList {QStringLiteral("钢筋")});
+}
+
 void TestGridView::leavingTheEditor_data()
 {
     QTest::addColumn<QString>("how");
@@ -759,6 +780,12 @@ void TestGridView::largeGrid()
     QVERIFY(s.vp()->rect().contains(s.view.cellRect(1, row)));
     QTest::keyClick(&s.view, Qt::Key_PageUp);
     QCOMPARE(s.view.currentCell(), QPoint(1, 1));
+
+    const QPoint at = s.centre(3, 5);
+    QWheelEvent wheel(at, s.vp()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s.vp(), &wheel);
+    QCOMPARE(s.view.cellAt(at), QPoint(3, 5 + 3)); // three rows a notch
 }
 
 // ---- painting -------------------------------------------------------------------------
