@@ -306,7 +306,7 @@ void GridView::Private::paintBodyCell(PaintContext &ctx, const QPoint &cell, con
 
     QRect inner = rect.adjusted(0, 0, -1, -1); // without the grid lines
     if (style.kind == CellKind::Image) {
-        paintPicture(ctx, grid->value(cell.x(), cell.y()), inner, style);
+        paintPicture(ctx, grid->cellPicture(cell.x(), cell.y()), inner, style);
     } else {
         if (style.kind == CellKind::Button) {
             paintButton(ctx, cell, rect);

@@ -797,7 +797,7 @@ void TestGridView::paintsPictureKeepingAspect()
     s.grid.setRowHeight(1, 60);
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
-    s.grid.setValue(1, 1, s.grid.addPicture(red));
+    s.grid.setCellPicture(1, 1, s.grid.addPicture(red));
     s.grid.setKind(QRect(1, 1, 1, 1), CellKind::Image);
     s.grid.setText(1, 1, QStringLiteral("not shown"));
     s.view.setCurrentCell(2, 2);
