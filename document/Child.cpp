@@ -1,5 +1,6 @@
 #include "document/Child.h"
 
+#include "calc/FormulaPopup.h"
 #include "calc/RowCalc.h"
 #include "document/GridView.h"
 #include "document/Layout.h"
@@ -141,6 +142,8 @@ TFrmChild::TFrmChild(ChildHost &host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(EGrid);
+    PageFun = new calc::FormulaPopup(EGrid, settings::programFile(QStringLiteral("Formula.dat")));
+    createPopupMenu();
     connectView();
 
     TimerAutoSave = new QTimer(this);
@@ -166,7 +169,16 @@ void TFrmChild::connectView()
     EGrid->moveCurrent = [grid](const QPoint &from, const QPoint &proposed, bool automatic) {
         return automatic ? sheetCellAfterEnter(*grid, from) : proposed;
     };
+    EGrid->editorAcceptsKey = [this](int column, int row, const QString &text) {
+        return EGridCanEditAcceptKey(column, row, text);
+    };
     connect(EGrid, &GridView::currentChanged, this, &TFrmChild::EGridCurrentChanged);
+    connect(EGrid, &GridView::mouseMoved, this,
+        [this](Qt::MouseButtons buttons) { EGridMouseMove(buttons); });
+    connect(EGrid, &GridView::mousePressed, this,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, bool doubleClick,
+            const QPoint &cell) { EGridMouseDown(button, doubleClick, cell); });
+    connect(EGrid, &GridView::pasted, this, &TFrmChild::EGridAfterPaste);
     connect(EGrid, &GridView::editorStarted, this,
         [this] { m_host.setStatusPanel(0, QStringLiteral("输入状态")); });
     connect(EGrid, &GridView::editorFinished, this,

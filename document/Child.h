@@ -6,11 +6,14 @@
 #include <QMessageBox>
 #include <QWidget>
 
+class QMenu;
+class QTextEdit;
 class QTimer;
 
 namespace calc {
+class FormulaPopup;
 class ProgressSink;
-}
+} // namespace calc
 namespace settings {
 struct AppOptions;
 }
@@ -76,6 +79,33 @@ public:
     bool saveAs();
     bool quickSave();
 
+    // Sheet commands of the pop-up menu and the main window (ChildEditing.cpp).
+    void cutCells();
+    void copyCells();
+    void pasteCells();
+    void insertRows();
+    void addRow();
+    void deleteRows();
+    void copyAndPasteRows();
+    void addColumn();
+    void setRowHeight();
+    void setColumnCaption();
+    void clearCells();
+    void sendDragSum();
+    void insertFile();
+    // Moves to the next cell holding `text`; says "查找完毕!" when there is none.
+    void findNext(const QString &text);
+    // At the editor's caret when it is open (the caret then goes to the end of the line
+    // when `toLineEnd`), else the current cell's whole text.
+    void insertSymbol(const QString &text, bool toLineEnd = false);
+    // The editor's selection between `left` and `right`; only while editing.
+    void wrapSelection(const QString &left, const QString &right);
+
+    QMenu *popupMenu() const { return PopupMenu1; }
+    QString dragSumText() const { return TxtClipboard; }
+    calc::FormulaPopup *formulaPopup() const { return PageFun; }
+    QTextEdit *cellEditor() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -89,12 +119,20 @@ private:
     bool saveBeforeClose();
     void TimerAutoSaveTimer();
     void EGridCurrentChanged(int column, int row);
+    void createPopupMenu();
+    void EGridMouseMove(Qt::MouseButtons buttons);
+    void EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell);
+    bool EGridCanEditAcceptKey(int column, int row, const QString &text);
+    void EGridAfterPaste(const QRect &area);
 
     ChildHost &m_host;
     Document m_document;
     GridClass PGrid; // receives inserted documents and the print copy; never shown
     GridView *EGrid = nullptr;
     QTimer *TimerAutoSave = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    calc::FormulaPopup *PageFun = nullptr;
+    QString TxtClipboard; // the last drag sum in the number format
     bool m_shown = false;
     bool m_closed = false;
 };

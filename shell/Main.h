@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/VarSum.h"
 #include "document/Child.h"
 #include "document/RecentFiles.h"
 #include "settings/AppOptions.h"
@@ -7,12 +8,16 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 
 class QLabel;
 class QMdiArea;
+namespace document {
+class FindDialogText;
+}
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
@@ -45,6 +50,8 @@ public:
     QMdiArea *workspace() const { return m_mdi; }
     QLabel *statusPanel(int panel) const;
     QProgressBar *progressBar() const { return ProgressBars; }
+    document::FindDialogText *findDialog() const { return FindDialogText; }
+    calc::TFrmVarSum *variableList() const { return m_varSum; }
     // The open document windows in creation order, the active one.
     QList<document::TFrmChild *> documents() const;
     document::TFrmChild *activeChild() const;
@@ -104,6 +111,19 @@ private:
     void MenExitClick();
     void MenEditCellClick();
     void MenRefurbishClick();
+    void MenCutClick();
+    void MenCopyClick();
+    void MenPauseClick();
+    void MenNewRowClick();
+    void MenInsertRowClick();
+    void MenDelRowClick();
+    void MenCopyAndPauseRowClick();
+    void MenClearClick();
+    void MenFindClick();
+    void MenSignClick();
+    void MenVarListClick();
+    void insertSymbol(const QString &text);
+    void wrapSelection(const QString &left, const QString &right);
     void TbtnUndoClick();
     void TbtnRedoClick();
     void MenHorizontalClick();
@@ -138,6 +158,8 @@ private:
     QString m_stateText; // panel 0 without a hint shown over it
     QProgressBar *ProgressBars = nullptr;
     std::unique_ptr<MainProgress> m_progress;
+    document::FindDialogText *FindDialogText = nullptr;
+    QPointer<calc::TFrmVarSum> m_varSum;
 };
 
 } // namespace shell

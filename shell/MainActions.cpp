@@ -75,21 +75,25 @@ void TFrmMain::createActions()
 void TFrmMain::createEditCommands()
 {
     const auto key = [](const char *text) { return QKeySequence(QLatin1String(text)); };
-    addCommand("MenCut", QStringLiteral("剪切(&X)"), nullptr, {}, true);
-    addCommand("MenCopy", QStringLiteral("复制(&C)"), nullptr, {}, true);
-    addCommand("MenPause", QStringLiteral("粘贴(&P)"), nullptr, {}, true);
-    addCommand("MenNewRow", QStringLiteral("添加行(&N)"), nullptr, key("Ctrl+J"), true);
-    addCommand("MenInsertRow", QStringLiteral("插入行(&I)"), nullptr, key("Ctrl+I"), true);
-    addCommand("MenDelRow", QStringLiteral("删除行(&D)"), nullptr, key("Ctrl+D"), true);
-    addCommand("MenCopyAndPauseRow", QStringLiteral("复制并粘贴行(&A)"), nullptr, key("F5"), true);
+    addCommand("MenCut", QStringLiteral("剪切(&X)"), &TFrmMain::MenCutClick, {}, true);
+    addCommand("MenCopy", QStringLiteral("复制(&C)"), &TFrmMain::MenCopyClick, {}, true);
+    addCommand("MenPause", QStringLiteral("粘贴(&P)"), &TFrmMain::MenPauseClick, {}, true);
+    addCommand(
+        "MenNewRow", QStringLiteral("添加行(&N)"), &TFrmMain::MenNewRowClick, key("Ctrl+J"), true);
+    addCommand("MenInsertRow", QStringLiteral("插入行(&I)"), &TFrmMain::MenInsertRowClick,
+        key("Ctrl+I"), true);
+    addCommand(
+        "MenDelRow", QStringLiteral("删除行(&D)"), &TFrmMain::MenDelRowClick, key("Ctrl+D"), true);
+    addCommand("MenCopyAndPauseRow", QStringLiteral("复制并粘贴行(&A)"),
+        &TFrmMain::MenCopyAndPauseRowClick, key("F5"), true);
     addCommand("MenEditCell", QStringLiteral("编辑单元格(&E)"), &TFrmMain::MenEditCellClick,
         key("F2"), true);
-    addCommand("MenClear", QStringLiteral("清除(&Y)"), nullptr, {}, true);
+    addCommand("MenClear", QStringLiteral("清除(&Y)"), &TFrmMain::MenClearClick, {}, true);
     addCommand(
         "MenRefurbish", QStringLiteral("刷新(&R)"), &TFrmMain::MenRefurbishClick, key("F9"), true);
-    addCommand("MenFind", QStringLiteral("查找(&F)"), nullptr, key("Ctrl+F"), true);
-    addCommand("MenSign", QStringLiteral("符号(&S)"), nullptr, {}, true);
-    addCommand("MenVarList", QStringLiteral("变量列表(&V)"), nullptr, {}, true);
+    addCommand("MenFind", QStringLiteral("查找(&F)"), &TFrmMain::MenFindClick, key("Ctrl+F"), true);
+    addCommand("MenSign", QStringLiteral("符号(&S)"), &TFrmMain::MenSignClick, {}, true);
+    addCommand("MenVarList", QStringLiteral("变量列表(&V)"), &TFrmMain::MenVarListClick, {}, true);
     addCommand("MenProperties", QStringLiteral("工程属性(&Z)"), nullptr, {}, true);
 }
 
@@ -120,7 +124,8 @@ void TFrmMain::createOtherCommands()
 }
 
 // The hidden 符号 menu: its keys work without the menu being shown. F5 belongs to
-// "复制并粘贴行(&A)", so "()" carries no key of its own.
+// "复制并粘贴行(&A)", so "()" carries no key of its own. An empty `right` inserts `left`;
+// otherwise the editor's selection is wrapped.
 void TFrmMain::createSymbolCommands()
 {
     const auto key = [](const char *text) { return QKeySequence(QLatin1String(text)); };
@@ -129,11 +134,25 @@ void TFrmMain::createSymbolCommands()
         const char *name;
         const char16_t *caption;
         const char *key;
-    } symbols[] = {{"MenXkhL", u"(", "F3"}, {"MenXkhR", u")", "F4"}, {"MenXkh", u"()", ""},
-        {"MenXkhS", u"(-)", "F6"}, {"MenZkh", u"[]", "F7"}, {"MenZkhS", u"[-]", "F8"},
-        {"MenPlus", u"+", ""}, {"MenSubj", u"―", ""}, {"MenMul", u"*", ""}, {"MenDiv", u"/", ""}};
+        const char16_t *left;
+        const char16_t *right;
+    } symbols[] = {{"MenXkhL", u"(", "F3", u"(", u""}, {"MenXkhR", u")", "F4", u")", u""},
+        {"MenXkh", u"()", "", u"()", u""}, {"MenXkhS", u"(-)", "F6", u"(", u")"},
+        {"MenZkh", u"[]", "F7", u"[]", u""}, {"MenZkhS", u"[-]", "F8", u"[", u"]"},
+        {"MenPlus", u"+", "", u"+", u""}, {"MenSubj", u"―", "", u"-", u""},
+        {"MenMul", u"*", "", u"*", u""}, {"MenDiv", u"/", "", u"/", u""}};
     for (const auto &s : symbols) {
         QAction *action = addCommand(s.name, QString::fromUtf16(s.caption), nullptr, key(s.key));
+        const QString left = QString::fromUtf16(s.left);
+        const QString right = QString::fromUtf16(s.right);
+        connect(action, &QAction::triggered, this, [this, left, right] {
+            if (right.isEmpty())
+                insertSymbol(left);
+            else
+                wrapSelection(left, right);
+        });
+        action->setEnabled(true);
+        m_documentActions.append(action);
         addAction(action);
     }
 }
@@ -198,14 +217,16 @@ void TFrmMain::createToolBars()
         {"TBbtnPrint", u"打印(Ctrl+P)", nullptr, true}, {"-", nullptr, nullptr, false},
         {"TbtnUndo", u"撤消", &TFrmMain::TbtnUndoClick, true},
         {"TbtnRedo", u"重做", &TFrmMain::TbtnRedoClick, true}, {"-", nullptr, nullptr, false},
-        {"TBbtnCut", u"剪切", nullptr, true}, {"TBbtnCopy", u"复制", nullptr, true},
-        {"TBbtnPause", u"粘贴", nullptr, true}, {"-", nullptr, nullptr, false},
+        {"TBbtnCut", u"剪切", &TFrmMain::MenCutClick, true},
+        {"TBbtnCopy", u"复制", &TFrmMain::MenCopyClick, true},
+        {"TBbtnPause", u"粘贴", &TFrmMain::MenPauseClick, true}, {"-", nullptr, nullptr, false},
         {"TBbtnPro", u"工程属性", nullptr, true}, {"TBbtnGjGcl", u"构件算量", nullptr, true},
         {"-", nullptr, nullptr, false},
         {"TBbarRefurbish", u"刷新重算(F9)", &TFrmMain::MenRefurbishClick, true},
-        {"-", nullptr, nullptr, false}, {"TBtnInsRow", u"插入行", nullptr, true},
-        {"TbtnAddrow", u"添加行", nullptr, true}, {"TbtnDelrow", u"删除行", nullptr, true},
         {"-", nullptr, nullptr, false},
+        {"TBtnInsRow", u"插入行", &TFrmMain::MenInsertRowClick, true},
+        {"TbtnAddrow", u"添加行", &TFrmMain::MenNewRowClick, true},
+        {"TbtnDelrow", u"删除行", &TFrmMain::MenDelRowClick, true}, {"-", nullptr, nullptr, false},
         {"TBbtnExit", u"退出(Ctrl+X)", &TFrmMain::MenExitClick, false}};
     for (const auto &b : buttons) {
         if (!b.hint) {
@@ -226,17 +247,24 @@ void TFrmMain::createToolBars()
         const char *name;
         const char16_t *text;
         const char16_t *hint;
-    } signs[] = {{"TBbtnXkh", u"()", u"小括号(F5)"}, {"TBbtnXkhL", u"(", u"左括号(F3)"},
-        {"TBbtnXkhR", u")", u"右括号(F4)"}, {"TBbtnZkh", u"[]", u"中括号(F6)"},
-        {"-", nullptr, nullptr}, {"TBbtnPlus", u"+", u"加号"}, {"TBbtnSubj", u"减", u"减号"},
-        {"TBbtnRide", u"*", u"乘号"}, {"TBbtnDiv", u"/", u"除号"}};
+        const char16_t *inserts;
+    } signs[] = {{"TBbtnXkh", u"()", u"小括号(F5)", u"()"},
+        {"TBbtnXkhL", u"(", u"左括号(F3)", u"("}, {"TBbtnXkhR", u")", u"右括号(F4)", u")"},
+        {"TBbtnZkh", u"[]", u"中括号(F6)", u"[]"}, {"-", nullptr, nullptr, nullptr},
+        {"TBbtnPlus", u"+", u"加号", u"+"}, {"TBbtnSubj", u"减", u"减号", u"-"},
+        {"TBbtnRide", u"*", u"乘号", u"*"}, {"TBbtnDiv", u"/", u"除号", u"/"}};
     for (const auto &s : signs) {
         if (!s.text) {
             TBarSign->addSeparator();
             continue;
         }
-        TBarSign->addAction(addToolButton(
-            s.name, QString::fromUtf16(s.text), QString::fromUtf16(s.hint), {}, nullptr, true));
+        QAction *action = addToolButton(
+            s.name, QString::fromUtf16(s.text), QString::fromUtf16(s.hint), {}, nullptr, true);
+        const QString text = QString::fromUtf16(s.inserts);
+        connect(action, &QAction::triggered, this, [this, text] { insertSymbol(text); });
+        action->setEnabled(true);
+        m_documentActions.append(action);
+        TBarSign->addAction(action);
     }
 }
 

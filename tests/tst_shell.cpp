@@ -20,16 +20,16 @@ namespace {
 
 const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "MenEditCell",
     "MenRefurbish", "MenHorizontal", "MenVertical", "MenCascade", "MenArrange", "TBBtnSave",
-    "TBbarRefurbish", "TbtnUndo", "TbtnRedo"};
+    "TBbarRefurbish", "TbtnUndo", "TbtnRedo", "MenCut", "MenCopy", "MenPause", "MenNewRow",
+    "MenInsertRow", "MenDelRow", "MenCopyAndPauseRow", "MenClear", "MenFind", "MenSign",
+    "MenVarList", "MenXkhL", "MenXkhR", "MenXkh", "MenXkhS", "MenZkh", "MenZkhS", "MenPlus",
+    "MenSubj", "MenMul", "MenDiv", "TBbtnCut", "TBbtnCopy", "TBbtnPause", "TBtnInsRow",
+    "TbtnAddrow", "TbtnDelrow", "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus",
+    "TBbtnSubj", "TBbtnRide", "TBbtnDiv"};
 // Present, and disabled until their work is built.
-const QStringList PendingCommands {"MenExcelOut", "MenPageSet", "MenPreview", "MenPrint", "MenCut",
-    "MenCopy", "MenPause", "MenNewRow", "MenInsertRow", "MenDelRow", "MenCopyAndPauseRow",
-    "MenClear", "MenFind", "MenSign", "MenVarList", "MenProperties", "MenGjGcl", "MenZjf",
-    "MenGjCard", "MenTheory", "PMenInsSign", "MenXkhL", "MenXkhR", "MenXkh", "MenXkhS", "MenZkh",
-    "MenZkhS", "MenPlus", "MenSubj", "MenMul", "MenDiv", "TBBtnPreview", "TBbtnPrint", "TBbtnCut",
-    "TBbtnCopy", "TBbtnPause", "TBbtnPro", "TBbtnGjGcl", "TBtnInsRow", "TbtnAddrow", "TbtnDelrow",
-    "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus", "TBbtnSubj", "TBbtnRide",
-    "TBbtnDiv"};
+const QStringList PendingCommands {"MenExcelOut", "MenPageSet", "MenPreview", "MenPrint",
+    "MenProperties", "MenGjGcl", "MenZjf", "MenGjCard", "MenTheory", "PMenInsSign", "TBBtnPreview",
+    "TBbtnPrint", "TBbtnPro", "TBbtnGjGcl"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
     "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 

@@ -1,0 +1,220 @@
+#include "calc/FormulaPopup.h"
+
+#include "calc/FormulaAids.h"
+#include "document/GridClass.h"
+#include "document/GridCommands.h"
+#include "document/GridView.h"
+#include "document/Layout.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QUndoStack>
+
+namespace calc {
+
+namespace {
+
+const QColor LineColor(220, 142, 14);
+constexpr int PopupHeight = 280;
+
+// Alternating white and tip-coloured items with an orange line under each; the selected
+// item in navy.
+class ItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        QColor fill
+            = index.row() % 2 ? QColor(Qt::white) : option.palette.color(QPalette::ToolTipBase);
+        if (selected)
+            fill = QColor(0, 0, 128);
+        painter->save();
+        painter->fillRect(r, fill);
+        painter->setPen(LineColor);
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->setPen(selected ? Qt::white : Qt::black);
+        painter->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        painter->drawText(r.left() + 2, r.top() + 3 + metrics.ascent(), index.data().toString());
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(selected ? Qt::white : Qt::black, 1, Qt::DotLine));
+            painter->drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QFontMetrics metrics(option.font);
+        return {metrics.horizontalAdvance(index.data().toString()) + 6, metrics.height() + 5};
+    }
+};
+
+bool isInside(const QWidget *widget, const QWidget *ancestor)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FormulaPopup::FormulaPopup(document::GridView *view, const QString &formulaFile)
+    : QTabWidget(view)
+    , m_view(view)
+    , m_formulaFile(formulaFile)
+{
+    setObjectName(QStringLiteral("PageFun"));
+    resize(280, PopupHeight);
+    LBxFun = addList("LBxFun", QStringLiteral("系统函数"));
+    LBxVar = addList("LBxVar", QStringLiteral("工程变量"));
+    ListCustom = addList("ListCustom", QStringLiteral("自定义变量"));
+    LBxFun->addItems(functionListItems());
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, &FormulaPopup::focusChanged);
+}
+
+FormulaPopup::~FormulaPopup() = default;
+
+QListWidget *FormulaPopup::addList(const char *name, const QString &caption)
+{
+    auto *list = new QListWidget(this);
+    list->setObjectName(QLatin1String(name));
+    list->setItemDelegate(new ItemDelegate(list));
+    list->setUniformItemSizes(true);
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { insertItem(list); });
+    addTab(list, caption);
+    return list;
+}
+
+QListWidget *FormulaPopup::list(int page) const
+{
+    return qobject_cast<QListWidget *>(widget(page));
+}
+
+void FormulaPopup::popUpUnder(const QRect &cell)
+{
+    const QPoint topLeft = m_view->viewport()->mapTo(m_view, cell.bottomLeft());
+    setGeometry(topLeft.x(), topLeft.y() + 1 + 6, cell.width() + 20, PopupHeight);
+    show();
+    raise();
+    list(currentIndex())->setFocus(Qt::OtherFocusReason);
+}
+
+bool FormulaPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *target = qobject_cast<QListWidget *>(watched);
+    if (target && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            insertItem(target);
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            hidePopup();
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}
+
+void FormulaPopup::focusChanged(QWidget *old, QWidget *now)
+{
+    const bool wasInside = isInside(old, this);
+    const bool isNowInside = isInside(now, this);
+    if (!wasInside && isNowInside)
+        PageFunEnter();
+    else if (wasInside && !isNowInside && isVisible())
+        PageFunExit();
+}
+
+void FormulaPopup::PageFunEnter()
+{
+    LBxVar->clear();
+    if (document::GridClass *sheet = m_view->grid())
+        LBxVar->addItems(projectVariableItems(*sheet));
+    ListCustom->clear();
+    // An unreadable file leaves the list empty; the other pages still work.
+    if (const std::optional<QStringList> items = customFormulaItems(m_formulaFile))
+        ListCustom->addItems(*items);
+}
+
+void FormulaPopup::PageFunExit()
+{
+    hide();
+    if (QWidget *editor = m_view->editor())
+        editor->setFocus(Qt::OtherFocusReason);
+    else
+        m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void FormulaPopup::hidePopup()
+{
+    if (isVisible())
+        PageFunExit();
+}
+
+void FormulaPopup::insertItem(QListWidget *target)
+{
+    QListWidgetItem *item = target->currentItem();
+    if (!item)
+        return;
+    if (target == ListCustom) {
+        insertCustom(item->text());
+        return;
+    }
+    if (const std::optional<QString> text = insertionText(item->text()))
+        insertIntoEditor(*text);
+}
+
+// The formula goes to the editor; a blank bar mark takes the description. The short name
+// is not written into the formula cell: the committed formula takes that cell at once.
+void FormulaPopup::insertCustom(const QString &entry)
+{
+    const QStringList fields = splitCustomFields(entry);
+    if (entry.contains(SectionMark) || fields.size() < 3) {
+        hidePopup();
+        return;
+    }
+    document::GridClass *sheet = m_view->grid();
+    const int row = m_view->currentCell().y();
+    if (sheet && sheet->contains(document::ColMark, row)
+        && sheet->text(document::ColMark, row).trimmed().isEmpty()) {
+        sheet->undoStack()->push(
+            document::CellsCommand::typing(sheet, document::ColMark, row, fields[1]));
+    }
+    insertIntoEditor(fields[2].trimmed());
+}
+
+void FormulaPopup::insertIntoEditor(const QString &text)
+{
+    auto *editor = qobject_cast<QTextEdit *>(m_view->editor());
+    if (!editor) {
+        hidePopup();
+        return;
+    }
+    editor->setPlainText(appendToEditorText(editor->toPlainText(), text));
+    editor->document()->setModified(true);
+    hidePopup();
+    m_view->finishEditing();
+    m_view->startEditing();
+    if (auto *reopened = qobject_cast<QTextEdit *>(m_view->editor())) {
+        reopened->moveCursor(QTextCursor::End);
+        reopened->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace calc

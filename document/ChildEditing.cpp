@@ -1,0 +1,312 @@
+// The sheet commands of a document window: pop-up menu, clipboard, rows and columns,
+// find, the drag sum and symbols.
+#include "document/Child.h"
+
+#include "calc/FormulaPopup.h"
+#include "calc/NumberFormat.h"
+#include "document/CellClipboard.h"
+#include "document/GridCommands.h"
+#include "document/GridView.h"
+#include "document/InputDialogs.h"
+#include "document/Layout.h"
+#include "document/SheetEditing.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QUndoStack>
+
+namespace document {
+
+namespace {
+
+constexpr int DefaultRowHeight = 19;
+
+// The selection, or the current cell when nothing is selected.
+QRect selectedArea(const GridView &view)
+{
+    const QRect area = view.selection();
+    if (area.isValid() && !area.isEmpty())
+        return area;
+    const QPoint current = view.currentCell();
+    return QRect(current, QSize(1, 1));
+}
+
+} // namespace
+
+QTextEdit *TFrmChild::cellEditor() const
+{
+    return qobject_cast<QTextEdit *>(EGrid->editor());
+}
+
+void TFrmChild::createPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    using Handler = void (TFrmChild::*)();
+    const struct
+    {
+        const char *name;
+        const char16_t *caption;
+        Handler handler;
+        bool separatorAfter;
+    } items[] = {{"PmenCut", u"剪切(&X)", &TFrmChild::cutCells, false},
+        {"PmenCopy", u"复制(&C)", &TFrmChild::copyCells, false},
+        {"PmenPause", u"粘贴(&P)", &TFrmChild::pasteCells, true},
+        {"PmenInsRow", u"插入行(&I)", &TFrmChild::insertRows, false},
+        {"PmenAddRow", u"添加行(&A)", &TFrmChild::addRow, false},
+        {"PmenDelRow", u"删除行(&D)", &TFrmChild::deleteRows, false},
+        {"PMenAddCol", u"添加列(&L)", &TFrmChild::addColumn, false},
+        // The cell format dialog comes later.
+        {"MenFormat", u"设置单元格格式(&F)", nullptr, true},
+        {"PMenInsFile", u"插入文件(&I)", &TFrmChild::insertFile, false},
+        {"PmenGjImport", u"修改钢筋参数(&G)", nullptr, false},
+        {"MenImportGcK", u"调用工程库(&K)", nullptr, false},
+        {"Pmendragsum", u"发送拖拉求和值(&Q)", &TFrmChild::sendDragSum, true},
+        {"PmenRowhigh", u"设置行高(&R)", &TFrmChild::setRowHeight, false},
+        {"PmenColName", u"设置列标题(&S)", &TFrmChild::setColumnCaption, false},
+        {"PmenClear", u"清除内容(&Q)", &TFrmChild::clearCells, true},
+        {"PmenPreview", u"打印预览(&V)", nullptr, false},
+        {"PmenPrint", u"打印(&P)", nullptr, false}};
+    for (const auto &item : items) {
+        QAction *action = PopupMenu1->addAction(QString::fromUtf16(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        if (item.handler)
+            connect(action, &QAction::triggered, this, item.handler);
+        else
+            action->setEnabled(false);
+        if (item.separatorAfter)
+            PopupMenu1->addSeparator();
+    }
+    EGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(EGrid, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { PopupMenu1->popup(EGrid->mapToGlobal(pos)); });
+}
+
+void TFrmChild::copyCells()
+{
+    commitEditor();
+    const QRect area = selectedArea(*EGrid);
+    auto *data = new QMimeData;
+    data->setText(blockToText(sheet().copyBlock(area)));
+    data->setData(QLatin1String(CellsMimeType), document::copyCells(sheet(), area));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void TFrmChild::cutCells()
+{
+    copyCells();
+    sheet().undoStack()->push(CellsCommand::clearing(&sheet(), selectedArea(*EGrid)));
+    m_document.modified = true;
+}
+
+// Our own form when it is there; else text, which takes the target cells' looks.
+void TFrmChild::pasteCells()
+{
+    commitEditor();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    CellBlock block;
+    const QByteArray ours = data->data(QLatin1String(CellsMimeType));
+    if (ours.isEmpty() || !readCopiedCells(ours, sheet(), block)) {
+        if (!data->hasText())
+            return;
+        block = blockFromText(data->text());
+    }
+    if (block.rows <= 0 || block.columns <= 0)
+        return;
+    const QPoint at = EGrid->currentCell();
+    sheet().undoStack()->push(CellsCommand::pasting(&sheet(), at, block));
+    EGridAfterPaste(QRect(at, QSize(block.columns, block.rows))
+        & QRect(0, 0, sheet().columnCount(), sheet().rowCount()));
+    m_document.modified = true;
+}
+
+void TFrmChild::EGridAfterPaste(const QRect &area)
+{
+    finishPaste(sheet(), area);
+}
+
+// Adding rows changes the document as much as deleting them does, so it marks it too.
+void TFrmChild::insertRows()
+{
+    commitEditor();
+    document::insertRows(sheet(), selectedArea(*EGrid));
+    m_document.modified = true;
+}
+
+void TFrmChild::addRow()
+{
+    commitEditor();
+    appendRow(sheet());
+    m_document.modified = true;
+}
+
+void TFrmChild::deleteRows()
+{
+    commitEditor();
+    if (askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
+        document::deleteRows(sheet(), selectedArea(*EGrid));
+    m_document.modified = true;
+}
+
+void TFrmChild::copyAndPasteRows()
+{
+    commitEditor();
+    document::copyAndPasteRows(sheet(), selectedArea(*EGrid));
+    m_document.modified = true;
+}
+
+void TFrmChild::addColumn()
+{
+    commitEditor();
+    InputDialog dialog(QStringLiteral("添加列"), QStringLiteral("请输入新增列标题的名称:"),
+        QStringLiteral("自定义列"), true, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty()) {
+        GridClass &grid = sheet();
+        const int column = grid.columnCount();
+        grid.insertColumns(column, 1);
+        grid.setText(column, 0, dialog.text());
+        static const HAlign aligns[] = {HAlign::Left, HAlign::Center, HAlign::Right};
+        CellStyle style = grid.columnStyle(column);
+        style.hAlign = aligns[std::clamp(dialog.alignment(), 1, 3) - 1];
+        grid.setColumnStyle(column, style);
+    }
+    m_document.modified = true;
+}
+
+void TFrmChild::setRowHeight()
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, QStringLiteral("设置行高"),
+        QStringLiteral("请输入新的行高值(像素)-[默认19像素]:"), QLineEdit::Normal,
+        QString::number(DefaultRowHeight), &ok);
+    // Cancelling gives the preset back, as the box always has.
+    int height = ok ? answer.trimmed().toInt(&ok) : DefaultRowHeight;
+    if (!ok || height <= 0)
+        height = DefaultRowHeight;
+    const QRect area = selectedArea(*EGrid);
+    for (int row = area.top(); row <= area.bottom(); ++row)
+        sheet().setRowHeight(row, height);
+}
+
+void TFrmChild::setColumnCaption()
+{
+    const int column = EGrid->currentCell().x();
+    if (column < 0)
+        return;
+    InputDialog dialog(QStringLiteral("设置列标题"), QStringLiteral("请输入新的列标题:"),
+        sheet().text(column, 0), false, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty())
+        sheet().setText(column, 0, dialog.text());
+}
+
+void TFrmChild::clearCells()
+{
+    commitEditor();
+    document::clearCells(sheet(), selectedArea(*EGrid), EGrid->currentCell());
+    m_document.modified = true;
+}
+
+void TFrmChild::sendDragSum()
+{
+    commitEditor();
+    const QPoint at = EGrid->currentCell();
+    if (sheet().contains(at.x(), at.y()) && sheet().text(at.x(), at.y()) != TxtClipboard)
+        sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), TxtClipboard));
+    m_document.modified = true;
+}
+
+void TFrmChild::EGridMouseMove(Qt::MouseButtons buttons)
+{
+    if (!(buttons & Qt::LeftButton))
+        return;
+    m_host.setStatusPanel(3, QString());
+    const std::optional<long double> sum = dragSum(sheet(), EGrid->selection());
+    if (!sum)
+        return;
+    m_host.setStatusPanel(3, QStringLiteral("拖动求和:") + calc::formatNumber(*sum, u"0.###"));
+    TxtClipboard = calc::formatNumber(*sum, m_document.numberFormat);
+    QApplication::clipboard()->setText(TxtClipboard);
+}
+
+// Shape and grade cells get their dialogs here when those are built: columns 3 and 4
+// pick a steel specification, column 5 opens the shape parameters or the shape choice.
+void TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell)
+{
+    Q_UNUSED(button);
+    Q_UNUSED(doubleClick);
+    Q_UNUSED(cell);
+}
+
+void TFrmChild::insertFile()
+{
+    commitEditor();
+    const QString path = askDocumentPath(this, QStringLiteral("打开"), false);
+    if (path.isEmpty())
+        return;
+    const ReadResult result = insertDocument(m_document, PGrid, path, m_host.progressSink());
+    if (result.status == ReadStatus::Failed)
+        showMessage(this, result.error);
+}
+
+void TFrmChild::findNext(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    commitEditor();
+    const QPoint found = findText(sheet(), text, EGrid->currentCell());
+    if (found.x() < 0) {
+        showMessage(this, QStringLiteral("查找完毕!"));
+        return;
+    }
+    EGrid->setCurrentCell(found.x(), found.y());
+    EGrid->scrollToCell(found.x(), found.y());
+}
+
+void TFrmChild::insertSymbol(const QString &text, bool toLineEnd)
+{
+    if (QTextEdit *editor = cellEditor()) {
+        QTextCursor cursor = editor->textCursor();
+        cursor.insertText(text);
+        if (toLineEnd)
+            cursor.movePosition(QTextCursor::EndOfLine);
+        editor->setTextCursor(cursor);
+        return;
+    }
+    const QPoint at = EGrid->currentCell();
+    if (sheet().contains(at.x(), at.y()) && at.x() >= sheet().fixedColumns()
+        && at.y() >= sheet().fixedRows())
+        sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), text));
+}
+
+// The wrapped text stays on the clipboard, as the user may paste it again.
+void TFrmChild::wrapSelection(const QString &left, const QString &right)
+{
+    QTextEdit *editor = cellEditor();
+    if (!editor)
+        return;
+    QTextCursor cursor = editor->textCursor();
+    const QString wrapped = left + cursor.selectedText() + right;
+    QApplication::clipboard()->setText(wrapped);
+    cursor.insertText(wrapped);
+    editor->setTextCursor(cursor);
+}
+
+bool TFrmChild::EGridCanEditAcceptKey(int column, int row, const QString &text)
+{
+    Q_UNUSED(row);
+    if (column != ColFormula || text != u"=")
+        return true;
+    if (QTextEdit *editor = cellEditor())
+        editor->textCursor().removeSelectedText();
+    PageFun->popUpUnder(EGrid->cellRect(column, row));
+    return false;
+}
+
+} // namespace document
