@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace calc {
@@ -82,6 +83,11 @@ FormulaPopup::FormulaPopup(document::GridView *view, const QString &formulaFile)
     LBxVar = addList("LBxVar", QStringLiteral("工程变量"));
     ListCustom = addList("ListCustom", QStringLiteral("自定义变量"));
     LBxFun->addItems(functionListItems());
+    // The list of the page that goes away had the focus; the new page's list takes it.
+    connect(this, &QTabWidget::currentChanged, this, [this](int page) {
+        if (isVisible())
+            list(page)->setFocus(Qt::OtherFocusReason);
+    });
     hide();
     connect(qApp, &QApplication::focusChanged, this, &FormulaPopup::focusChanged);
 }
@@ -137,8 +143,14 @@ void FormulaPopup::focusChanged(QWidget *old, QWidget *now)
     const bool isNowInside = isInside(now, this);
     if (!wasInside && isNowInside)
         PageFunEnter();
-    else if (wasInside && !isNowInside && isVisible())
-        PageFunExit();
+    else if (wasInside && !isNowInside && isVisible()) {
+        // Switching pages hides the focused list for a moment; only a focus that stays
+        // outside closes the popup.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !isInside(QApplication::focusWidget(), this))
+                PageFunExit();
+        });
+    }
 }
 
 void FormulaPopup::PageFunEnter()
@@ -189,17 +201,19 @@ void FormulaPopup::insertCustom(const QString &entry)
         hidePopup();
         return;
     }
-    document::GridClass *sheet = m_view->grid();
-    const int row = m_view->currentCell().y();
-    if (sheet && sheet->contains(document::ColMark, row)
-        && sheet->text(document::ColMark, row).trimmed().isEmpty()) {
-        sheet->undoStack()->push(
-            document::CellsCommand::typing(sheet, document::ColMark, row, fields[1]));
-    }
-    insertIntoEditor(fields[2].trimmed());
+    const QString mark = fields[1];
+    insertIntoEditor(fields[2].trimmed(), [this, mark] {
+        document::GridClass *sheet = m_view->grid();
+        const int row = m_view->currentCell().y();
+        if (sheet && sheet->contains(document::ColMark, row)
+            && sheet->text(document::ColMark, row).trimmed().isEmpty()) {
+            sheet->undoStack()->push(
+                document::CellsCommand::typing(sheet, document::ColMark, row, mark));
+        }
+    });
 }
 
-void FormulaPopup::insertIntoEditor(const QString &text)
+void FormulaPopup::insertIntoEditor(const QString &text, const std::function<void()> &alsoWrite)
 {
     auto *editor = qobject_cast<QTextEdit *>(m_view->editor());
     if (!editor) {
@@ -210,6 +224,9 @@ void FormulaPopup::insertIntoEditor(const QString &text)
     editor->document()->setModified(true);
     hidePopup();
     m_view->finishEditing();
+    // Written with the editor closed: a change of the sheet ends an open edit.
+    if (alsoWrite)
+        alsoWrite();
     m_view->startEditing();
     if (auto *reopened = qobject_cast<QTextEdit *>(m_view->editor())) {
         reopened->moveCursor(QTextCursor::End);

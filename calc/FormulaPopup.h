@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+#include <functional>
+
 class QListWidget;
 class QListWidgetItem;
 
@@ -40,7 +42,7 @@ private:
     void focusChanged(QWidget *old, QWidget *now);
     void insertItem(QListWidget *list);
     void insertCustom(const QString &entry);
-    void insertIntoEditor(const QString &text);
+    void insertIntoEditor(const QString &text, const std::function<void()> &alsoWrite = {});
     void hidePopup();
 
     document::GridView *m_view;

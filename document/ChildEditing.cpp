@@ -36,6 +36,19 @@ QRect selectedArea(const GridView &view)
     return QRect(current, QSize(1, 1));
 }
 
+// Text from elsewhere brings no looks: the target cells keep theirs.
+CellBlock textOverLooks(const GridClass &sheet, const QPoint &at, const CellBlock &text)
+{
+    CellBlock block = sheet.copyBlock(QRect(at, QSize(text.columns, text.rows)));
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < block.columns; ++c) {
+            block.at(c, r).text = text.at(c, r).text;
+            block.at(c, r).value = 0;
+        }
+    }
+    return block;
+}
+
 } // namespace
 
 QTextEdit *TFrmChild::cellEditor() const
@@ -111,16 +124,16 @@ void TFrmChild::pasteCells()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data)
         return;
+    const QPoint at = EGrid->currentCell();
     CellBlock block;
     const QByteArray ours = data->data(QLatin1String(CellsMimeType));
     if (ours.isEmpty() || !readCopiedCells(ours, sheet(), block)) {
         if (!data->hasText())
             return;
-        block = blockFromText(data->text());
+        block = textOverLooks(sheet(), at, blockFromText(data->text()));
     }
     if (block.rows <= 0 || block.columns <= 0)
         return;
-    const QPoint at = EGrid->currentCell();
     sheet().undoStack()->push(CellsCommand::pasting(&sheet(), at, block));
     EGridAfterPaste(QRect(at, QSize(block.columns, block.rows))
         & QRect(0, 0, sheet().columnCount(), sheet().rowCount()));

@@ -1,0 +1,500 @@
+#include "ShellFixture.h"
+
+#include "calc/FormulaAids.h"
+#include "calc/FormulaPopup.h"
+#include "calc/Sign.h"
+#include "calc/VarSum.h"
+#include "document/CellClipboard.h"
+#include "document/FindDialog.h"
+#include "document/GridView.h"
+#include "document/InputDialogs.h"
+#include "document/Layout.h"
+
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace document;
+
+class TestEditing : public ShellFixture
+{
+    Q_OBJECT
+
+private slots:
+    void popupMenuItems();
+    void dragSumShowsAndCopies();
+    void deleteRowsAsksAndMarks_data();
+    void deleteRowsAsksAndMarks();
+    void rowHeightCancelledIs19();
+    void addColumnTakesCaptionAndAlignment();
+    void insertFilePlacesRowsBetweenEmptyOnes();
+    void findWalksRowsThenSaysDone();
+    void pasteSpreadsheetTextKeepsLooks();
+    void copyPasteOwnFormWithPicture();
+    void equalsOpensPopupAndInserts();
+    void customFormulaFromFile();
+    void variableListCountsAndInserts();
+    void symbolDialogKeepsClipboard();
+    void symbolKeys();
+    void undoRedoFormulaEdit();
+
+private:
+    TFrmChild *startWithDocument();
+    QTextEdit *editCell(TFrmChild *child, int column, int row, const QString &text);
+    void dragWithLeftButton(GridView *view, const QPoint &from, const QPoint &to);
+    static void select(TFrmChild *child, const QRect &area);
+};
+
+// The current cell goes first: a selection without it gives way to the cell alone.
+void TestEditing::select(TFrmChild *child, const QRect &area)
+{
+    child->view()->setCurrentCell(area.left(), area.top());
+    child->view()->setSelection(area);
+}
+
+TFrmChild *TestEditing::startWithDocument()
+{
+    start();
+    return newDocument();
+}
+
+// Opens the cell's editor with F2 and types ASCII text into it.
+QTextEdit *TestEditing::editCell(TFrmChild *child, int column, int row, const QString &text)
+{
+    GridView *view = child->view();
+    view->scrollToCell(column, row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(column, row).center());
+    press(Qt::Key_F2);
+    auto *editor = qobject_cast<QTextEdit *>(view->editor());
+    if (editor) {
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    return editor;
+}
+
+void TestEditing::dragWithLeftButton(GridView *view, const QPoint &from, const QPoint &to)
+{
+    QWidget *port = view->viewport();
+    const QPoint start = view->cellRect(from.x(), from.y()).center();
+    const QPoint end = view->cellRect(to.x(), to.y()).center();
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, end, port->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, end);
+}
+
+void TestEditing::popupMenuItems()
+{
+    TFrmChild *child = startWithDocument();
+    QStringList seen;
+    QStringList disabled;
+    for (QAction *a : child->popupMenu()->actions()) {
+        seen << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (!a->isSeparator() && !a->isEnabled())
+            disabled << a->objectName();
+    }
+    QCOMPARE(seen,
+        QStringList({"剪切(&X)", "复制(&C)", "粘贴(&P)", "-", "插入行(&I)", "添加行(&A)",
+            "删除行(&D)", "添加列(&L)", "设置单元格格式(&F)", "-", "插入文件(&I)",
+            "修改钢筋参数(&G)", "调用工程库(&K)", "发送拖拉求和值(&Q)", "-", "设置行高(&R)",
+            "设置列标题(&S)", "清除内容(&Q)", "-", "打印预览(&V)", "打印(&P)"}));
+    QCOMPARE(disabled,
+        QStringList({"MenFormat", "PmenGjImport", "MenImportGcK", "PmenPreview", "PmenPrint"}));
+}
+
+void TestEditing::dragSumShowsAndCopies()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    sheet.setText(ColMembers, 2, QStringLiteral("1"));
+    sheet.setText(ColMembers, 3, QStringLiteral("2"));
+    sheet.setText(ColMembers, 5, QStringLiteral("3.5"));
+    child->document().numberFormat = QStringLiteral("0.00");
+    child->document().modified = false;
+
+    dragWithLeftButton(child->view(), {ColMembers, 2}, {ColMembers, 5});
+    QCOMPARE(m_main->statusPanel(3)->text(), QStringLiteral("拖动求和:6.5"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("6.50"));
+
+    // Sent into a cell, the sum is a change of the document.
+    child->view()->setCurrentCell(ColRemarks, 7);
+    for (QAction *a : child->popupMenu()->actions()) {
+        if (a->objectName() == u"Pmendragsum")
+            a->trigger();
+    }
+    QCOMPARE(sheet.text(ColRemarks, 7), QStringLiteral("6.50"));
+    QVERIFY(child->document().modified);
+
+    dragWithLeftButton(child->view(), {ColMembers, 2}, {ColBarsPerMember, 2});
+    QCOMPARE(m_main->statusPanel(3)->text(), QString());
+}
+
+void TestEditing::deleteRowsAsksAndMarks_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes deletes") << true;
+    QTest::newRow("no keeps the rows") << false;
+}
+
+void TestEditing::deleteRowsAsksAndMarks()
+{
+    QFETCH(bool, yes);
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    const int rows = sheet.rowCount();
+    sheet.setText(ColMember, 5, QStringLiteral("below"));
+    select(child, QRect(ColMark, 2, 3, 2));
+    child->document().modified = false;
+
+    const SeenPtr seen = answer(this, yes ? QMessageBox::Yes : QMessageBox::No);
+    action("MenDelRow")->trigger();
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->text, QStringLiteral("你真的要删除当前选择的所有行吗?"));
+    QCOMPARE(seen->title, QStringLiteral("提示"));
+    QCOMPARE(sheet.rowCount(), yes ? rows - 2 : rows);
+    QCOMPARE(sheet.text(ColMember, yes ? 3 : 5), QStringLiteral("below"));
+    QVERIFY(child->document().modified);
+}
+
+void TestEditing::rowHeightCancelledIs19()
+{
+    TFrmChild *child = startWithDocument();
+    select(child, QRect(ColMark, 3, 1, 3));
+    onModal<QInputDialog>(this, [](QInputDialog *box) {
+        QCOMPARE(box->textValue(), QStringLiteral("19"));
+        box->findChild<QLineEdit *>()->setText(QStringLiteral("40"));
+        box->reject();
+    });
+    child->setRowHeight();
+    for (int row = 3; row <= 5; ++row)
+        QCOMPARE(child->sheet().rowHeight(row), 19);
+}
+
+void TestEditing::addColumnTakesCaptionAndAlignment()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    const int columns = sheet.columnCount();
+    onModal<InputDialog>(this, [](InputDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("添加列"));
+        QCOMPARE(dialog->textBox()->textCursor().selectedText(), QStringLiteral("自定义列"));
+        QTest::keyClicks(dialog->textBox(), QStringLiteral("Cut"));
+        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+            if (b->text() == u"右对齐")
+                QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+    });
+    child->document().modified = false;
+    child->addColumn();
+    QCOMPARE(sheet.columnCount(), columns + 1);
+    QCOMPARE(sheet.text(columns, 0), QStringLiteral("Cut"));
+    QCOMPARE(sheet.columnStyle(columns).hAlign, HAlign::Right);
+    QVERIFY(child->document().modified);
+}
+
+void TestEditing::insertFilePlacesRowsBetweenEmptyOnes()
+{
+    TFrmChild *child = startWithDocument();
+    {
+        Document other;
+        other.setupNew({}, {});
+        QCOMPARE(other.sheet().rowCount(), 51);
+        for (int row = 1; row <= 50; ++row)
+            other.sheet().setText(ColMember, row, QStringLiteral("m%1").arg(row));
+        QVERIFY(other.saveAs(home(QStringLiteral("fifty.BTL"))));
+    }
+    child->view()->setCurrentCell(ColMember, 10);
+    chooseFile(this, QStringLiteral("fifty.BTL"));
+    child->insertFile();
+    GridClass &sheet = child->sheet();
+    QCOMPARE(sheet.text(ColMember, 10), QString());
+    QCOMPARE(sheet.text(ColMember, 11), QStringLiteral("m1"));
+    QCOMPARE(sheet.text(ColMember, 60), QStringLiteral("m50"));
+    QCOMPARE(sheet.text(ColMember, 61), QString());
+    QCOMPARE(sheet.kind(ColShape, 30), CellKind::Image);
+}
+
+void TestEditing::findWalksRowsThenSaysDone()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    sheet.setText(ColMember, 2, QStringLiteral("梁 KL1"));
+    sheet.setText(ColRemarks, 2, QStringLiteral("KL1 note"));
+    sheet.setText(ColMark, 4, QStringLiteral("xKL1"));
+    sheet.setText(ColMark, 6, QStringLiteral("kl1")); // letter case counts
+    child->view()->setCurrentCell(ColMark, 1);
+
+    action("MenFind")->trigger();
+    document::FindDialogText *dialog = m_main->findDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    auto *button = dialog->findChild<QPushButton *>(QStringLiteral("BtnFind"));
+    QTest::mouseClick(button, Qt::LeftButton); // blank: nothing happens
+    QCOMPARE(child->view()->currentCell(), QPoint(ColMark, 1));
+
+    QTest::keyClicks(dialog->textBox(), QStringLiteral("KL1"));
+    const QList<QPoint> expected {{ColMember, 2}, {ColRemarks, 2}, {ColMark, 4}};
+    for (const QPoint &cell : expected) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(child->view()->currentCell(), cell);
+    }
+    const SeenPtr seen = answer(this, QMessageBox::Ok);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(seen->shown);
+    QCOMPARE(seen->text, QStringLiteral("查找完毕!"));
+    QCOMPARE(child->view()->currentCell(), QPoint(ColMark, 4));
+}
+
+void TestEditing::pasteSpreadsheetTextKeepsLooks()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    sheet.setBackground(QRect(ColRemarks, 3, 1, 1), Qt::red);
+    child->view()->setCurrentCell(ColRemarks, 3);
+    QApplication::clipboard()->setText(QStringLiteral("a\tb\r\n\"x\ty\"\t2\r\n"));
+    child->document().modified = false;
+    const int steps = sheet.undoStack()->count();
+
+    action("TBbtnPause")->trigger();
+    QCOMPARE(sheet.text(ColRemarks, 3), QStringLiteral("a"));
+    QCOMPARE(sheet.text(ColVariable, 3), QStringLiteral("b"));
+    QCOMPARE(sheet.text(ColRemarks, 4), QStringLiteral("x\ty"));
+    QCOMPARE(sheet.style(ColRemarks, 3).backgroundColor(), QColor(Qt::red));
+    QCOMPARE(sheet.rowHeight(4), 60); // pasted rows are finished
+    QVERIFY(child->document().modified);
+
+    sheet.undoStack()->undo();
+    QCOMPARE(sheet.text(ColRemarks, 3), QString());
+    QCOMPARE(sheet.text(ColRemarks, 4), QString());
+    QVERIFY(sheet.undoStack()->count() >= steps);
+}
+
+void TestEditing::copyPasteOwnFormWithPicture()
+{
+    TFrmChild *source = startWithDocument();
+    GridClass &from = source->sheet();
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    from.setKind(QRect(ColShape, 2, 1, 1), CellKind::Image);
+    from.setCellPicture(ColShape, 2, from.addPicture(image));
+    from.setText(ColMember, 2, QStringLiteral("柱"));
+    select(source, QRect(ColMember, 2, 4, 1));
+    action("MenCopy")->trigger();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    QVERIFY(data->hasFormat(QLatin1String(CellsMimeType)));
+    QVERIFY(data->text().startsWith(QStringLiteral("柱\t")));
+
+    TFrmChild *target = newDocument();
+    target->view()->setCurrentCell(ColMember, 7);
+    action("MenPause")->trigger();
+    GridClass &to = target->sheet();
+    QCOMPARE(to.text(ColMember, 7), QStringLiteral("柱"));
+    const int picture = to.cellPicture(ColShape, 7);
+    QVERIFY(picture >= 0);
+    QCOMPARE(to.picture(picture).size(), image.size());
+
+    // Cut leaves the copy on the clipboard and empties the cells, undoably.
+    select(target, QRect(ColMember, 7, 1, 1));
+    action("MenCut")->trigger();
+    QCOMPARE(to.text(ColMember, 7), QString());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("柱\n"));
+    to.undoStack()->undo();
+    QCOMPARE(to.text(ColMember, 7), QStringLiteral("柱"));
+}
+
+void TestEditing::equalsOpensPopupAndInserts()
+{
+    TFrmChild *child = startWithDocument();
+    calc::FormulaPopup *popup = child->formulaPopup();
+    QTextEdit *editor = editCell(child, ColMark, 1, QStringLiteral("="));
+    QVERIFY(editor);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("="));
+    QVERIFY(!popup->isVisible());
+    press(Qt::Key_Escape);
+
+    editor = editCell(child, ColFormula, 1, QStringLiteral("1000+="));
+    QVERIFY(popup->isVisible());
+    QCOMPARE(editor->toPlainText(), QStringLiteral("1000+"));
+    const QRect cell = child->view()->cellRect(ColFormula, 1);
+    QCOMPARE(popup->geometry().left(),
+        child->view()->viewport()->mapTo(child->view(), cell.bottomLeft()).x());
+    QCOMPARE(popup->width(), cell.width() + 20);
+    QCOMPARE(QApplication::focusWidget(), popup->LBxFun);
+
+    // A section line inserts nothing and the popup stays.
+    QListWidget *list = popup->LBxFun;
+    const QRect section = list->visualItemRect(list->item(9));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, section.center());
+    QVERIFY(popup->isVisible());
+
+    list->setCurrentRow(19); // sqrt(X)
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(child->sheet().text(ColFormula, 1), QStringLiteral("1000+sqrt(X)"));
+    auto *reopened = qobject_cast<QTextEdit *>(child->view()->editor());
+    QVERIFY(reopened);
+    QCOMPARE(reopened->textCursor().position(), reopened->toPlainText().size());
+}
+
+void TestEditing::customFormulaFromFile()
+{
+    start();
+    QFile file(home(QStringLiteral("Formula.dat")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("AB \\ two words \\ 1+2 \\x\r\n\r\nQM \\ ring \\ 2*3 \\ d\r\n");
+    file.close();
+    TFrmChild *child = newDocument();
+    child->sheet().setText(ColMark, 2, QStringLiteral("kept"));
+
+    calc::FormulaPopup *popup = child->formulaPopup();
+    editCell(child, ColFormula, 1, QStringLiteral("="));
+    QTabBar *tabs = popup->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    QListWidget *list = popup->ListCustom;
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QString::fromUtf16(calc::CustomHeader));
+    list->setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(child->sheet().text(ColMark, 1), QStringLiteral("ring"));
+    QCOMPARE(child->sheet().text(ColFormula, 1), QStringLiteral("2*3"));
+
+    // A bar mark that is there stays.
+    child->view()->finishEditing();
+    editCell(child, ColFormula, 2, QStringLiteral("="));
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(child->sheet().text(ColMark, 2), QStringLiteral("kept"));
+    QCOMPARE(child->sheet().text(ColFormula, 2), QStringLiteral("words")); // blanks end fields
+}
+
+void TestEditing::variableListCountsAndInserts()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    const QStringList names {"A", "B", "A", "C", "B"};
+    for (int row = 1; row <= 5; ++row) {
+        sheet.setText(ColVariable, row, names[row - 1]);
+        sheet.setText(ColFormula, row, QString::number(row * 1000));
+    }
+    action("MenVarList")->trigger();
+    calc::TFrmVarSum *list = m_main->variableList();
+    QVERIFY(list && list->isVisible() && !list->isModal());
+    action("MenVarList")->trigger();
+    QCOMPARE(m_main->findChildren<calc::TFrmVarSum *>().size(), 1);
+
+    QTableWidget *grid = list->grid();
+    QCOMPARE(grid->rowCount(), 3);
+    const QStringList order {"A", "C", "B"};
+    const QStringList counts {"2", "1", "2"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(grid->item(i, 0)->text(), order[i]);
+        QCOMPARE(grid->item(i, 1)->text(), counts[i]);
+    }
+
+    child->view()->setCurrentCell(ColMark, 3);
+    grid->setCurrentCell(2, 0);
+    QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("BtnInsert")), Qt::LeftButton);
+    QCOMPARE(sheet.text(ColGrade, 3), QStringLiteral("合计"));
+    QCOMPARE(sheet.text(ColFormula, 3), QStringLiteral("SUM(B)"));
+    QCOMPARE(sheet.text(ColVariable, 4), QStringLiteral("A")); // the old row 3 moved down
+    QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("BtnClose")), Qt::LeftButton);
+    QTRY_VERIFY(!m_main->variableList());
+}
+
+void TestEditing::symbolDialogKeepsClipboard()
+{
+    TFrmChild *child = startWithDocument();
+    QApplication::clipboard()->setText(QStringLiteral("user text"));
+    QTextEdit *editor = editCell(child, ColFormula, 1, QStringLiteral("ab"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(1);
+    editor->setTextCursor(cursor);
+
+    onModal<calc::TFrmSign>(this, [](calc::TFrmSign *dialog) {
+        QTableWidget *grid = dialog->grid();
+        QCOMPARE(grid->rowCount(), 13);
+        QCOMPARE(grid->columnCount(), 17);
+        QCOMPARE(grid->item(6, 4)->text(), QStringLiteral("π"));
+        QTest::mouseClick(
+            grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(6, 4)).center());
+        QCOMPARE(
+            dialog->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("π"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("BtnInsert")), Qt::LeftButton);
+        dialog->specialList()->setCurrentRow(13);
+        QCOMPARE(dialog->symbol(), QStringLiteral("×"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("Btnclose")), Qt::LeftButton);
+    });
+    action("MenSign")->trigger();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("aπb"));
+    QCOMPARE(editor->textCursor().position(), 2);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("user text"));
+}
+
+void TestEditing::symbolKeys()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    sheet.setText(ColRemarks, 2, QStringLiteral("old"));
+    child->view()->setCurrentCell(ColRemarks, 2);
+    press(Qt::Key_F6); // nothing to wrap without an editor
+    QCOMPARE(sheet.text(ColRemarks, 2), QStringLiteral("old"));
+    press(Qt::Key_F3);
+    QCOMPARE(sheet.text(ColRemarks, 2), QStringLiteral("("));
+
+    QTextEdit *editor = editCell(child, ColFormula, 1, QStringLiteral("2*a+b"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    press(Qt::Key_F6);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("2*(a+b)"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("(a+b)"));
+
+    cursor = editor->textCursor();
+    cursor.setPosition(0);
+    editor->setTextCursor(cursor);
+    press(Qt::Key_F8); // no selection: both brackets at the caret
+    QCOMPARE(editor->toPlainText(), QStringLiteral("[]2*(a+b)"));
+    action("TBbtnSubj")->trigger();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("[]-2*(a+b)"));
+}
+
+void TestEditing::undoRedoFormulaEdit()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    typeInto(child, ColFormula, 1, QStringLiteral("1000"));
+    const QString first = sheet.text(ColLength, 1);
+    QVERIFY(!first.isEmpty());
+    typeInto(child, ColFormula, 1, QStringLiteral("2500"));
+    const QString second = sheet.text(ColLength, 1);
+    QVERIFY(second != first);
+
+    action("TbtnUndo")->trigger();
+    QCOMPARE(sheet.text(ColFormula, 1), QStringLiteral("1000"));
+    QCOMPARE(sheet.text(ColLength, 1), first);
+    action("TbtnRedo")->trigger();
+    QCOMPARE(sheet.text(ColFormula, 1), QStringLiteral("2500"));
+    QCOMPARE(sheet.text(ColLength, 1), second);
+}
+
+QTEST_MAIN(TestEditing)
+#include "tst_editing.moc"
