@@ -22,21 +22,24 @@ QImage shapeDrawing(int n)
     return image;
 }
 
+// Diameters in everyday use and their unit weights, kg/m.
+constexpr int kSizes = 11;
+const int diameters[kSizes] = {8, 10, 12, 14, 16, 18, 20, 22, 25, 28, 32};
+const char *const weights[kSizes]
+    = {"0.395", "0.617", "0.888", "1.21", "1.58", "2", "2.47", "2.98", "3.85", "4.83", "6.31"};
+
 } // namespace
 
 void fillSampleDocument(Document &doc, int rows)
 {
     static const QStringList members {"框架柱KZ1", "框架梁KL2(3)", "基础JC-1", "楼板LB3",
         "剪力墙Q1", "连梁LL4", "暗柱AZ2", "楼梯TB1"};
-    static const int diameters[] = {8, 10, 12, 14, 16, 18, 20, 22, 25, 28, 32};
-    static const char *const weights[]
-        = {"0.395", "0.617", "0.888", "1.21", "1.58", "2", "2.47", "2.98", "3.85", "4.83", "6.31"};
     doc.setupNew({}, {});
     GridClass &s = doc.sheet();
     s.beginUpdate();
     s.setRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r) {
-        const int k = r % 11;
+        const int k = r % kSizes;
         s.setText(ColMark, r, QStringLiteral("%1-%2").arg(r / 40 + 1).arg(r % 40 + 1));
         s.setText(ColMember, r, members[r % members.size()]);
         s.setText(ColGrade, r, QString(QChar(0xE000 + r % 4)));
@@ -71,15 +74,12 @@ void fillSampleDocument(Document &doc, int rows)
 
 void fillCalcSample(Document &doc, int rows)
 {
-    static const int diameters[] = {8, 10, 12, 14, 16, 18, 20, 22, 25, 28, 32};
-    static const char *const weights[]
-        = {"0.395", "0.617", "0.888", "1.21", "1.58", "2", "2.47", "2.98", "3.85", "4.83", "6.31"};
     doc.setupNew({}, {});
     GridClass &s = doc.sheet();
     s.beginUpdate();
     s.setRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r) {
-        const int k = r % 11;
+        const int k = r % kSizes;
         // Plain rows, rows using the plain row above, rows using the plain row below;
         // nothing compounds, so lengths stay those of real bars.
         QString formula;
