@@ -1,0 +1,168 @@
+// Builds SteelSpec.SPC, the steel specification table shipped beside the program, from its
+// tab-separated source.
+//
+//   make_spec steelspec.tsv SteelSpec.SPC
+//
+// A source line is: code, grade type (1-4), diameter in mm, unit weight in kg/m, remark.
+// Empty lines and lines starting with "#" are skipped.
+
+#include "document/GridClass.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cstdio>
+
+namespace {
+
+using document::HAlign;
+
+struct TableColumn
+{
+    const char16_t *caption;
+    int width;
+    HAlign align;
+};
+
+// The columns of the specification table as its dialog lays out an empty one.
+const TableColumn kColumns[] = {
+    {u"序号", 30, HAlign::General},
+    {u"编号", 50, HAlign::Center},
+    {u"名称", 120, HAlign::Center},
+    {u"比重", 60, HAlign::Right},
+    {u"备注", 60, HAlign::Left},
+    {u"类型", 40, HAlign::Center},
+};
+constexpr int kNameColumn = 2;
+// Saving the table from its dialog gives every name this size, so the shipped one has it too.
+constexpr int kNameFontSize = 13;
+
+struct Spec
+{
+    QString code;
+    int type = 0;
+    QString diameter;
+    QString weight;
+    QString remark;
+};
+
+// The grade symbols are U+E000 to U+E003 for the types 1 to 4.
+QString specName(const Spec &spec)
+{
+    return QChar(char16_t(0xE000 + spec.type - 1)) + spec.diameter;
+}
+
+// A message naming the line, or empty when the line is a good specification.
+QString parseLine(const QString &line, Spec &spec)
+{
+    static const QRegularExpression diameter(QStringLiteral("^[1-9][0-9]{0,2}$"));
+    static const QRegularExpression weight(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    const QStringList fields = line.split(u'\t');
+    if (fields.size() != 5)
+        return QStringLiteral("%1 fields, 5 expected").arg(fields.size());
+    spec = {fields[0], fields[1].toInt(), fields[2], fields[3], fields[4]};
+    if (spec.code.isEmpty())
+        return QStringLiteral("the code is empty");
+    if (fields[1].size() != 1 || spec.type < 1 || spec.type > 4)
+        return QStringLiteral("grade type \"%1\" is not 1 to 4").arg(fields[1]);
+    if (!diameter.match(spec.diameter).hasMatch())
+        return QStringLiteral("diameter \"%1\" is not a whole number of mm").arg(spec.diameter);
+    if (!weight.match(spec.weight).hasMatch())
+        return QStringLiteral("unit weight \"%1\" is not a decimal number").arg(spec.weight);
+    return {};
+}
+
+bool readSpecs(const QString &path, QList<Spec> &specs, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!QByteArrayView(bytes).isValidUtf8()) {
+        error = QStringLiteral("%1 is not UTF-8 text").arg(path);
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    QSet<QString> names;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        Spec spec;
+        QString problem = parseLine(line, spec);
+        if (problem.isEmpty() && names.contains(specName(spec)))
+            problem = QStringLiteral("grade %1, diameter %2 listed twice")
+                          .arg(spec.type)
+                          .arg(spec.diameter);
+        if (!problem.isEmpty()) {
+            error = QStringLiteral("%1 line %2: %3").arg(path).arg(i + 1).arg(problem);
+            return false;
+        }
+        names.insert(specName(spec));
+        specs << spec;
+    }
+    return true;
+}
+
+void fillTable(document::GridClass &table, const QList<Spec> &specs)
+{
+    table.beginUpdate();
+    table.setColumnCount(int(std::size(kColumns)));
+    table.setRowCount(int(specs.size()) + 1);
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const TableColumn &column = kColumns[c];
+        table.setText(c, 0, QString::fromUtf16(column.caption));
+        table.setColumnWidth(c, column.width);
+        document::CellStyle style;
+        style.hAlign = column.align;
+        table.setColumnStyle(c, style);
+    }
+    for (int row = 1; row <= specs.size(); ++row) {
+        const Spec &spec = specs[row - 1];
+        table.setText(1, row, spec.code);
+        table.setText(kNameColumn, row, specName(spec));
+        table.setText(3, row, spec.weight);
+        table.setText(4, row, spec.remark);
+        table.setText(5, row, QString::number(spec.type));
+    }
+    if (!specs.isEmpty())
+        table.setFontSize(QRect(kNameColumn, 1, 1, int(specs.size())), kNameFontSize);
+    table.setCurrentCell(1, 1);
+    table.endUpdate();
+}
+
+bool writeTable(const QString &path, const document::GridClass &table, QString &error)
+{
+    const QByteArray bytes = table.saveToBytes();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3) {
+        std::fputs("usage: make_spec steelspec.tsv SteelSpec.SPC\n", stderr);
+        return 64;
+    }
+    QList<Spec> specs;
+    QString error;
+    document::GridClass table;
+    if (readSpecs(QString::fromLocal8Bit(argv[1]), specs, error)) {
+        fillTable(table, specs);
+        if (writeTable(QString::fromLocal8Bit(argv[2]), table, error))
+            return 0;
+    }
+    std::fprintf(stderr, "make_spec: %s\n", qPrintable(error));
+    return 1;
+}
