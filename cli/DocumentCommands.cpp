@@ -4,11 +4,15 @@
 #include "Tsv.h"
 
 #include "document/Document.h"
+#include "document/GridClass.h"
 #include "settings/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
+#include <limits>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -35,9 +39,10 @@ const char *const kImportUsage
 
 const char *const kDumpUsage
     = "usage: bartally-cli dump FILE.BTL [--params]\n"
+      "       bartally-cli dump FILE.SPC|FILE.Gtp\n"
       "  Prints the sheet as UTF-8 tab-separated text: one line per row from the caption row\n"
       "  on, every column from column 0 on (row numbers are not stored, so column 0 is empty\n"
-      "  below its caption).\n"
+      "  below its caption). A .SPC or .Gtp file (any letter case) is one grid, printed alike.\n"
       "  A backslash, tab, carriage return or line feed in a cell prints as \\\\ \\t \\r \\n.\n"
       "  --params  then a line \"[params]\" and the parameter items, one a line, escaped alike\n"
       "  Exit status: 0 success (also when the parameters are incomplete: a warning then\n"
@@ -106,12 +111,6 @@ public:
         return ExitFailure;
     }
     void warn(const QString &message) const { print(m_err, m_name + message); }
-
-    QStringList positional;
-    QString output;
-    bool params = false;
-
-private:
     int usageError(const QString &problem) const
     {
         print(m_err, m_name + problem);
@@ -119,18 +118,66 @@ private:
         return ExitUsage;
     }
 
+    QStringList positional;
+    QString output;
+    bool params = false;
+
+private:
     QString m_name;
     const char *m_usage;
     std::FILE *m_out;
     std::FILE *m_err;
 };
 
+// Grid files hold one grid stream and nothing else: the steel specification table and the
+// tag template.
+bool isGridFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("spc"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("gtp"), Qt::CaseInsensitive) == 0;
+}
+
+bool readGridFile(const QString &path, document::GridClass &grid, QString &error)
+{
+    auto fail = [&](const QString &what) {
+        error = QStringLiteral("文件 %1 无法读取：%2").arg(path, what);
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    if (file.size() > std::numeric_limits<qint32>::max())
+        return fail(QStringLiteral("文件过大"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("文件中没有表格数据"));
+    QString what;
+    if (!grid.loadFromBytes(bytes, &what))
+        return fail(QStringLiteral("表格数据损坏，%1").arg(what));
+    return true;
+}
+
+int printSheet(const Command &command, std::FILE *out, const document::GridClass &sheet,
+    const QStringList *parameters)
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
+#endif
+    QString error;
+    if (!writeTsv(out, sheet, parameters, error))
+        return command.failure(QStringLiteral("writing the output failed: %1").arg(error));
+    return ExitOk;
+}
+
 } // namespace
 
 void setupNewDocument(document::Document &doc)
 {
-    doc.setupNew(document::SheetSettings{},
-                 document::readLayoutFile(settings::programFile(QStringLiteral("Layout.sys"))));
+    doc.setupNew(document::SheetSettings {},
+        document::readLayoutFile(settings::programFile(QStringLiteral("Layout.sys"))));
 }
 
 int runNew(const QStringList &args, std::FILE *out, std::FILE *err)
@@ -170,20 +217,24 @@ int runDump(const QStringList &args, std::FILE *out, std::FILE *err)
     if (const auto status = command.parse(args, 1, Command::ParamsOption))
         return *status;
 
+    const QString &path = command.positional.front();
+    if (isGridFile(path)) {
+        if (command.params)
+            return command.usageError(QStringLiteral("--params: a grid file has no parameters"));
+        document::GridClass grid;
+        QString error;
+        if (!readGridFile(path, grid, error))
+            return command.failure(error);
+        return printSheet(command, out, grid, nullptr);
+    }
+
     document::Document doc;
-    const document::ReadResult read = doc.open(command.positional.front());
+    const document::ReadResult read = doc.open(path);
     if (read.status == document::ReadStatus::Failed)
         return command.failure(read.error);
     if (read.status == document::ReadStatus::MissingParameters)
         command.warn(read.error);
-
-#ifdef Q_OS_WIN
-    _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
-#endif
-    QString error;
-    if (!writeTsv(out, doc.sheet(), command.params ? &doc.parameters : nullptr, error))
-        return command.failure(QStringLiteral("writing the output failed: %1").arg(error));
-    return ExitOk;
+    return printSheet(command, out, doc.sheet(), command.params ? &doc.parameters : nullptr);
 }
 
 } // namespace cli

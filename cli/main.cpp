@@ -14,7 +14,7 @@ const char *const kUsage
       "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n"
       "  new     write a new, empty bar list (bartally-cli new --help)\n"
       "  import  write a bar list made from tab-separated text (bartally-cli import --help)\n"
-      "  dump    print a bar list as tab-separated text (bartally-cli dump --help)\n"
+      "  dump    print a bar list or grid file as tab-separated text (bartally-cli dump --help)\n"
       "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n";
 
 } // namespace

@@ -17,6 +17,8 @@ private slots:
     void importRowCount_data();
     void importRowCount();
     void dumpMissingParameters();
+    void dumpGridFile_data();
+    void dumpGridFile();
     void recalcText_data();
     void recalcText();
     void recalcDocument();
@@ -297,6 +299,36 @@ void TestCli::dumpMissingParameters()
     QCOMPARE(dumped.status, 0);
 }
 
+void TestCli::dumpGridFile_data()
+{
+    QTest::addColumn<QString>("name"); // the generated table is dumped under this name
+
+    QTest::newRow("the shipped table") << QString();
+    QTest::newRow("extension in lower case") << "steel.spc";
+    QTest::newRow("tag template extension") << "SteelCard.gTP";
+}
+
+void TestCli::dumpGridFile()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString file = QStringLiteral(BARTALLY_SPEC);
+    if (!name.isEmpty()) {
+        QVERIFY(QFile::copy(file, dir.filePath(name)));
+        file = dir.filePath(name);
+    }
+
+    const Run dumped = runCli({"dump", file}, dir.path());
+    QCOMPARE(dumped.err, QByteArray());
+    QCOMPARE(dumped.status, 0);
+    const QList<QByteArrayList> rows = dumpedCells(dumped.out);
+    QCOMPARE(rows.first(), QByteArrayList({"序号", "编号", "名称", "比重", "备注", "类型"}));
+    const QByteArray symbol25 = QStringLiteral("\uE00225").toUtf8(); // HRB400, 25 mm
+    QVERIFY(rows.contains(QByteArrayList({"", "C25", symbol25, "3.85", "HRB400", "3"})));
+    QCOMPARE(rows.last(), QByteArrayList {""}); // the output ends with a line break
+}
+
 struct RecalcCell
 {
     int row;
@@ -497,6 +529,10 @@ void TestCli::errors_data()
         "bartally-cli dump: give exactly one file");
     row("dump with -o", {"dump", "@in", "-o", "@out.BTL"}, none, 64,
         "bartally-cli dump: unknown option -o\nusage: bartally-cli dump");
+    row("dump of a missing grid file", {"dump", "@none.SPC"}, none, 1,
+        "bartally-cli dump: 文件 @none.SPC 无法读取：");
+    row("dump of a grid file with --params", {"dump", "@in.Gtp", "--params"}, none, 64,
+        "bartally-cli dump: --params: a grid file has no parameters\nusage: bartally-cli dump");
     document::GridClass blank;
     document::setupNewSheet(blank, {}, {});
     const QByteArray list = document::documentBytes(
