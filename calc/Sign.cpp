@@ -65,6 +65,9 @@ TFrmSign::TFrmSign(std::function<document::TFrmChild *()> active, QWidget *paren
     GridSign->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridSign->setSelectionMode(QAbstractItemView::SingleSelection);
     GridSign->setItemDelegate(new SymbolDelegate(GridSign));
+    GridSign->setFrameShape(QFrame::NoFrame);
+    GridSign->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    GridSign->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont symbolFont = GridSign->font();
     symbolFont.setPixelSize(19);
     GridSign->setFont(symbolFont);
@@ -101,15 +104,22 @@ TFrmSign::TFrmSign(std::function<document::TFrmChild *()> active, QWidget *paren
     auto *close = new QPushButton(QStringLiteral("关闭(&C)"));
     close->setObjectName(QStringLiteral("Btnclose"));
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(current);
-    bottom->addWidget(Label2);
-    bottom->addStretch();
-    bottom->addWidget(insert);
-    bottom->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addLayout(bottom);
+    // The grid takes the dialog's height; the symbol and the buttons stand at its right.
+    auto *side = new QVBoxLayout;
+    side->addSpacing(24);
+    side->addWidget(current);
+    side->addWidget(Label2);
+    side->addStretch();
+    side->addWidget(insert);
+    side->addWidget(close);
+    insert->setFixedWidth(64);
+    close->setFixedWidth(64);
+    GridSign->setMinimumWidth(SymbolColumns * CellSize);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 6, 4, 6);
+    layout->setSpacing(4);
+    layout->addWidget(pages, 1);
+    layout->addLayout(side);
 
     connect(GridSign, &QTableWidget::currentItemChanged, this, [this](QTableWidgetItem *item) {
         if (item)

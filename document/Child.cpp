@@ -179,6 +179,7 @@ void TFrmChild::connectView()
         [this](Qt::MouseButton button, Qt::KeyboardModifiers, bool doubleClick,
             const QPoint &cell) { EGridMouseDown(button, doubleClick, cell); });
     connect(EGrid, &GridView::pasted, this, &TFrmChild::EGridAfterPaste);
+    connect(EGrid, &GridView::buttonClicked, this, &TFrmChild::EGridButtonClick);
     connect(EGrid, &GridView::editorStarted, this,
         [this] { m_host.setStatusPanel(0, QStringLiteral("输入状态")); });
     connect(EGrid, &GridView::editorFinished, this,

@@ -3,6 +3,7 @@
 #include "document/Document.h"
 #include "document/GridClass.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -35,6 +36,12 @@ public:
     virtual void setStatusPanel(int panel, const QString &text) = 0;
     // The window has agreed to close and is about to go.
     virtual void childClosing(TFrmChild *child) = 0;
+    // The image of a main-window command, shared by the sheet's pop-up menu.
+    virtual QIcon commandIcon(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return {};
+    }
 };
 
 // The program's message boxes: modal, titled "提示", with the information icon.
@@ -123,6 +130,7 @@ private:
     void EGridMouseMove(Qt::MouseButtons buttons);
     void EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell);
     bool EGridCanEditAcceptKey(int column, int row, const QString &text);
+    void EGridButtonClick(int column, int row);
     void EGridAfterPaste(const QRect &area);
 
     ChildHost &m_host;

@@ -61,32 +61,36 @@ void TFrmChild::createPopupMenu()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     using Handler = void (TFrmChild::*)();
+    // Items without a handler wait for their dialogs (cell format, bar parameters,
+    // project library, printing). The last field names the main-window command whose
+    // image the item shows.
     const struct
     {
         const char *name;
         const char16_t *caption;
         Handler handler;
         bool separatorAfter;
-    } items[] = {{"PmenCut", u"剪切(&X)", &TFrmChild::cutCells, false},
-        {"PmenCopy", u"复制(&C)", &TFrmChild::copyCells, false},
-        {"PmenPause", u"粘贴(&P)", &TFrmChild::pasteCells, true},
-        {"PmenInsRow", u"插入行(&I)", &TFrmChild::insertRows, false},
-        {"PmenAddRow", u"添加行(&A)", &TFrmChild::addRow, false},
-        {"PmenDelRow", u"删除行(&D)", &TFrmChild::deleteRows, false},
-        {"PMenAddCol", u"添加列(&L)", &TFrmChild::addColumn, false},
-        // The cell format dialog comes later.
-        {"MenFormat", u"设置单元格格式(&F)", nullptr, true},
-        {"PMenInsFile", u"插入文件(&I)", &TFrmChild::insertFile, false},
-        {"PmenGjImport", u"修改钢筋参数(&G)", nullptr, false},
-        {"MenImportGcK", u"调用工程库(&K)", nullptr, false},
-        {"Pmendragsum", u"发送拖拉求和值(&Q)", &TFrmChild::sendDragSum, true},
-        {"PmenRowhigh", u"设置行高(&R)", &TFrmChild::setRowHeight, false},
-        {"PmenColName", u"设置列标题(&S)", &TFrmChild::setColumnCaption, false},
-        {"PmenClear", u"清除内容(&Q)", &TFrmChild::clearCells, true},
-        {"PmenPreview", u"打印预览(&V)", nullptr, false},
-        {"PmenPrint", u"打印(&P)", nullptr, false}};
+        const char *image;
+    } items[] = {{"PmenCut", u"剪切(&X)", &TFrmChild::cutCells, false, "TBbtnCut"},
+        {"PmenCopy", u"复制(&C)", &TFrmChild::copyCells, false, "TBbtnCopy"},
+        {"PmenPause", u"粘贴(&P)", &TFrmChild::pasteCells, true, "TBbtnPause"},
+        {"PmenInsRow", u"插入行(&I)", &TFrmChild::insertRows, false, "TBtnInsRow"},
+        {"PmenAddRow", u"添加行(&A)", &TFrmChild::addRow, false, "TbtnAddrow"},
+        {"PmenDelRow", u"删除行(&D)", &TFrmChild::deleteRows, false, "TbtnDelrow"},
+        {"PMenAddCol", u"添加列(&L)", &TFrmChild::addColumn, false, ""},
+        {"MenFormat", u"设置单元格格式(&F)", nullptr, true, ""},
+        {"PMenInsFile", u"插入文件(&I)", &TFrmChild::insertFile, false, "TBBtnOpen"},
+        {"PmenGjImport", u"修改钢筋参数(&G)", nullptr, false, ""},
+        {"MenImportGcK", u"调用工程库(&K)", nullptr, false, ""},
+        {"Pmendragsum", u"发送拖拉求和值(&Q)", &TFrmChild::sendDragSum, true, ""},
+        {"PmenRowhigh", u"设置行高(&R)", &TFrmChild::setRowHeight, false, ""},
+        {"PmenColName", u"设置列标题(&S)", &TFrmChild::setColumnCaption, false, ""},
+        {"PmenClear", u"清除内容(&Q)", &TFrmChild::clearCells, true, ""},
+        {"PmenPreview", u"打印预览(&V)", nullptr, false, "TBBtnPreview"},
+        {"PmenPrint", u"打印(&P)", nullptr, false, "TBbtnPrint"}};
     for (const auto &item : items) {
-        QAction *action = PopupMenu1->addAction(QString::fromUtf16(item.caption));
+        QAction *action = PopupMenu1->addAction(
+            m_host.commandIcon(QLatin1String(item.image)), QString::fromUtf16(item.caption));
         action->setObjectName(QLatin1String(item.name));
         if (item.handler)
             connect(action, &QAction::triggered, this, item.handler);
@@ -100,9 +104,13 @@ void TFrmChild::createPopupMenu()
         [this](const QPoint &pos) { PopupMenu1->popup(EGrid->mapToGlobal(pos)); });
 }
 
+// While a cell is being edited, the clipboard commands work on the editor's text.
 void TFrmChild::copyCells()
 {
-    commitEditor();
+    if (QTextEdit *editor = cellEditor()) {
+        editor->copy();
+        return;
+    }
     const QRect area = selectedArea(*EGrid);
     auto *data = new QMimeData;
     data->setText(blockToText(sheet().copyBlock(area)));
@@ -112,6 +120,10 @@ void TFrmChild::copyCells()
 
 void TFrmChild::cutCells()
 {
+    if (QTextEdit *editor = cellEditor()) {
+        editor->cut();
+        return;
+    }
     copyCells();
     sheet().undoStack()->push(CellsCommand::clearing(&sheet(), selectedArea(*EGrid)));
     m_document.modified = true;
@@ -120,7 +132,10 @@ void TFrmChild::cutCells()
 // Our own form when it is there; else text, which takes the target cells' looks.
 void TFrmChild::pasteCells()
 {
-    commitEditor();
+    if (QTextEdit *editor = cellEditor()) {
+        editor->insertPlainText(QApplication::clipboard()->text());
+        return;
+    }
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data)
         return;
@@ -206,6 +221,7 @@ void TFrmChild::setRowHeight()
     const QRect area = selectedArea(*EGrid);
     for (int row = area.top(); row <= area.bottom(); ++row)
         sheet().setRowHeight(row, height);
+    m_document.modified = true;
 }
 
 void TFrmChild::setColumnCaption()
@@ -215,8 +231,10 @@ void TFrmChild::setColumnCaption()
         return;
     InputDialog dialog(QStringLiteral("设置列标题"), QStringLiteral("请输入新的列标题:"),
         sheet().text(column, 0), false, this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty())
+    if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty()) {
         sheet().setText(column, 0, dialog.text());
+        m_document.modified = true;
+    }
 }
 
 void TFrmChild::clearCells()
@@ -248,13 +266,21 @@ void TFrmChild::EGridMouseMove(Qt::MouseButtons buttons)
     QApplication::clipboard()->setText(TxtClipboard);
 }
 
-// Shape and grade cells get their dialogs here when those are built: columns 3 and 4
-// pick a steel specification, column 5 opens the shape parameters or the shape choice.
+// Grade and shape cells get their dialogs here once those are built: a double click in
+// column 3 or 4 picks a steel specification, in column 5 it opens the shape parameters
+// (shape id from column 15) or the shape choice.
 void TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell)
 {
-    Q_UNUSED(button);
-    Q_UNUSED(doubleClick);
+    if (button != Qt::LeftButton || !doubleClick)
+        return;
     Q_UNUSED(cell);
+}
+
+// The shape cell's button opens the shape choice once that dialog is built.
+void TFrmChild::EGridButtonClick(int column, int row)
+{
+    Q_UNUSED(column);
+    Q_UNUSED(row);
 }
 
 void TFrmChild::insertFile()
@@ -292,9 +318,9 @@ void TFrmChild::insertSymbol(const QString &text, bool toLineEnd)
         editor->setTextCursor(cursor);
         return;
     }
+    // The computed columns take no typing, nor symbols.
     const QPoint at = EGrid->currentCell();
-    if (sheet().contains(at.x(), at.y()) && at.x() >= sheet().fixedColumns()
-        && at.y() >= sheet().fixedRows())
+    if (sheet().contains(at.x(), at.y()) && sheetCellEditable(sheet(), at.x(), at.y()))
         sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), text));
 }
 

@@ -73,6 +73,7 @@ public:
     void addRecentFile(const QString &path) override;
     void setStatusPanel(int panel, const QString &text) override;
     void childClosing(document::TFrmChild *child) override;
+    QIcon commandIcon(const QString &name) const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -6,7 +6,15 @@
 #include "calc/VarSum.h"
 #include "document/FindDialog.h"
 
+#include <QAction>
+
 namespace shell {
+
+QIcon TFrmMain::commandIcon(const QString &name) const
+{
+    const QAction *action = m_actions.value(name);
+    return action ? action->icon() : QIcon();
+}
 
 void TFrmMain::MenCutClick()
 {

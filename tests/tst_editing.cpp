@@ -42,6 +42,7 @@ private slots:
     void findWalksRowsThenSaysDone();
     void pasteSpreadsheetTextKeepsLooks();
     void copyPasteOwnFormWithPicture();
+    void clipboardWhileEditingUsesEditorText();
     void equalsOpensPopupAndInserts();
     void customFormulaFromFile();
     void variableListCountsAndInserts();
@@ -314,6 +315,23 @@ void TestEditing::copyPasteOwnFormWithPicture()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("柱\n"));
     to.undoStack()->undo();
     QCOMPARE(to.text(ColMember, 7), QStringLiteral("柱"));
+}
+
+void TestEditing::clipboardWhileEditingUsesEditorText()
+{
+    TFrmChild *child = startWithDocument();
+    QTextEdit *editor = editCell(child, ColRemarks, 2, QStringLiteral("abc"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    action("MenCut")->trigger();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("a"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bc"));
+    action("MenPause")->trigger();
+    action("MenPause")->trigger();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("abcbc"));
+    QCOMPARE(child->sheet().text(ColRemarks, 2), QString()); // not committed yet
 }
 
 void TestEditing::equalsOpensPopupAndInserts()
