@@ -92,7 +92,11 @@ FormulaPopup::FormulaPopup(document::GridView *view, const QString &formulaFile)
     connect(qApp, &QApplication::focusChanged, this, &FormulaPopup::focusChanged);
 }
 
-FormulaPopup::~FormulaPopup() = default;
+// Focus moves while the widgets go; none of that may reach a half-destroyed popup.
+FormulaPopup::~FormulaPopup()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QListWidget *FormulaPopup::addList(const char *name, const QString &caption)
 {
