@@ -134,6 +134,7 @@ private:
     void MenSetColClick();
     void MenOptionClick();
     void MenHelpClick();
+    void PMenInsSignClick();
     void MenWebClick();
     void QQContentClick();
     void MenAboutClick();

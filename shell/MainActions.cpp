@@ -103,7 +103,7 @@ void TFrmMain::createOtherCommands()
     addCommand("MenZjf", QStringLiteral("钢筋汇总(&S)"), nullptr, {}, true);
     addCommand("MenGjCard", QStringLiteral("加工料牌(&P)"), nullptr, {}, true);
     addCommand("MenTheory", QStringLiteral("理论重量(&V)"), nullptr);
-    addCommand("PMenInsSign", QStringLiteral("安装钢筋符号(&I)"), nullptr);
+    addCommand("PMenInsSign", QStringLiteral("安装钢筋符号(&I)"), &TFrmMain::PMenInsSignClick);
 
     addCommand("MenSetCol", QStringLiteral("系统列布局(&C)"), &TFrmMain::MenSetColClick);
     addCommand("MenOption", QStringLiteral("选项(&O)"), &TFrmMain::MenOptionClick);

@@ -8,9 +8,11 @@
 #include "shell/About.h"
 #include "shell/HelpWindow.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QUndoStack>
 
 namespace shell {
@@ -124,6 +126,14 @@ void TFrmMain::MenOptionClick()
 void TFrmMain::MenHelpClick()
 {
     HelpWindow::showHelp(this);
+}
+
+// The symbol-font installer lies beside the program; it takes no arguments, and nothing is
+// reported when it cannot start.
+void TFrmMain::PMenInsSignClick()
+{
+    QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/GlyphKit"),
+        {}, QCoreApplication::applicationDirPath());
 }
 
 void TFrmMain::MenWebClick()

@@ -28,10 +28,10 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "TBbtnSubj", "TBbtnRide", "TBbtnDiv"};
 // Present, and disabled until their work is built.
 const QStringList PendingCommands {"MenExcelOut", "MenPageSet", "MenPreview", "MenPrint",
-    "MenProperties", "MenGjGcl", "MenZjf", "MenGjCard", "MenTheory", "PMenInsSign", "TBBtnPreview",
-    "TBbtnPrint", "TBbtnPro", "TBbtnGjGcl"};
+    "MenProperties", "MenGjGcl", "MenZjf", "MenGjCard", "MenTheory", "TBBtnPreview", "TBbtnPrint",
+    "TBbtnPro", "TBbtnGjGcl"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
-    "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
+    "PMenInsSign", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 
 const QString LayoutDefaults
     = QStringLiteral("60\r\n100\r\n40\r\n40\r\n140\r\n200\r\n75\r\n50\r\n80\r\n40\r\n60\r\n60\r\n"
