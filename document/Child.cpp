@@ -175,9 +175,17 @@ void TFrmChild::connectView()
     connect(EGrid, &GridView::currentChanged, this, &TFrmChild::EGridCurrentChanged);
     connect(EGrid, &GridView::mouseMoved, this,
         [this](Qt::MouseButtons buttons) { EGridMouseMove(buttons); });
+    // Double clicks come through the hook: it runs once the cell is current, and a handled
+    // one keeps the in-place editor closed.
     connect(EGrid, &GridView::mousePressed, this,
-        [this](Qt::MouseButton button, Qt::KeyboardModifiers, bool doubleClick,
-            const QPoint &cell) { EGridMouseDown(button, doubleClick, cell); });
+        [this](
+            Qt::MouseButton button, Qt::KeyboardModifiers, bool doubleClick, const QPoint &cell) {
+            if (!doubleClick)
+                EGridMouseDown(button, false, cell);
+        });
+    EGrid->doubleClicked = [this](int column, int row) {
+        return EGridMouseDown(Qt::LeftButton, true, QPoint(column, row));
+    };
     connect(EGrid, &GridView::pasted, this, &TFrmChild::EGridAfterPaste);
     connect(EGrid, &GridView::buttonClicked, this, &TFrmChild::EGridButtonClick);
     connect(EGrid, &GridView::editorStarted, this,

@@ -128,7 +128,8 @@ private:
     void EGridCurrentChanged(int column, int row);
     void createPopupMenu();
     void EGridMouseMove(Qt::MouseButtons buttons);
-    void EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell);
+    // True when it has acted on a double click.
+    bool EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell);
     bool EGridCanEditAcceptKey(int column, int row, const QString &text);
     void EGridButtonClick(int column, int row);
     void EGridAfterPaste(const QRect &area);

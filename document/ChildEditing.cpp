@@ -10,6 +10,7 @@
 #include "document/InputDialogs.h"
 #include "document/Layout.h"
 #include "document/SheetEditing.h"
+#include "library/Spec.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -266,14 +267,20 @@ void TFrmChild::EGridMouseMove(Qt::MouseButtons buttons)
     QApplication::clipboard()->setText(TxtClipboard);
 }
 
-// Grade and shape cells get their dialogs here once those are built: a double click in
-// column 3 or 4 picks a steel specification, in column 5 it opens the shape parameters
-// (shape id from column 15) or the shape choice.
-void TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell)
+// A double click in the grade or diameter column picks a steel specification. The shape
+// column gets its dialogs here once those are built.
+bool TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell)
 {
     if (button != Qt::LeftButton || !doubleClick)
-        return;
-    Q_UNUSED(cell);
+        return false;
+    if (cell.x() != ColGrade && cell.x() != ColDiameter)
+        return false;
+    {
+        library::TFrmSpec dialog(library::TFrmSpec::Use::Pick, this, this);
+        dialog.exec();
+    }
+    m_document.calculator().CalcRowWeight(cell.y());
+    return true;
 }
 
 // The shape cell's button opens the shape choice once that dialog is built.

@@ -132,6 +132,7 @@ private:
     void MenCascadeClick();
     void MenArrangeClick();
     void MenSetColClick();
+    void MenSpecClick();
     void MenOptionClick();
     void MenHelpClick();
     void PMenInsSignClick();

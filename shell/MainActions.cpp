@@ -107,6 +107,7 @@ void TFrmMain::createOtherCommands()
 
     addCommand("MenSetCol", QStringLiteral("系统列布局(&C)"), &TFrmMain::MenSetColClick);
     addCommand("MenOption", QStringLiteral("选项(&O)"), &TFrmMain::MenOptionClick);
+    addCommand("MenSpec", QStringLiteral("钢筋规格(&S)"), &TFrmMain::MenSpecClick);
 
     addCommand(
         "MenHorizontal", QStringLiteral("水平平铺(&W)"), &TFrmMain::MenHorizontalClick, {}, true);
@@ -185,7 +186,7 @@ void TFrmMain::createMenus()
             "MenVarList", "MenProperties"});
     fillMenu(menuBar()->addMenu(QStringLiteral("钢筋(&G)")),
         {"MenGjGcl", "MenZjf", "MenGjCard", "MenTheory", "PMenInsSign"});
-    fillMenu(menuBar()->addMenu(QStringLiteral("数据(&D)")), {"MenSetCol", "MenOption"});
+    fillMenu(menuBar()->addMenu(QStringLiteral("数据(&D)")), {"MenSetCol", "MenSpec", "MenOption"});
     m_windowMenu = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
     fillMenu(m_windowMenu, {"MenHorizontal", "MenVertical", "MenCascade", "MenArrange"});
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TFrmMain::rebuildWindowMenu);

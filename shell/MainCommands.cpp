@@ -4,6 +4,7 @@
 
 #include "document/GridView.h"
 #include "document/LayoutDialog.h"
+#include "library/Spec.h"
 #include "settings/Systemset.h"
 #include "shell/About.h"
 #include "shell/HelpWindow.h"
@@ -114,6 +115,13 @@ void TFrmMain::MenSetColClick()
 {
     document::TFrmChild *child = activeChild();
     document::TFrmLayout dialog(m_layoutList, child ? &child->sheet() : nullptr, this);
+    dialog.exec();
+}
+
+// The table is kept here; 调用 still fills the active sheet's current row.
+void TFrmMain::MenSpecClick()
+{
+    library::TFrmSpec dialog(library::TFrmSpec::Use::Maintain, activeChild(), this);
     dialog.exec();
 }
 

@@ -7,6 +7,7 @@
 // Empty lines and lines starting with "#" are skipped.
 
 #include "document/GridClass.h"
+#include "library/SpecTable.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,27 +18,7 @@
 
 namespace {
 
-using document::HAlign;
-
-struct TableColumn
-{
-    const char16_t *caption;
-    int width;
-    HAlign align;
-};
-
-// The columns of the specification table as its dialog lays out an empty one.
-const TableColumn kColumns[] = {
-    {u"序号", 30, HAlign::General},
-    {u"编号", 50, HAlign::Center},
-    {u"名称", 120, HAlign::Center},
-    {u"比重", 60, HAlign::Right},
-    {u"备注", 60, HAlign::Left},
-    {u"类型", 40, HAlign::Center},
-};
-constexpr int kNameColumn = 2;
-// Saving the table from its dialog gives every name this size, so the shipped one has it too.
-constexpr int kNameFontSize = 13;
+using library::SpecName;
 
 struct Spec
 {
@@ -48,10 +29,9 @@ struct Spec
     QString remark;
 };
 
-// The grade symbols are U+E000 to U+E003 for the types 1 to 4.
 QString specName(const Spec &spec)
 {
-    return QChar(char16_t(0xE000 + spec.type - 1)) + spec.diameter;
+    return library::gradeSymbol(spec.type) + spec.diameter;
 }
 
 // A message naming the line, or empty when the line is a good specification.
@@ -112,27 +92,18 @@ bool readSpecs(const QString &path, QList<Spec> &specs, QString &error)
 
 void fillTable(document::GridClass &table, const QList<Spec> &specs)
 {
+    library::setupSpecTable(table, int(specs.size()));
     table.beginUpdate();
-    table.setColumnCount(int(std::size(kColumns)));
-    table.setRowCount(int(specs.size()) + 1);
-    for (int c = 0; c < table.columnCount(); ++c) {
-        const TableColumn &column = kColumns[c];
-        table.setText(c, 0, QString::fromUtf16(column.caption));
-        table.setColumnWidth(c, column.width);
-        document::CellStyle style;
-        style.hAlign = column.align;
-        table.setColumnStyle(c, style);
-    }
     for (int row = 1; row <= specs.size(); ++row) {
         const Spec &spec = specs[row - 1];
-        table.setText(1, row, spec.code);
-        table.setText(kNameColumn, row, specName(spec));
-        table.setText(3, row, spec.weight);
-        table.setText(4, row, spec.remark);
-        table.setText(5, row, QString::number(spec.type));
+        table.setText(library::SpecCode, row, spec.code);
+        table.setText(SpecName, row, specName(spec));
+        table.setText(library::SpecUnitWeight, row, spec.weight);
+        table.setText(library::SpecRemark, row, spec.remark);
+        table.setText(library::SpecType, row, QString::number(spec.type));
     }
     if (!specs.isEmpty())
-        table.setFontSize(QRect(kNameColumn, 1, 1, int(specs.size())), kNameFontSize);
+        table.setFontSize(QRect(SpecName, 1, 1, int(specs.size())), library::SpecNameFontSize);
     table.setCurrentCell(1, 1);
     table.endUpdate();
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "document/GridClass.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace document {
+class GridView;
+class TFrmChild;
+} // namespace document
+
+namespace library {
+
+// The steel specification table, opened from a sheet to pick a bar specification into the
+// current row, or from the main window to maintain the table.
+class TFrmSpec : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Use { Pick, Maintain };
+
+    // `target` is the active document window that 调用 fills; nullptr when there is none.
+    TFrmSpec(Use use, document::TFrmChild *target, QWidget *parent = nullptr);
+
+    document::GridClass &table() { return m_table; }
+    document::GridView *grid() const { return TGrid; }
+    QMenu *popupMenu() const { return PopupMenu1; }
+
+    void LBoxSpecClick();
+    void BtnDyClick();
+    void PmenCutClick();
+    void PmenCopyClick();
+    void PmenPauseClick();
+    void PmenInsRowClick();
+    void PmenAddRowClick();
+    void PmenDelRowClick();
+    void PmenRowhighClick();
+    void PmenClearClick();
+    void PmenSaveClick();
+
+private:
+    void createControls();
+    void createPopupMenu();
+    void setupPick();
+    QRect selectedArea() const;
+
+    document::GridClass m_table;
+    document::TFrmChild *m_target = nullptr;
+    QListWidget *LBoxSpec = nullptr;
+    document::GridView *TGrid = nullptr;
+    QLabel *LblMemo = nullptr;
+    QPushButton *BtnDy = nullptr;
+    QPushButton *BtnClose = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+};
+
+} // namespace library

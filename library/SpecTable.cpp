@@ -1,0 +1,143 @@
+#include "library/SpecTable.h"
+
+#include "document/Document.h"
+#include "document/GridClass.h"
+#include "document/GridCommands.h"
+#include "document/Layout.h"
+#include "document/TextCodec.h"
+#include "settings/ProgramFolder.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QUndoStack>
+
+namespace library {
+
+namespace {
+
+using document::HAlign;
+
+const SpecColumn kColumns[] = {
+    {u"序号", 30, HAlign::General},
+    {u"编号", 50, HAlign::Center},
+    {u"名称", 120, HAlign::Center},
+    {u"比重", 60, HAlign::Right},
+    {u"备注", 60, HAlign::Left},
+    {u"类型", 40, HAlign::Center},
+};
+
+} // namespace
+
+std::span<const SpecColumn> specColumns()
+{
+    return kColumns;
+}
+
+QString specFilePath()
+{
+    return settings::programFile(QStringLiteral("SteelSpec.SPC"));
+}
+
+void setupSpecTable(document::GridClass &table, int dataRows)
+{
+    table.beginUpdate();
+    table.setColumnCount(int(std::size(kColumns)));
+    table.setRowCount(dataRows + 1);
+    for (int c = 0; c < table.columnCount(); ++c) {
+        table.setText(c, 0, QString::fromUtf16(kColumns[c].caption));
+        table.setColumnWidth(c, kColumns[c].width);
+        document::CellStyle style;
+        style.hAlign = kColumns[c].align;
+        table.setColumnStyle(c, style);
+    }
+    table.endUpdate();
+}
+
+bool loadSpecTable(document::GridClass &table)
+{
+    QFile file(specFilePath());
+    if (file.open(QIODevice::ReadOnly) && table.loadFromBytes(file.readAll())
+        && table.columnCount() > SpecType && table.rowCount() > 0) {
+        table.setText(SpecType, 0, QStringLiteral("等级"));
+        return true;
+    }
+    table.clear();
+    setupSpecTable(table, SpecEmptyRows);
+    return false;
+}
+
+bool saveSpecTable(document::GridClass &table, const QString &path, QString *error)
+{
+    if (table.rowCount() > 1 && table.columnCount() > SpecName)
+        table.setFontSize(QRect(SpecName, 1, 1, table.rowCount() - 1), SpecNameFontSize);
+    const QByteArray bytes = table.saveToBytes();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+int specType(const QString &text)
+{
+    bool ok = false;
+    const int type = text.trimmed().toInt(&ok);
+    return ok ? type : 1;
+}
+
+QString gradeSymbol(int type)
+{
+    if (type < 1 || type > 4)
+        return {};
+    return QString(QChar(char16_t(0xE000 + type - 1)));
+}
+
+QString specDiameter(const QString &name)
+{
+    // Drop characters until two bytes of the stored encoding are gone.
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < name.size() && bytes < 2) {
+        const qsizetype step = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        bytes += document::encodeText(name.mid(i, step)).size();
+        i += step;
+    }
+    return name.mid(i);
+}
+
+void filterSpecTable(document::GridClass &table, int item)
+{
+    table.beginUpdate();
+    const QString wanted = QString::number(item);
+    for (int row = 1; row < table.rowCount(); ++row) {
+        if (table.rowHeight(row) == 0)
+            table.setRowHeight(row, SpecRowHeight);
+        if (item >= 1 && item <= 5 && table.text(SpecType, row).trimmed() != wanted)
+            table.setRowHeight(row, 0);
+    }
+    table.setCurrentCell(table.currentCell().x(), 1);
+    table.endUpdate();
+}
+
+void pickSpec(const document::GridClass &table, int row, document::Document &doc, int sheetRow)
+{
+    document::GridClass &sheet = doc.sheet();
+    if (!sheet.contains(document::ColUnitWeight, sheetRow) || !table.contains(SpecType, row))
+        return;
+    const QString values[] = {gradeSymbol(specType(table.text(SpecType, row))),
+        specDiameter(table.text(SpecName, row)), table.text(SpecUnitWeight, row)};
+    const int columns[] = {document::ColGrade, document::ColDiameter, document::ColUnitWeight};
+    QUndoStack *history = sheet.undoStack();
+    history->beginMacro(QStringLiteral("钢筋规格"));
+    for (int i = 0; i < 3; ++i) {
+        if (sheet.text(columns[i], sheetRow) != values[i])
+            history->push(document::CellsCommand::typing(&sheet, columns[i], sheetRow, values[i]));
+    }
+    history->endMacro();
+    sheet.setFontSize(QRect(document::ColGrade, sheetRow, 1, 1), 14);
+    sheet.setCurrentCell(document::ColFormula, sheetRow);
+    doc.calculator().routeCellChange(document::ColMembers, sheetRow);
+}
+
+} // namespace library
