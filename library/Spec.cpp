@@ -63,7 +63,8 @@ void TFrmSpec::createControls()
         QStringLiteral("类型：1:表示一级钢 2:表示二级钢 3:表示三级钢 4:表示四级钢 5:表示自定义"),
         this);
     LblMemo->setObjectName(QStringLiteral("LblMemo"));
-    LblMemo->setGeometry(8, 347, 360, 20);
+    LblMemo->setWordWrap(true);
+    LblMemo->setGeometry(8, 342, 360, 30);
 
     BtnDy = new QPushButton(QStringLiteral("调用"), this);
     BtnDy->setObjectName(QStringLiteral("BtnDy"));
