@@ -54,7 +54,10 @@ void TFrmSpec::createControls()
     TGrid = new document::GridView(this);
     TGrid->setObjectName(QStringLiteral("TGrid"));
     TGrid->setGeometry(135, 8, 379, 333);
+    // Without a sheet to pick into, a double click edits the cell as usual.
     TGrid->doubleClicked = [this](int, int) {
+        if (!m_target)
+            return false;
         BtnDyClick();
         return true;
     };

@@ -123,7 +123,9 @@ void filterSpecTable(document::GridClass &table, int item)
 void pickSpec(const document::GridClass &table, int row, document::Document &doc, int sheetRow)
 {
     document::GridClass &sheet = doc.sheet();
-    if (!sheet.contains(document::ColUnitWeight, sheetRow) || !table.contains(SpecType, row))
+    // Caption rows are never picked from nor written over.
+    if (!sheet.contains(document::ColUnitWeight, sheetRow) || sheetRow < sheet.fixedRows()
+        || !table.contains(SpecType, row) || row < table.fixedRows())
         return;
     const QString values[] = {gradeSymbol(specType(table.text(SpecType, row))),
         specDiameter(table.text(SpecName, row)), table.text(SpecUnitWeight, row)};

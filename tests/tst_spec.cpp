@@ -208,6 +208,12 @@ void TestSpec::pickIntoSheetRow()
     QCOMPARE(sheet.text(ColWeight, 1).toDouble(), 9.0 * unitWeight.toDouble());
     sheet.undoStack()->undo();
     QCOMPARE(sheet.text(ColGrade, 1), "x");
+
+    const QString caption = sheet.text(ColGrade, 0);
+    library::pickSpec(table, 2, doc, 0);
+    library::pickSpec(table, 0, doc, 1);
+    QCOMPARE(sheet.text(ColGrade, 0), caption);
+    QCOMPARE(sheet.text(ColGrade, 1), "x");
 }
 
 void TestSpec::savedWhileFilteredKeepsHiddenRows()
