@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +33,8 @@ TFrmSpec::TFrmSpec(Use use, document::TFrmChild *target, QWidget *parent)
     createControls();
     if (loadSpecTable(m_table))
         LBoxSpec->setCurrentRow(0);
+    else
+        m_fileUnreadable = QFileInfo::exists(specFilePath());
     TGrid->setGrid(&m_table);
     if (use == Use::Pick)
         setupPick();
@@ -228,9 +231,20 @@ void TFrmSpec::PmenClearClick()
 
 void TFrmSpec::PmenSaveClick()
 {
+    // A table file that could not be read shows as the empty table; saving would replace
+    // whatever it still holds, so that takes the user's word.
+    if (m_fileUnreadable
+        && !document::askYesNo(this,
+            QStringLiteral("文件 %1 无法读取，当前显示的是空表。\n\n"
+                           "保存将用当前表格替换该文件，要保存吗?")
+                .arg(specFilePath())))
+        return;
     QString error;
-    if (!saveSpecTable(m_table, specFilePath(), &error))
+    if (!saveSpecTable(m_table, specFilePath(), &error)) {
         document::showMessage(this, QStringLiteral("保存失败: ") + error);
+        return;
+    }
+    m_fileUnreadable = false;
 }
 
 } // namespace library

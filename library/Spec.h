@@ -51,6 +51,7 @@ private:
     QRect selectedArea() const;
 
     document::GridClass m_table;
+    bool m_fileUnreadable = false; // SteelSpec.SPC is there but could not be read
     document::TFrmChild *m_target = nullptr;
     QListWidget *LBoxSpec = nullptr;
     document::GridView *TGrid = nullptr;

@@ -6,6 +6,7 @@
 #include "library/Spec.h"
 #include "library/SpecTable.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +33,7 @@ private slots:
     void pickIntoSheetRow_data();
     void pickIntoSheetRow();
     void savedWhileFilteredKeepsHiddenRows();
+    void unreadableFileIsNotReplacedUnasked();
     void doubleClickInGradePicks();
 
 private:
@@ -239,6 +241,29 @@ void TestSpec::savedWhileFilteredKeepsHiddenRows()
         QCOMPARE(table.rowHeight(row), heights[row]);
         QCOMPARE(table.style(2, row).fontSize, library::SpecNameFontSize);
     }
+}
+
+void TestSpec::unreadableFileIsNotReplacedUnasked()
+{
+    const QString path = library::specFilePath();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a table");
+    }
+    TFrmSpec dialog(TFrmSpec::Use::Maintain, nullptr);
+    QCOMPARE(dialog.table().rowCount(), 1 + library::SpecEmptyRows); // shown as the empty table
+    QAction *save = dialog.popupMenu()->findChild<QAction *>("PmenSave");
+    answer(this, QMessageBox::No);
+    save->trigger();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("not a table"));
+    file.close();
+    answer(this, QMessageBox::Yes);
+    save->trigger();
+    GridClass table;
+    QVERIFY(library::loadSpecTable(table));
 }
 
 void TestSpec::doubleClickInGradePicks()
