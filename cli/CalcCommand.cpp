@@ -8,6 +8,13 @@
 
 namespace cli {
 
+void printLine(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+}
+
 const char *const kCalcUsage
     = "usage: bartally-cli calc [--var NAME=VALUE]... [--format PATTERN] [--] FORMULA\n"
       "  Evaluates FORMULA and prints its value.\n"
@@ -18,16 +25,9 @@ const char *const kCalcUsage
 
 namespace {
 
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-}
-
 int usageError(std::FILE *err, const QString &problem)
 {
-    print(err, QStringLiteral("bartally-cli calc: ") + problem);
+    printLine(err, QStringLiteral("bartally-cli calc: ") + problem);
     std::fputs(kCalcUsage, err);
     return ExitUsage;
 }
@@ -80,15 +80,15 @@ int runCalc(const QStringList &args, std::FILE *out, std::FILE *err)
     calculator.setVariables(names);
     calculator.setFormula(positional.front());
     if (calculator.HasError()) {
-        print(err, calculator.ErrorText());
+        printLine(err, calculator.ErrorText());
         return ExitSyntaxError;
     }
     const calc::CalcResult result = calculator.Calculate(values);
     if (!result) {
-        print(err, QStringLiteral("计算失败：") + calc::faultText(result.fault));
+        printLine(err, QStringLiteral("计算失败：") + calc::faultText(result.fault));
         return ExitEvaluationError;
     }
-    print(out,
+    printLine(out,
         hasPattern ? calc::formatNumber(result.value, pattern) : calc::formatGeneral(result.value));
     return ExitOk;
 }

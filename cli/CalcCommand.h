@@ -14,6 +14,9 @@ enum ExitStatus {
     ExitUsage = 64,
 };
 
+// Writes text as UTF-8 followed by a line break.
+void printLine(std::FILE *stream, const QString &text);
+
 // bartally-cli calc [--var NAME=VALUE]... [--format PATTERN] [--] FORMULA
 int runCalc(const QStringList &args, std::FILE *out, std::FILE *err);
 extern const char *const kCalcUsage;

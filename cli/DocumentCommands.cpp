@@ -50,13 +50,6 @@ const char *const kDumpUsage
 
 namespace {
 
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-}
-
 // What one sub-command shares: option parsing and the form of its messages.
 class Command
 {
@@ -107,13 +100,13 @@ public:
 
     int failure(const QString &message) const
     {
-        print(m_err, m_name + message);
+        printLine(m_err, m_name + message);
         return ExitFailure;
     }
-    void warn(const QString &message) const { print(m_err, m_name + message); }
+    void warn(const QString &message) const { printLine(m_err, m_name + message); }
     int usageError(const QString &problem) const
     {
-        print(m_err, m_name + problem);
+        printLine(m_err, m_name + problem);
         std::fputs(m_usage, m_err);
         return ExitUsage;
     }

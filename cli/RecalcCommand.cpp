@@ -32,13 +32,6 @@ const char *const kRecalcUsage
 
 namespace {
 
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-}
-
 bool isTextFile(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix();
@@ -63,7 +56,7 @@ bool isNumberPattern(const QString &pattern)
 int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
 {
     auto message = [err](const QString &text) {
-        print(err, QStringLiteral("bartally-cli recalc: ") + text);
+        printLine(err, QStringLiteral("bartally-cli recalc: ") + text);
     };
     auto usageError = [&](const QString &problem) {
         message(problem);
