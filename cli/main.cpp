@@ -1,12 +1,25 @@
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
 #include "RecalcCommand.h"
+#include "ShapeCommands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
 
 #include <cstdio>
 
 namespace {
+
+// The offscreen platform warns about a missing runtime folder it does not need.
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+}
 
 const char *const kUsage
     = "usage: bartally-cli COMMAND [ARGUMENTS]\n"
@@ -15,13 +28,25 @@ const char *const kUsage
       "  new     write a new, empty bar list (bartally-cli new --help)\n"
       "  import  write a bar list made from tab-separated text (bartally-cli import --help)\n"
       "  dump    print a bar list or grid file as tab-separated text (bartally-cli dump --help)\n"
-      "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n";
+      "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n"
+      "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
+      "  shape   fill in a library shape's parameters (bartally-cli shape --help)\n";
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The shape commands parse and paint drawings, which needs a GUI application; it runs
+    // on the offscreen platform, so no display is needed.
+    const bool drawings
+        = argc > 1 && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0);
+    if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (drawings)
+        qInstallMessageHandler(quietMessages);
+    const std::unique_ptr<QCoreApplication> app = drawings
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         std::fputs(kUsage, stderr);
@@ -38,6 +63,10 @@ int main(int argc, char **argv)
         return cli::runDump(args, stdout, stderr);
     if (command == QLatin1String("recalc"))
         return cli::runRecalc(args, stdout, stderr);
+    if (command == QLatin1String("shapes"))
+        return cli::runShapes(args, stdout, stderr);
+    if (command == QLatin1String("shape"))
+        return cli::runShape(args, stdout, stderr);
     if (command == QLatin1String("--help") || command == QLatin1String("help")) {
         std::fputs(kUsage, stdout);
         return cli::ExitOk;

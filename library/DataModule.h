@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace library {
+
+// One shape of the library as the dialogs take it.
+struct ShapeRecord
+{
+    int id = 0;
+    int categoryId = 0;
+    QString nid; // shape number
+    QByteArray drawing; // SVG document
+    QString cuttingFormula; // XLFormula
+    QString budgetFormula; // YSFormula
+    QString parameters; // names separated by ";"
+
+    // The formula the dialogs show and insert: the budget one when `budget` is set.
+    const QString &formula(bool budget) const { return budget ? budgetFormula : cuttingFormula; }
+};
+
+QString shapeLibraryPath(); // SteelData.Smk in the program folder
+
+// The shape library: a read-only SQLite file with the tables GjIndex (categories) and
+// Steel (shapes). One connection, opened by the first read and kept until the object
+// goes; every value reaches the database as a bound parameter.
+class TDataModuleFrm
+{
+public:
+    explicit TDataModuleFrm(QString path = shapeLibraryPath());
+    ~TDataModuleFrm();
+    TDataModuleFrm(const TDataModuleFrm &) = delete;
+    TDataModuleFrm &operator=(const TDataModuleFrm &) = delete;
+
+    QString path() const { return m_path; }
+
+    // Each read returns nothing and keeps the database's own error text in lastError()
+    // when the file cannot be opened or read.
+    // Names of all categories, in the database's order.
+    std::optional<QStringList> categoryNames();
+    // ID of the first category of that name; 0 when there is none.
+    std::optional<int> categoryId(const QString &name);
+    // The shapes of a category, in the database's order.
+    std::optional<std::vector<ShapeRecord>> shapesOf(int categoryId);
+    // One shape; an empty optional inside when no shape has that ID.
+    std::optional<std::optional<ShapeRecord>> shape(int id);
+
+    QString lastError() const { return m_error; }
+
+private:
+    bool open();
+
+    QString m_path;
+    QString m_connection; // name of our QSqlDatabase connection
+    bool m_opened = false;
+    QString m_error;
+};
+
+} // namespace library

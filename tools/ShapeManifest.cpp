@@ -1,0 +1,282 @@
+#include "ShapeManifest.h"
+
+#include "calc/CalcClass.h"
+#include "library/ShapeDrawing.h"
+#include "library/ShapeForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cmath>
+
+namespace shapes {
+
+namespace {
+
+constexpr long double TrialValue = 1000;
+constexpr long double TrialDiameter = 20;
+
+std::optional<int> positiveNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+// The formula's value with the parameters as variables, or the fault.
+calc::CalcResult evaluateWithNames(const QString &formula, const QStringList &names)
+{
+    calc::TCalcClass calculator;
+    calculator.setFormula(formula);
+    calculator.setVariables(names + QStringList {QStringLiteral("d")});
+    std::vector<long double> values(std::size_t(names.size()), TrialValue);
+    values.push_back(TrialDiameter);
+    return calculator.Calculate(values);
+}
+
+// The formula as the parameter dialog writes it into a sheet row, with d still a name.
+calc::CalcResult evaluateAsInserted(QString formula, const QStringList &names)
+{
+    for (const QString &name : names)
+        formula.replace(name, QStringLiteral("1000"), Qt::CaseSensitive);
+    calc::TCalcClass calculator;
+    calculator.setFormula(formula);
+    calculator.setVariables({QStringLiteral("d")});
+    const long double values[] = {TrialDiameter};
+    return calculator.Calculate(values);
+}
+
+} // namespace
+
+QStringList checkShape(const library::ShapeRecord &shape)
+{
+    QStringList faults;
+    const QStringList names = library::splitParameterNames(shape.parameters);
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        if (name.isEmpty() || name.compare(QLatin1String("d"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("pi"), Qt::CaseInsensitive) == 0) {
+            faults << QStringLiteral("parameter name \"%1\" cannot be used").arg(name);
+            continue;
+        }
+        if (seen.contains(name))
+            faults << QStringLiteral("parameter %1 is listed twice").arg(name);
+        seen.insert(name);
+        for (const QString &other : names) {
+            if (other != name && !other.isEmpty() && other.contains(name))
+                faults << QStringLiteral("parameter %1 is part of parameter %2").arg(name, other);
+        }
+    }
+
+    library::ShapeDrawing drawing;
+    QString why;
+    if (!drawing.load(shape.drawing, &why)) {
+        faults << QStringLiteral("drawing: %1").arg(why);
+    } else {
+        for (const QString &name : names) {
+            if (!drawing.hasObject(name))
+                faults << QStringLiteral("parameter %1 has no object in the drawing").arg(name);
+            else if (drawing.textLines(name) != QStringList {name})
+                faults << QStringLiteral("the drawing object %1 is not a text showing \"%1\"")
+                              .arg(name);
+        }
+    }
+
+    const struct
+    {
+        const char *what;
+        const QString &formula;
+    } formulas[]
+        = {{"cutting formula", shape.cuttingFormula}, {"budget formula", shape.budgetFormula}};
+    for (const auto &f : formulas) {
+        if (f.formula.trimmed().isEmpty()) {
+            faults << QStringLiteral("%1 is empty").arg(QLatin1String(f.what));
+            continue;
+        }
+        const calc::CalcResult named = evaluateWithNames(f.formula, names);
+        if (named.fault == calc::CalcFault::UnknownVariable) {
+            faults << QStringLiteral("%1 \"%2\" uses a name that is not a parameter")
+                          .arg(QLatin1String(f.what), f.formula);
+            continue;
+        }
+        if (!named) {
+            faults << QStringLiteral(
+                "%1 \"%2\" does not evaluate with every parameter 1000 and d 20: %3")
+                          .arg(QLatin1String(f.what), f.formula, calc::faultText(named.fault));
+            continue;
+        }
+        const calc::CalcResult inserted = evaluateAsInserted(f.formula, names);
+        if (!inserted
+            || std::fabs(inserted.value - named.value) > 1e-9L * (1 + std::fabs(named.value)))
+            faults << QStringLiteral(
+                "%1 \"%2\" does not write its parameters exactly as they are named")
+                          .arg(QLatin1String(f.what), f.formula);
+    }
+    return faults;
+}
+
+Manifest readManifest(const QString &path, QStringList &errors)
+{
+    Manifest manifest;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errors << QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
+        return manifest;
+    }
+    const QDir folder = QFileInfo(path).dir();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QSet<int> categoryIds;
+    QSet<QString> categoryNames;
+    QSet<int> shapeIds;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QString where = QStringLiteral("%1:%2: ").arg(path).arg(i + 1);
+        const QStringList fields = line.split(u'\t');
+        if (fields[0] == QLatin1String("category")) {
+            const auto id = fields.size() == 3 ? positiveNumber(fields[1]) : std::nullopt;
+            if (!id || fields[2].trimmed().isEmpty()) {
+                errors << where
+                        + QStringLiteral("a category is: category, ID (a positive number), name");
+                continue;
+            }
+            if (categoryIds.contains(*id) || categoryNames.contains(fields[2]))
+                errors << where
+                        + QStringLiteral("category %1 \"%2\" is given twice")
+                              .arg(*id)
+                              .arg(fields[2]);
+            categoryIds.insert(*id);
+            categoryNames.insert(fields[2]);
+            manifest.categories.push_back({*id, fields[2]});
+        } else if (fields[0] == QLatin1String("shape")) {
+            if (fields.size() != 9) {
+                errors << where
+                        + QStringLiteral("a shape has 9 fields: shape, ID, TID, NID, name, file, "
+                                         "parameters, cutting formula, budget formula");
+                continue;
+            }
+            ManifestShape shape;
+            shape.line = int(i + 1);
+            const auto id = positiveNumber(fields[1]);
+            const auto category = positiveNumber(fields[2]);
+            if (!id || !category) {
+                errors << where + QStringLiteral("ID and TID must be positive numbers");
+                continue;
+            }
+            if (shapeIds.contains(*id))
+                errors << where + QStringLiteral("shape ID %1 is given twice").arg(*id);
+            shapeIds.insert(*id);
+            if (!categoryIds.contains(*category))
+                errors << where
+                        + QStringLiteral("category %1 is not listed before it").arg(*category);
+            shape.record.id = *id;
+            shape.record.categoryId = *category;
+            shape.record.nid = fields[3];
+            shape.name = fields[4];
+            shape.file = fields[5];
+            shape.record.parameters = fields[6];
+            shape.record.cuttingFormula = fields[7];
+            shape.record.budgetFormula = fields[8];
+            if (shape.record.nid.trimmed().isEmpty())
+                errors << where + QStringLiteral("the shape number (NID) is empty");
+            QFile drawing(folder.filePath(shape.file));
+            if (shape.file.isEmpty() || !drawing.open(QIODevice::ReadOnly)) {
+                errors << where + QStringLiteral("drawing %1 cannot be read").arg(shape.file);
+                continue;
+            }
+            shape.record.drawing = drawing.readAll();
+            for (const QString &fault : checkShape(shape.record))
+                errors << where
+                        + QStringLiteral("shape %1 (%2): %3")
+                              .arg(shape.record.nid, shape.name, fault);
+            manifest.shapes.push_back(shape);
+        } else {
+            errors << where + QStringLiteral("unknown record \"%1\"").arg(fields[0]);
+        }
+    }
+    if (manifest.categories.empty())
+        errors << QStringLiteral("%1: no category").arg(path);
+    return manifest;
+}
+
+bool writeLibrary(const Manifest &manifest, const QString &path, QString &error)
+{
+    const QString temporary = path + QStringLiteral(".part");
+    QFile::remove(temporary);
+    const QString connection = QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(temporary);
+        QSqlQuery query(db);
+        const auto fail = [&](const QString &why) {
+            if (ok)
+                error = why;
+            ok = false;
+        };
+        if (!db.open())
+            fail(db.lastError().text());
+        const auto exec = [&](const QString &sql) {
+            if (ok && !query.exec(sql))
+                fail(query.lastError().text());
+        };
+        exec(QStringLiteral("create table GjIndex (ID integer not null, Name text not null)"));
+        exec(QStringLiteral("create table Steel (ID integer primary key, TID integer not null, "
+                            "NID text not null, OLE blob, XLFormula text, YSFormula text, "
+                            "Parameters text)"));
+        exec(QStringLiteral("create index SteelTID on Steel (TID)"));
+        if (ok)
+            db.transaction();
+        for (const Category &c : manifest.categories) {
+            if (!ok)
+                break;
+            query.prepare(QStringLiteral("insert into GjIndex (ID, Name) values (?, ?)"));
+            query.addBindValue(c.id);
+            query.addBindValue(c.name);
+            if (!query.exec())
+                fail(query.lastError().text());
+        }
+        for (const ManifestShape &s : manifest.shapes) {
+            if (!ok)
+                break;
+            query.prepare(
+                QStringLiteral("insert into Steel (ID, TID, NID, OLE, XLFormula, YSFormula, "
+                               "Parameters) values (?, ?, ?, ?, ?, ?, ?)"));
+            query.addBindValue(s.record.id);
+            query.addBindValue(s.record.categoryId);
+            query.addBindValue(s.record.nid);
+            query.addBindValue(s.record.drawing);
+            query.addBindValue(s.record.cuttingFormula);
+            query.addBindValue(s.record.budgetFormula);
+            query.addBindValue(s.record.parameters);
+            if (!query.exec())
+                fail(query.lastError().text());
+        }
+        if (ok && !db.commit())
+            fail(db.lastError().text());
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (ok) {
+        QFile::remove(path);
+        if (!QFile::rename(temporary, path)) {
+            error = QStringLiteral("cannot replace %1").arg(path);
+            ok = false;
+        }
+    }
+    if (!ok)
+        QFile::remove(temporary);
+    return ok;
+}
+
+} // namespace shapes
