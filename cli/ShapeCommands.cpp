@@ -211,11 +211,9 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
     calculator.setVariables({QStringLiteral("d")});
     const long double values[] = {form.diameter()};
     const calc::CalcResult length = calculator.Calculate(values);
-    printLine(out, insertion.formula);
     if (!length)
         return m.failure(QStringLiteral("the formula \"%1\" cannot be evaluated: %2")
                              .arg(insertion.formula, calc::faultText(length.fault)));
-    printLine(out, calc::formatNumber(length.value, u"0.###"));
 
     if (!output.isEmpty()) {
         if (insertion.picture.isEmpty())
@@ -226,6 +224,8 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
             return m.failure(
                 QStringLiteral("%1 cannot be written: %2").arg(output, file.errorString()));
     }
+    printLine(out, insertion.formula);
+    printLine(out, calc::formatNumber(length.value, u"0.###"));
     return ExitOk;
 }
 

@@ -1,5 +1,7 @@
 #include "document/Document.h"
 
+#include <QDir>
+#include <QImage>
 #include <QtTest>
 
 // Runs the real bartally-cli and checks what a script would see.
@@ -24,6 +26,10 @@ private slots:
     void recalcDocument();
     void recalcReadErrors_data();
     void recalcReadErrors();
+    void shapesListed();
+    void shapeFilledIn_data();
+    void shapeFilledIn();
+    void shapePicture();
     void errors_data();
     void errors();
 };
@@ -479,6 +485,64 @@ void TestCli::recalcReadErrors()
     QVERIFY(!QFile::exists(output));
 }
 
+void TestCli::shapesListed()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(
+        QStringLiteral(BARTALLY_SHAPES), dir.filePath(QStringLiteral("SteelData.Smk"))));
+    const Run run = runCli({"shapes"}, dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QByteArrayList lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 42); // 41 shapes and the empty rest after the last line end
+    QCOMPARE(lines.front(), QByteArray("直筋\t1\t01\tL\tL\tL"));
+    QVERIFY(lines.contains(QByteArray("弯折筋\t21\t21\tA;B\tA+B-2*d\tA+B")));
+    // The same library named on the command line.
+    QCOMPARE(runCli({"shapes", "--library", BARTALLY_SHAPES}, QDir::tempPath()).out, run.out);
+}
+
+void TestCli::shapeFilledIn_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("cutting") << QStringList {"21", "--set", "A=1500", "--set", "B=300", "--dia",
+        "20"} << QByteArray("1500+300-2*d\n1760\n");
+    QTest::newRow("budget") << QStringList {"21", "--set", "A=1500", "--set", "B=300", "--budget"}
+                            << QByteArray("1500+300\n1800\n");
+    QTest::newRow("expressions use d") << QStringList {"21", "--set", "A=100*d", "--set",
+        "B=2*d+1/3", "--dia", "12"} << QByteArray("1200+24.333-2*d\n1200.333\n");
+    QTest::newRow("without a diameter")
+        << QStringList {"11", "--set", "L=3000"} << QByteArray("3000+6.25*d\n3000\n");
+    QTest::newRow("free angle") << QStringList {"27", "--set", "A=300", "--set", "B=500", "--set",
+        "T=30", "--dia", "10"} << QByteArray("300+500-d*(6*tan(30/2)-0.043633*30)\n797.013\n");
+}
+
+void TestCli::shapeFilledIn()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    const Run run
+        = runCli(QStringList {"shape"} + args + QStringList {"--library", BARTALLY_SHAPES},
+            QDir::tempPath());
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.status, 0);
+}
+
+void TestCli::shapePicture()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("s.jpg"));
+    const Run run = runCli({"shape", "41", "--set", "B=300", "--set", "H=500", "--dia", "10", "-o",
+                               picture, "--library", BARTALLY_SHAPES},
+        dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.split('\n').value(1), QByteArray("1778"));
+    QImage image;
+    QVERIFY(image.load(picture, "JPG"));
+    QCOMPARE(image.size(), QSize(150, 66));
+}
+
 void TestCli::errors_data()
 {
     // "@" stands for the test's folder; `file`, when given, is written to "@in" first.
@@ -561,6 +625,43 @@ void TestCli::errors_data()
         "bartally-cli recalc: --format wants a pattern such as 0.000 or 0.###, not \"0,000\"");
     row("recalc with --params", {"recalc", "@in", "--params"}, list, 64,
         "bartally-cli recalc: unknown option --params");
+
+    const QString shapes = QStringLiteral(BARTALLY_SHAPES);
+    row("shapes of a missing library", {"shapes", "--library", "@none.Smk"}, none, 1,
+        "bartally-cli shapes: 钢筋图库文件 @none.Smk 不存在");
+    row("shapes of a file that is no library", {"shapes", "--library", "@in"}, "not a database", 1,
+        "bartally-cli shapes: ");
+    row("shapes with an argument", {"shapes", "21"}, none, 64,
+        "bartally-cli shapes: unexpected argument 21\nusage: bartally-cli shapes");
+    row("shape of an unknown id", {"shape", "999", "--library", shapes}, none, 1,
+        "bartally-cli shape: the library has no shape 999");
+    row("shape of a missing library", {"shape", "21", "--library", "@none.Smk"}, none, 1,
+        "bartally-cli shape: 钢筋图库文件 @none.Smk 不存在");
+    row("shape with a parameter missing", {"shape", "21", "--set", "A=1", "--library", shapes},
+        none, 1, "bartally-cli shape: parameter B has no value (--set B=...)");
+    row("shape with an unknown parameter",
+        {"shape", "21", "--set", "A=1", "--set", "B=1", "--set", "X=1", "--library", shapes}, none,
+        1, "bartally-cli shape: shape 21 has no parameter X (its parameters: A;B)");
+    row("shape with a failing expression",
+        {"shape", "21", "--set", "A=1/0", "--set", "B=1", "--library", shapes}, none, 1,
+        "bartally-cli shape: the expression of parameter A, \"1/0\", cannot be evaluated");
+    row("shape with a failing formula",
+        {"shape", "63", "--set", "W=600", "--set", "P=0", "--set", "H=2000", "--set", "N=1",
+            "--library", shapes},
+        none, 1, "bartally-cli shape: the formula \"2000/0*sqrt(");
+    row("shape picture into a missing folder",
+        {"shape", "11", "--set", "L=1", "-o", "@no/s.jpg", "--library", shapes}, none, 1,
+        "bartally-cli shape: @no/s.jpg cannot be written");
+    row("shape without an id", {"shape", "--set", "L=1"}, none, 64,
+        "bartally-cli shape: give the shape ID as a number");
+    row("shape with two ids", {"shape", "1", "2"}, none, 64,
+        "bartally-cli shape: give exactly one shape ID");
+    row("shape with a bad --set", {"shape", "1", "--set", "L"}, none, 64,
+        "bartally-cli shape: --set wants NAME=EXPR, not \"L\"");
+    row("shape with a bad diameter", {"shape", "1", "--dia", "Φ12"}, none, 64,
+        "bartally-cli shape: --dia wants a number, not \"Φ12\"");
+    row("shape with --dia at the end", {"shape", "1", "--dia"}, none, 64,
+        "bartally-cli shape: --dia needs a value");
 }
 
 void TestCli::errors()
