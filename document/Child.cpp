@@ -112,6 +112,13 @@ QColor sheetCellColor(const GridClass &sheet, int column, int row, const QColor 
     return background;
 }
 
+bool sheetCellHasButton(const GridClass &sheet, int column, int row)
+{
+    if (column == ColShape)
+        return row >= sheet.fixedRows() && sheet.cellPicture(column, row) < 0;
+    return sheet.kind(column, row) == CellKind::Button;
+}
+
 QPoint sheetCellAfterEnter(const GridClass &sheet, const QPoint &from)
 {
     const int lastColumn = sheet.columnCount() - 1;
@@ -166,6 +173,8 @@ void TFrmChild::connectView()
     EGrid->cellColor = [grid](int column, int row, const QColor &background) {
         return sheetCellColor(*grid, column, row, background);
     };
+    EGrid->hasButton
+        = [grid](int column, int row) { return sheetCellHasButton(*grid, column, row); };
     EGrid->moveCurrent = [grid](const QPoint &from, const QPoint &proposed, bool automatic) {
         return automatic ? sheetCellAfterEnter(*grid, from) : proposed;
     };

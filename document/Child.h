@@ -42,6 +42,14 @@ public:
         Q_UNUSED(name);
         return {};
     }
+    // The shape library's dialogs, modal, for this window's current row: the choice of a
+    // shape, and the parameters of one (mode 0 inserts it, mode 1 edits the row's shape).
+    virtual void showShapeChoice() { }
+    virtual void showShapeParameters(int shapeId, int mode)
+    {
+        Q_UNUSED(shapeId);
+        Q_UNUSED(mode);
+    }
 };
 
 // The program's message boxes: modal, titled "提示", with the information icon.
@@ -55,6 +63,9 @@ QString askDocumentPath(QWidget *parent, const QString &title, bool saving);
 // Rules of the bar-list sheet that its view asks about.
 bool sheetCellEditable(const GridClass &sheet, int column, int row);
 QColor sheetCellColor(const GridClass &sheet, int column, int row, const QColor &background);
+// Every shape cell that shows no picture carries the button of the shape choice, whatever
+// its kind; elsewhere the button cells do.
+bool sheetCellHasButton(const GridClass &sheet, int column, int row);
 // Where Enter takes the current cell. Hidden columns are passed over as if Enter had been
 // pressed in them, so the cursor never lands where it cannot be seen.
 QPoint sheetCellAfterEnter(const GridClass &sheet, const QPoint &from);
@@ -100,6 +111,9 @@ public:
     void clearCells();
     void sendDragSum();
     void insertFile();
+    // The shape choice for the current row, and 修改钢筋参数 for the shape it carries.
+    void chooseShape();
+    void editShapeParameters();
     // Moves to the next cell holding `text`; says "查找完毕!" when there is none.
     void findNext(const QString &text);
     // At the editor's caret when it is open (the caret then goes to the end of the line
@@ -133,6 +147,7 @@ private:
     bool EGridCanEditAcceptKey(int column, int row, const QString &text);
     void EGridButtonClick(int column, int row);
     void EGridAfterPaste(const QRect &area);
+    void openRowShape(int row);
 
     ChildHost &m_host;
     Document m_document;

@@ -11,6 +11,7 @@
 #include "document/Layout.h"
 #include "document/SheetEditing.h"
 #include "library/Spec.h"
+#include "library/SteelMap.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,8 +63,8 @@ void TFrmChild::createPopupMenu()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     using Handler = void (TFrmChild::*)();
-    // Items without a handler wait for their dialogs (cell format, bar parameters,
-    // project library, printing). The last field names the main-window command whose
+    // Items without a handler wait for their dialogs (cell format, project library,
+    // printing). The last field names the main-window command whose
     // image the item shows.
     const struct
     {
@@ -81,7 +82,7 @@ void TFrmChild::createPopupMenu()
         {"PMenAddCol", u"添加列(&L)", &TFrmChild::addColumn, false, ""},
         {"MenFormat", u"设置单元格格式(&F)", nullptr, true, ""},
         {"PMenInsFile", u"插入文件(&I)", &TFrmChild::insertFile, false, "TBBtnOpen"},
-        {"PmenGjImport", u"修改钢筋参数(&G)", nullptr, false, ""},
+        {"PmenGjImport", u"修改钢筋参数(&G)", &TFrmChild::editShapeParameters, false, ""},
         {"MenImportGcK", u"调用工程库(&K)", nullptr, false, ""},
         {"Pmendragsum", u"发送拖拉求和值(&Q)", &TFrmChild::sendDragSum, true, ""},
         {"PmenRowhigh", u"设置行高(&R)", &TFrmChild::setRowHeight, false, ""},
@@ -267,12 +268,19 @@ void TFrmChild::EGridMouseMove(Qt::MouseButtons buttons)
     QApplication::clipboard()->setText(TxtClipboard);
 }
 
-// A double click in the grade or diameter column picks a steel specification. The shape
-// column gets its dialogs here once those are built.
+// A double click in the grade or diameter column picks from the steel table; in the
+// shape column it opens the row's shape, or the shape choice when the row has none.
 bool TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell)
 {
     if (button != Qt::LeftButton || !doubleClick)
         return false;
+    if (cell.x() == ColShape) {
+        if (sheet().text(ColShapeId, cell.y()).isEmpty())
+            m_host.showShapeChoice();
+        else
+            openRowShape(cell.y());
+        return true;
+    }
     if (cell.x() != ColGrade && cell.x() != ColDiameter)
         return false;
     {
@@ -283,11 +291,37 @@ bool TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const Q
     return true;
 }
 
-// The shape cell's button opens the shape choice once that dialog is built.
 void TFrmChild::EGridButtonClick(int column, int row)
 {
-    Q_UNUSED(column);
     Q_UNUSED(row);
+    if (column == ColShape)
+        chooseShape();
+}
+
+void TFrmChild::chooseShape()
+{
+    commitEditor();
+    m_host.showShapeChoice();
+}
+
+void TFrmChild::editShapeParameters()
+{
+    commitEditor();
+    const int row = EGrid->currentCell().y();
+    if (!sheet().contains(ColShapeId, row) || sheet().text(ColShapeId, row).isEmpty()) {
+        showMessage(this, QStringLiteral("当前行没有钢筋构件，请重新选择后再试?"));
+        return;
+    }
+    openRowShape(row);
+}
+
+// The shape ID the row keeps; text that is no number opens shape 0, which the library
+// does not have.
+void TFrmChild::openRowShape(int row)
+{
+    bool ok = false;
+    const int id = sheet().text(ColShapeId, row).trimmed().toInt(&ok);
+    m_host.showShapeParameters(ok ? id : 0, library::TFrmSteelMap::EditMode);
 }
 
 void TFrmChild::insertFile()

@@ -43,6 +43,8 @@ public:
     // A double click with the left button on a cell outside the fixed rows and columns;
     // return true when the owner has acted on it, and the in-place editor stays closed.
     std::function<bool(int column, int row)> doubleClicked;
+    // Does the cell show the small button at its right? Default: the cells of kind Button.
+    std::function<bool(int column, int row)> hasButton;
 
     // ---- current cell, selection, editing ---------------------------------------------
     QPoint currentCell() const;

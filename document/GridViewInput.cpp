@@ -409,8 +409,8 @@ void GridView::mousePressEvent(QMouseEvent *event)
             d->pressHeader(cell, event->modifiers());
         return;
     }
-    const bool onButton = d->grid->kind(cell.x(), cell.y()) == CellKind::Button
-        && Private::buttonRect(d->spanRect(d->cellsOf(cell))).contains(pos);
+    const bool onButton
+        = d->showsButton(cell) && Private::buttonRect(d->spanRect(d->cellsOf(cell))).contains(pos);
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && !onButton)
         d->extendTo(cell, Private::Drag::Cells);
     else
@@ -493,8 +493,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *event)
         d->moveTo(cell, false);
     if (currentCell() != cell)
         return;
-    if (d->grid->kind(cell.x(), cell.y()) == CellKind::Button
-        && Private::buttonRect(cellRect(cell.x(), cell.y())).contains(pos))
+    if (d->showsButton(cell) && Private::buttonRect(cellRect(cell.x(), cell.y())).contains(pos))
         return;
     if (doubleClicked && doubleClicked(cell.x(), cell.y()))
         return;

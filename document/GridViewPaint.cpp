@@ -152,6 +152,13 @@ QColor GridView::Private::cellBackground(const QPoint &cell, const CellStyle &st
     return color.isValid() ? color : q->palette().color(QPalette::Base);
 }
 
+bool GridView::Private::showsButton(const QPoint &cell) const
+{
+    if (q->hasButton)
+        return q->hasButton(cell.x(), cell.y());
+    return grid->kind(cell.x(), cell.y()) == CellKind::Button;
+}
+
 QRect GridView::Private::buttonRect(const QRect &cellRect)
 {
     // Inside the cell, clear of its grid lines at the right and bottom.
@@ -305,13 +312,13 @@ void GridView::Private::paintBodyCell(PaintContext &ctx, const QPoint &cell, con
     p.fillRect(rect, background);
 
     QRect inner = rect.adjusted(0, 0, -1, -1); // without the grid lines
+    if (showsButton(cell)) {
+        paintButton(ctx, cell, rect);
+        inner.setRight(buttonRect(rect).left() - 1);
+    }
     if (style.kind == CellKind::Image) {
         paintPicture(ctx, grid->cellPicture(cell.x(), cell.y()), inner, style);
     } else {
-        if (style.kind == CellKind::Button) {
-            paintButton(ctx, cell, rect);
-            inner.setRight(buttonRect(rect).left() - 1);
-        }
         const QString text = grid->text(cell.x(), cell.y());
         if (!text.isEmpty()) {
             p.setFont(ctx.font(*this, style));

@@ -130,6 +130,7 @@ struct GridView::Private
     QFont cellFont(const CellStyle &style) const;
     QColor cellBackground(const QPoint &cell, const CellStyle &style) const;
     static QRect buttonRect(const QRect &cellRect);
+    bool showsButton(const QPoint &cell) const;
 
     // ---- keyboard, mouse and moves (GridViewInput.cpp) --------------------------------
     QPoint firstCell() const; // the top-left cell outside the fixed parts

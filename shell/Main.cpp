@@ -2,6 +2,9 @@
 
 #include "MainProgress.h"
 #include "document/Layout.h"
+#include "library/DataModule.h"
+#include "library/GjShow.h"
+#include "library/SteelMap.h"
 #include "settings/IniFile.h"
 #include "settings/ProgramFolder.h"
 #include "shell/FileAssociation.h"
@@ -57,6 +60,22 @@ TFrmMain::~TFrmMain()
     // The document windows go while the status bar and the rest they may reach still exist.
     delete m_mdi;
     m_mdi = nullptr;
+    // The shape dialogs go before the library they read.
+    delete FrmGjShow;
+    delete FrmSteelMap;
+}
+
+void TFrmMain::createShapeDialogs(std::unique_ptr<library::TDataModuleFrm> shapeLibrary)
+{
+    delete FrmGjShow;
+    delete FrmSteelMap;
+    m_shapeLibrary = std::move(shapeLibrary);
+    FrmSteelMap = new library::TFrmSteelMap(*m_shapeLibrary, m_options, this);
+    FrmSteelMap->setSheetSource([this]() -> document::GridClass * {
+        document::TFrmChild *child = activeChild();
+        return child ? &child->sheet() : nullptr;
+    });
+    FrmGjShow = new library::TFrmGjShow(*m_shapeLibrary, *FrmSteelMap, m_options, this);
 }
 
 void TFrmMain::loadSettings()

@@ -18,6 +18,11 @@ class QMdiArea;
 namespace document {
 class FindDialogText;
 }
+namespace library {
+class TDataModuleFrm;
+class TFrmGjShow;
+class TFrmSteelMap;
+} // namespace library
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
@@ -43,6 +48,11 @@ public:
 
     // The document to open when the window first shows (the first command-line argument).
     void setStartupFile(const QString &path) { m_startupFile = path; }
+    // The shape library and its two dialogs, made once at start-up; the category list is
+    // read here. Without them the shape commands do nothing.
+    void createShapeDialogs(std::unique_ptr<library::TDataModuleFrm> shapeLibrary);
+    library::TFrmGjShow *shapeChoice() const { return FrmGjShow; }
+    library::TFrmSteelMap *shapeParameters() const { return FrmSteelMap; }
 
     settings::AppOptions &options() { return m_options; }
     QStringList &layoutList() { return m_layoutList; }
@@ -74,6 +84,8 @@ public:
     void setStatusPanel(int panel, const QString &text) override;
     void childClosing(document::TFrmChild *child) override;
     QIcon commandIcon(const QString &name) const override;
+    void showShapeChoice() override;
+    void showShapeParameters(int shapeId, int mode) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -133,6 +145,7 @@ private:
     void MenArrangeClick();
     void MenSetColClick();
     void MenSpecClick();
+    void MenGjGclClick();
     void MenOptionClick();
     void MenHelpClick();
     void PMenInsSignClick();
@@ -163,6 +176,9 @@ private:
     std::unique_ptr<MainProgress> m_progress;
     document::FindDialogText *FindDialogText = nullptr;
     QPointer<calc::TFrmVarSum> m_varSum;
+    std::unique_ptr<library::TDataModuleFrm> m_shapeLibrary;
+    library::TFrmSteelMap *FrmSteelMap = nullptr;
+    library::TFrmGjShow *FrmGjShow = nullptr;
 };
 
 } // namespace shell

@@ -99,7 +99,7 @@ void TFrmMain::createEditCommands()
 
 void TFrmMain::createOtherCommands()
 {
-    addCommand("MenGjGcl", QStringLiteral("钢筋图库(&G)"), nullptr, {}, true);
+    addCommand("MenGjGcl", QStringLiteral("钢筋图库(&G)"), &TFrmMain::MenGjGclClick, {}, true);
     addCommand("MenZjf", QStringLiteral("钢筋汇总(&S)"), nullptr, {}, true);
     addCommand("MenGjCard", QStringLiteral("加工料牌(&P)"), nullptr, {}, true);
     addCommand("MenTheory", QStringLiteral("理论重量(&V)"), nullptr);
@@ -221,8 +221,8 @@ void TFrmMain::createToolBars()
         {"TBbtnCut", u"剪切", &TFrmMain::MenCutClick, true},
         {"TBbtnCopy", u"复制", &TFrmMain::MenCopyClick, true},
         {"TBbtnPause", u"粘贴", &TFrmMain::MenPauseClick, true}, {"-", nullptr, nullptr, false},
-        {"TBbtnPro", u"工程属性", nullptr, true}, {"TBbtnGjGcl", u"构件算量", nullptr, true},
-        {"-", nullptr, nullptr, false},
+        {"TBbtnPro", u"工程属性", nullptr, true},
+        {"TBbtnGjGcl", u"构件算量", &TFrmMain::MenGjGclClick, true}, {"-", nullptr, nullptr, false},
         {"TBbarRefurbish", u"刷新重算(F9)", &TFrmMain::MenRefurbishClick, true},
         {"-", nullptr, nullptr, false},
         {"TBtnInsRow", u"插入行", &TFrmMain::MenInsertRowClick, true},

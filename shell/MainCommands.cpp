@@ -4,7 +4,9 @@
 
 #include "document/GridView.h"
 #include "document/LayoutDialog.h"
+#include "library/GjShow.h"
 #include "library/Spec.h"
+#include "library/SteelMap.h"
 #include "settings/Systemset.h"
 #include "shell/About.h"
 #include "shell/HelpWindow.h"
@@ -123,6 +125,25 @@ void TFrmMain::MenSpecClick()
 {
     library::TFrmSpec dialog(library::TFrmSpec::Use::Maintain, activeChild(), this);
     dialog.exec();
+}
+
+void TFrmMain::MenGjGclClick()
+{
+    if (document::TFrmChild *child = activeChild())
+        child->chooseShape();
+}
+
+// Both shape dialogs work on the active document window's sheet.
+void TFrmMain::showShapeChoice()
+{
+    if (FrmGjShow && activeChild())
+        FrmGjShow->exec();
+}
+
+void TFrmMain::showShapeParameters(int shapeId, int mode)
+{
+    if (FrmSteelMap && activeChild())
+        FrmSteelMap->showShape(shapeId, mode);
 }
 
 void TFrmMain::MenOptionClick()

@@ -2,6 +2,7 @@
 #include "MainIcons.h"
 #include "Splash.h"
 #include "document/Child.h"
+#include "library/DataModule.h"
 #include "settings/ProgramFolder.h"
 
 #include <QApplication>
@@ -60,6 +61,9 @@ int main(int argc, char *argv[])
     auto *splash = new shell::TFrmSplash;
     splash->showAndWait();
     shell::TFrmMain window;
+    // A library that cannot be read is reported here, once; the program goes on without it.
+    window.createShapeDialogs(
+        std::make_unique<library::TDataModuleFrm>(library::shapeLibraryPath()));
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1)
         window.setStartupFile(arguments.at(1));

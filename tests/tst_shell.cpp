@@ -25,11 +25,10 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "MenVarList", "MenXkhL", "MenXkhR", "MenXkh", "MenXkhS", "MenZkh", "MenZkhS", "MenPlus",
     "MenSubj", "MenMul", "MenDiv", "TBbtnCut", "TBbtnCopy", "TBbtnPause", "TBtnInsRow",
     "TbtnAddrow", "TbtnDelrow", "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus",
-    "TBbtnSubj", "TBbtnRide", "TBbtnDiv"};
+    "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl"};
 // Present, and disabled until their work is built.
 const QStringList PendingCommands {"MenExcelOut", "MenPageSet", "MenPreview", "MenPrint",
-    "MenProperties", "MenGjGcl", "MenZjf", "MenGjCard", "MenTheory", "TBBtnPreview", "TBbtnPrint",
-    "TBbtnPro", "TBbtnGjGcl"};
+    "MenProperties", "MenZjf", "MenGjCard", "MenTheory", "TBBtnPreview", "TBbtnPrint", "TBbtnPro"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
     "PMenInsSign", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 
