@@ -88,7 +88,9 @@ int runShapes(const QStringList &args, std::FILE *out, std::FILE *err)
     const Messages m {"shapes", kShapesUsage, err};
     QString path = library::shapeLibraryPath();
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--library") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--library")) {
+            if (i + 1 >= args.size())
+                return m.usageError(QStringLiteral("--library needs a value"));
             path = args[++i];
         } else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
             std::fputs(kShapesUsage, out);
@@ -156,7 +158,7 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
                         QStringLiteral("--set wants NAME=EXPR, not \"%1\"").arg(value));
                 sets.append({value.left(equals), value.mid(equals + 1)});
             }
-        } else if (arg.startsWith(u'-') && arg != QLatin1String("-")) {
+        } else if (arg.startsWith(u'-') && arg.size() > 1 && !arg[1].isDigit()) {
             return m.usageError(QStringLiteral("unknown option %1").arg(arg));
         } else if (idText.isNull()) {
             idText = arg;
@@ -166,8 +168,8 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
     }
     bool isNumber = false;
     const int id = idText.toInt(&isNumber);
-    if (!isNumber)
-        return m.usageError(QStringLiteral("give the shape ID as a number"));
+    if (!isNumber || id <= 0)
+        return m.usageError(QStringLiteral("give the shape ID as a positive number"));
     if (!diameter.isNull() && !calc::parseDecimal(diameter.trimmed()))
         return m.usageError(QStringLiteral("--dia wants a number, not \"%1\"").arg(diameter));
 

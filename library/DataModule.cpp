@@ -83,6 +83,17 @@ bool TDataModuleFrm::open()
         m_error = db.lastError().text();
         return false;
     }
+    // SQLite looks at the file only when it is first queried: a file that is no database
+    // must fail here, so that the next read opens the file afresh.
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            m_error = queryError(probe);
+            probe.finish();
+            db.close();
+            return false;
+        }
+    }
     m_opened = true;
     return true;
 }
@@ -137,8 +148,13 @@ std::optional<int> TDataModuleFrm::categoryId(const QString &name)
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!run(query, QStringLiteral("select * from GjIndex where Name=?"), {name}, m_error))
         return std::nullopt;
-    if (!query.next())
-        return query.lastError().isValid() ? std::nullopt : std::optional<int>(0);
+    if (!query.next()) {
+        if (query.lastError().isValid()) {
+            m_error = queryError(query);
+            return std::nullopt;
+        }
+        return 0;
+    }
     return query.value(query.record().indexOf(QStringLiteral("ID"))).toInt();
 }
 

@@ -9,6 +9,9 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -16,8 +19,34 @@ namespace library {
 
 namespace {
 
-// Drawings larger than this are refused: they are sketches of one bar.
+// Drawings beyond these limits are refused: they are sketches of one bar. The depth limit
+// also keeps the DOM and the renderer, which both descend recursively, off deep stacks.
 constexpr double MaxSide = 4000;
+constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
+constexpr int MaxDepth = 64;
+
+// The deepest element nesting of an XML text; -1 when it is not well formed.
+int nestingDepth(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    int deepest = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            deepest = std::max(deepest, ++depth);
+            if (depth > MaxDepth)
+                return depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? -1 : deepest;
+}
 
 QString localName(const QDomElement &element)
 {
@@ -37,6 +66,13 @@ double plainLength(QString text)
     return ok && std::isfinite(value) && value > 0 ? value : 0;
 }
 
+// A length with a unit other than pixels, such as "40mm".
+bool hasUnit(const QString &length)
+{
+    const QString text = length.trimmed();
+    return !text.isEmpty() && text.back().isLetter() && !text.endsWith(QLatin1String("px"));
+}
+
 } // namespace
 
 struct ShapeDrawing::Data
@@ -47,13 +83,25 @@ struct ShapeDrawing::Data
     QSizeF size;
     mutable std::unique_ptr<QSvgRenderer> renderer; // made again after a change
 
-    void index(const QDomElement &element)
+    // Every element with an id, the first in document order for each id; made again after
+    // a change, since rewriting a text removes the elements inside it.
+    void index()
     {
-        for (QDomElement child = element; !child.isNull(); child = child.nextSiblingElement()) {
-            const QString id = child.attribute(QStringLiteral("id"));
+        objects.clear();
+        QDomElement element = document.documentElement();
+        while (!element.isNull()) {
+            const QString id = element.attribute(QStringLiteral("id"));
             if (!id.isEmpty() && !objects.contains(id))
-                objects.insert(id, child);
-            index(child.firstChildElement());
+                objects.insert(id, element);
+            // Depth first without recursion: the first child, else the next sibling of the
+            // nearest ancestor that has one.
+            QDomElement next = element.firstChildElement();
+            while (next.isNull() && !element.isNull()) {
+                next = element.nextSiblingElement();
+                if (next.isNull())
+                    element = element.parentNode().toElement();
+            }
+            element = next;
         }
     }
 
@@ -110,8 +158,12 @@ bool ShapeDrawing::load(const QByteArray &bytes, QString *error)
             *error = why;
         return false;
     };
-    // Entities are not expanded by QDomDocument beyond the predefined ones, so a
-    // drawing cannot make the parser read files or grow without bound.
+    if (bytes.size() > MaxBytes)
+        return fail(QStringLiteral("图形数据过大"));
+    // The XML reader never fetches external entities and caps the expansion of internal
+    // ones, so a drawing cannot make us read files or grow without bound.
+    if (nestingDepth(bytes) > MaxDepth)
+        return fail(QStringLiteral("图形数据的层次过深"));
     QDomDocument document;
     QString message;
     int line = 0;
@@ -128,6 +180,11 @@ bool ShapeDrawing::load(const QByteArray &bytes, QString *error)
     d->document = document;
     QSizeF size(plainLength(root.attribute(QStringLiteral("width"))),
         plainLength(root.attribute(QStringLiteral("height"))));
+    if (hasUnit(root.attribute(QStringLiteral("width")))
+        || hasUnit(root.attribute(QStringLiteral("height")))) {
+        // Millimetres, points and the like: the renderer knows them.
+        size = d->svg().isValid() ? QSizeF(d->svg().defaultSize()) : QSizeF();
+    }
     if (size.width() <= 0 || size.height() <= 0) {
         const QStringList box
             = root.attribute(QStringLiteral("viewBox"))
@@ -140,7 +197,7 @@ bool ShapeDrawing::load(const QByteArray &bytes, QString *error)
     if (size.width() > MaxSide || size.height() > MaxSide)
         return fail(QStringLiteral("图形尺寸过大"));
     d->size = size;
-    d->index(root);
+    d->index();
     return true;
 }
 
@@ -211,6 +268,7 @@ bool ShapeDrawing::setTextLines(const QStringList &lines)
         span.appendChild(d->document.createTextNode(lines[i]));
         text.appendChild(span);
     }
+    d->index();
     d->renderer.reset();
     return true;
 }

@@ -156,15 +156,15 @@ void insertShape(document::GridClass &sheet, int row, const ShapeInsertion &inse
     sheet.setCurrentCell(column, std::min(row + 1, sheet.rowCount() - 1));
 }
 
-void ShapeForm::load(const ShapeRecord &shape, bool budget)
+bool ShapeForm::load(const ShapeRecord &shape, bool budget, QString *error)
 {
     m_loaded = true;
     m_shapeId = shape.id;
     m_formula = shape.formula(budget);
-    m_drawing.load(shape.drawing);
     m_rows.clear();
     for (const QString &name : splitParameterNames(shape.parameters))
         m_rows.push_back({name, QString(), ParameterValue()});
+    return m_drawing.load(shape.drawing, error);
 }
 
 void ShapeForm::setDiameter(long double diameter)

@@ -66,8 +66,9 @@ class ShapeForm
 {
 public:
     // Takes the shape's drawing, its formula of the chosen set and its parameter names,
-    // each with an empty expression.
-    void load(const ShapeRecord &shape, bool budget);
+    // each with an empty expression. False, with the reason in `error`, when the drawing
+    // cannot be read; the form is usable then, but inserting it writes no picture.
+    bool load(const ShapeRecord &shape, bool budget, QString *error = nullptr);
     bool isLoaded() const { return m_loaded; }
     int shapeId() const { return m_shapeId; }
     QString formula() const { return m_formula; }

@@ -653,7 +653,11 @@ void TestCli::errors_data()
         {"shape", "11", "--set", "L=1", "-o", "@no/s.jpg", "--library", shapes}, none, 1,
         "bartally-cli shape: @no/s.jpg cannot be written");
     row("shape without an id", {"shape", "--set", "L=1"}, none, 64,
-        "bartally-cli shape: give the shape ID as a number");
+        "bartally-cli shape: give the shape ID as a positive number");
+    row("shape with a negative id", {"shape", "-5"}, none, 64,
+        "bartally-cli shape: give the shape ID as a positive number");
+    row("shapes with --library at the end", {"shapes", "--library"}, none, 64,
+        "bartally-cli shapes: --library needs a value");
     row("shape with two ids", {"shape", "1", "2"}, none, 64,
         "bartally-cli shape: give exactly one shape ID");
     row("shape with a bad --set", {"shape", "1", "--set", "L"}, none, 64,

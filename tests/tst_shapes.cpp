@@ -34,6 +34,7 @@ private slots:
     void unusableFiles_data();
     void unusableFiles();
     void emptyIndex();
+    void failedOpenIsRetried();
 
     void drawingObjectsAndText();
     void drawingSizeAndPainting();
@@ -171,6 +172,29 @@ void TestShapes::emptyIndex()
     QCOMPARE(data.categoryNames(), QStringList());
 }
 
+// A library put in place, or mended, after a failed read is found without a restart.
+void TestShapes::failedOpenIsRetried()
+{
+    const QString file = path(QStringLiteral("later.Smk"));
+    QFile::remove(file);
+    TDataModuleFrm data(file);
+    QVERIFY(!data.categoryNames());
+    QVERIFY(shapefixture::makeSmallLibrary(file));
+    QCOMPARE(data.categoryNames()->size(), 2);
+
+    const QString damaged = path(QStringLiteral("damaged.Smk"));
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("half a library").repeated(200));
+    out.close();
+    TDataModuleFrm other(damaged);
+    QVERIFY(!other.shape(1));
+    QVERIFY(QFile::remove(damaged));
+    QVERIFY(shapefixture::makeSmallLibrary(damaged));
+    const auto shape = other.shape(1);
+    QVERIFY2(shape && *shape, qPrintable(other.lastError()));
+}
+
 void TestShapes::drawingObjectsAndText()
 {
     ShapeDrawing drawing;
@@ -199,6 +223,21 @@ void TestShapes::drawingObjectsAndText()
     QVERIFY(drawing.setTextLines({QStringLiteral("<300>"), QStringLiteral("& 2")}));
     QCOMPARE(drawing.textLines(QStringLiteral("B")),
         QStringList({QStringLiteral("<300>"), QStringLiteral("& 2")}));
+
+    // Objects inside a rewritten text are gone with it.
+    QVERIFY(drawing.load("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                         "<text id='A' x='1' y='9'><tspan id='B'>A</tspan></text>"
+                         "<text id='C' x='1' y='19'>C</text></svg>"));
+    drawing.selectObject(QStringLiteral("A"));
+    QVERIFY(drawing.setTextLines({QStringLiteral("12")}));
+    QVERIFY(!drawing.hasObject(QStringLiteral("B")));
+    QVERIFY(drawing.hasObject(QStringLiteral("C")));
+    QVERIFY(drawing.load(svg));
+    drawing.selectObject(QStringLiteral("A"));
+    drawing.setTextLines({QStringLiteral("1500")});
+    drawing.clearSelection();
+    drawing.selectObject(QStringLiteral("B"));
+    drawing.setTextLines({QStringLiteral("<300>"), QStringLiteral("& 2")});
 
     // The changed document saves and loads again with its values.
     ShapeDrawing copy;
@@ -251,6 +290,13 @@ void TestShapes::drawingRejectsNonSvg_data()
     QTest::newRow("unclosed") << QByteArray(
         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>");
     QTest::newRow("no size") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg'/>");
+    QByteArray nested = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+    for (int i = 0; i < 5000; ++i)
+        nested += "<g>";
+    nested += "<text id='A'>A</text>";
+    for (int i = 0; i < 5000; ++i)
+        nested += "</g>";
+    QTest::newRow("deeply nested") << nested + "</svg>";
     QTest::newRow("huge") << QByteArray(
         "<svg xmlns='http://www.w3.org/2000/svg' width='90000' height='90000'/>");
 }
@@ -282,6 +328,10 @@ void TestShapes::parameterNames_data()
     QTest::newRow("empty middle item") << "A;;B" << QStringList {"A", "", "B"};
     QTest::newRow("quoted") << "\"A B\";C" << QStringList {"A B", "C"};
     QTest::newRow("doubled quote") << "\"x\"\"y\";Z" << QStringList {"x\"y", "Z"};
+    QTest::newRow("text after a quoted item") << "\"A\"B;C" << QStringList {"A", "B", "C"};
+    QTest::newRow("blank after a quoted item") << "\"A\" ;B" << QStringList {"A", "B"};
+    QTest::newRow("leading separator") << ";A" << QStringList {"", "A"};
+    QTest::newRow("control characters are blanks") << "\x01" "A;\x1f\tB" << QStringList {"A", "B"};
     QTest::newRow("unclosed quote") << "A;\"B;C" << QStringList {"A", "B;C"};
 }
 
@@ -315,6 +365,12 @@ void TestShapes::parameterValue_data()
                               << "" << value << "2.5";
     QTest::newRow("three decimals") << "1/3"
                                     << "" << value << "0.333";
+    QTest::newRow("rounded up") << "0.0005"
+                                << "" << value << "0.001";
+    QTest::newRow("tiny negative") << "0-0.0001"
+                                   << "" << value << "0";
+    QTest::newRow("negative") << "0-5"
+                              << "" << value << "-5";
     QTest::newRow("blank") << "  "
                            << "12" << blank << "";
     QTest::newRow("division by zero") << "1/(d-12)"
@@ -428,7 +484,13 @@ void TestShapes::insertionIntoSheetRow()
     form.setExpression(0, QStringLiteral("300"));
     form.setExpression(1, QStringLiteral("150"));
     const int picturesBefore = sheet.pictureCount();
+    QList<int> written; // columns of row 3, in the order the sheet heard of them
+    QObject::connect(&sheet, &GridClass::cellValueChanged, &sheet, [&](int column, int row) {
+        if (row == 3 && !written.contains(column))
+            written << column;
+    });
     insertShape(sheet, 3, form.apply());
+    QCOMPARE(written.mid(0, 4), QList<int>({ColShape, ColParameters, ColFormula, ColShapeId}));
 
     QCOMPARE(sheet.kind(ColShape, 3), CellKind::Image);
     QCOMPARE(sheet.style(ColShape, 3).hAlign, HAlign::General);
@@ -538,6 +600,16 @@ void TestShapes::generatorRefusesBadShapes_data()
         << "shape\t21\t2\t21\tL\ts.svg\tA;B\tA+B\tA+B" << ab << "category 2";
     QTest::newRow("missing drawing")
         << "shape\t21\t1\t21\tL\tnone.svg\tA;B\tA+B\tA+B" << ab << "none.svg";
+    QTest::newRow("parameter named d") << "shape\t21\t1\t21\tL\ts.svg\tA;D\tA+D\tA+D"
+                                       << QStringList {"A", "D"} << "cannot be used";
+    QTest::newRow("parameter twice")
+        << "shape\t21\t1\t21\tL\ts.svg\tA;A\tA\tA" << ab << "listed twice";
+    QTest::newRow("object is no text") << "shape\t21\t1\t21\tL\ts.svg\tA;frame\tA+frame\tA"
+                                       << QStringList {"A"} << "frame has no object";
+    QTest::newRow("second shape with the same ID")
+        << "shape\t21\t1\t21\tL\ts.svg\tA;B\tA+B\tA+B\nshape\t21\t1\t22\tL\ts.svg\tA;B\tA+B\tA+B"
+        << ab << "shape ID 21 is given twice";
+    QTest::newRow("category twice") << "category\t1\t其他" << ab << "given twice";
     QTest::newRow("short record") << "shape\t21\t1\t21\tL\ts.svg\tA;B\tA+B" << ab << "9 fields";
 }
 
@@ -553,8 +625,8 @@ void TestShapes::generatorRefusesBadShapes()
     QString errors;
     QCOMPARE(runGenerator(manifest, output, &errors), 1);
     QVERIFY2(errors.contains(complaint), qPrintable(errors));
-    QVERIFY2(errors.contains(QStringLiteral("shapes.tsv:3"))
-            || complaint == QLatin1String("9 fields") || errors.contains(QStringLiteral(":3:")),
+    QVERIFY2(errors.contains(QStringLiteral("shapes.tsv:3: "))
+            || errors.contains(QStringLiteral("shapes.tsv:4: ")),
         qPrintable(errors));
     QVERIFY(!QFile::exists(output)); // nothing written
 }

@@ -14,6 +14,8 @@
 #include <QUuid>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace shapes {
 
@@ -234,8 +236,8 @@ bool writeLibrary(const Manifest &manifest, const QString &path, QString &error)
                             "NID text not null, OLE blob, XLFormula text, YSFormula text, "
                             "Parameters text)"));
         exec(QStringLiteral("create index SteelTID on Steel (TID)"));
-        if (ok)
-            db.transaction();
+        if (ok && !db.transaction())
+            fail(db.lastError().text());
         for (const Category &c : manifest.categories) {
             if (!ok)
                 break;
@@ -268,9 +270,13 @@ bool writeLibrary(const Manifest &manifest, const QString &path, QString &error)
     }
     QSqlDatabase::removeDatabase(connection);
     if (ok) {
-        QFile::remove(path);
-        if (!QFile::rename(temporary, path)) {
-            error = QStringLiteral("cannot replace %1").arg(path);
+        // Replaces the old library in one step, so a failure leaves it as it was.
+        std::error_code failure;
+        std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
+            QFile::encodeName(path).toStdString(), failure);
+        if (failure) {
+            error = QStringLiteral("cannot replace %1: %2")
+                        .arg(path, QString::fromLocal8Bit(failure.message()));
             ok = false;
         }
     }
