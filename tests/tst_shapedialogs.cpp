@@ -117,7 +117,8 @@ private slots:
     void incompleteParametersAsk();
     void editModeRestoresExpressions_data();
     void editModeRestoresExpressions();
-    void unknownShapeKeepsLastDrawing();
+    void failedReadKeepsLastDrawing_data();
+    void failedReadKeepsLastDrawing();
     void formulaSetFollowsOption();
     void shapeCellOpensChoice_data();
     void shapeCellOpensChoice();
@@ -617,22 +618,39 @@ void TestShapeDialogs::editModeRestoresExpressions()
     QVERIFY(!view->isEditing());
 }
 
-// A shape the library does not have leaves the drawing and the formula shown before.
-void TestShapeDialogs::unknownShapeKeepsLastDrawing()
+void TestShapeDialogs::failedReadKeepsLastDrawing_data()
 {
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("shape not in the library") << false;
+    QTest::newRow("library spoilt meanwhile") << true;
+}
+
+// A second shape that cannot be read leaves the drawing and the formula of the first, and
+// only a read that fails says so.
+void TestShapeDialogs::failedReadKeepsLastDrawing()
+{
+    QFETCH(bool, broken);
     QVERIFY(startWithSmallLibrary());
     openParameters(2, TFrmSteelMap::InsertMode, [](TFrmSteelMap *) {});
+    if (broken)
+        writeAll(home("SteelData.Smk"), QByteArray("no database any more\n").repeated(400));
+    const SeenPtr seen = broken ? answer(this, QMessageBox::Ok) : SeenPtr();
     QString formula;
     int rows = -1;
     bool drawn = false;
-    openParameters(777, TFrmSteelMap::InsertMode, [&](TFrmSteelMap *dialog) {
+    openParameters(broken ? 41 : 777, TFrmSteelMap::InsertMode, [&](TFrmSteelMap *dialog) {
         formula = dialog->memo()->toPlainText();
         rows = dialog->grid()->rowCount();
-        drawn = dialog->view()->drawing().hasObject(QStringLiteral("B"));
+        drawn = dialog->view()->drawing().hasObject(QStringLiteral("A"));
     });
     QCOMPARE(formula, "A+2*B");
     QCOMPARE(rows, 0);
     QVERIFY(drawn);
+    if (broken) {
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QCOMPARE(seen->title, QGuiApplication::applicationDisplayName());
+    }
 }
 
 void TestShapeDialogs::formulaSetFollowsOption()
