@@ -143,7 +143,10 @@ void TFrmSteelMap::FormShow()
     if (!read || !*read) {
         keepDrawingOnly();
     } else {
-        m_form.load(**read, m_options.budgetFormulas());
+        // A drawing that cannot be read is told; the shape can still be used without it.
+        QString error;
+        if (!m_form.load(**read, m_options.budgetFormulas(), &error))
+            showLibraryError(this, error);
         FlexPanelGJ->setDrawing(m_form.drawing());
         FlexPanelGJ->setZoom(ViewZoom);
         MemoGJ->setPlainText(m_form.formula());

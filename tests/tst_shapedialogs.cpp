@@ -119,6 +119,7 @@ private slots:
     void editModeRestoresExpressions();
     void failedReadKeepsLastDrawing_data();
     void failedReadKeepsLastDrawing();
+    void unreadableDrawingIsTold();
     void formulaSetFollowsOption();
     void shapeCellOpensChoice_data();
     void shapeCellOpensChoice();
@@ -651,6 +652,26 @@ void TestShapeDialogs::failedReadKeepsLastDrawing()
         QCOMPARE(seen->icon, QMessageBox::Critical);
         QCOMPARE(seen->title, QGuiApplication::applicationDisplayName());
     }
+}
+
+// The shape stays usable without its drawing: formula and parameters are there.
+void TestShapeDialogs::unreadableDrawingIsTold()
+{
+    QVERIFY(shapefixture::makeLibrary(home("SteelData.Smk"), {{1, QStringLiteral("直筋")}},
+        {{7, 1, "07", "A;B", "A+B", "A+B", QByteArray("<svg this is not")}}));
+    QVERIFY(startWith(home("SteelData.Smk")));
+    const SeenPtr seen = answer(this, QMessageBox::Ok);
+    QString formula;
+    int rows = -1;
+    openParameters(7, TFrmSteelMap::InsertMode, [&](TFrmSteelMap *dialog) {
+        formula = dialog->memo()->toPlainText();
+        rows = dialog->grid()->rowCount();
+    });
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->icon, QMessageBox::Critical);
+    QVERIFY(!seen->text.isEmpty());
+    QCOMPARE(formula, "A+B");
+    QCOMPARE(rows, 2);
 }
 
 void TestShapeDialogs::formulaSetFollowsOption()
