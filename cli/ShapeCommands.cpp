@@ -2,6 +2,7 @@
 
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
+#include "Tsv.h"
 
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
@@ -36,31 +37,6 @@ const char *const kShapeUsage
       "  formula that fails, or a file that could not be read or written; 64 wrong usage.\n";
 
 namespace {
-
-QString field(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            escaped += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            escaped += QLatin1String("\\t");
-            break;
-        case u'\r':
-            escaped += QLatin1String("\\r");
-            break;
-        case u'\n':
-            escaped += QLatin1String("\\n");
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 struct Messages
 {
@@ -114,9 +90,9 @@ int runShapes(const QStringList &args, std::FILE *out, std::FILE *err)
             return m.failure(data.lastError());
         for (const library::ShapeRecord &shape : *shapes) {
             printLine(out,
-                QStringList {field(category), QString::number(shape.id), field(shape.nid),
-                    field(shape.parameters), field(shape.cuttingFormula),
-                    field(shape.budgetFormula)}
+                QStringList {escapeField(category), QString::number(shape.id),
+                    escapeField(shape.nid), escapeField(shape.parameters),
+                    escapeField(shape.cuttingFormula), escapeField(shape.budgetFormula)}
                     .join(u'\t'));
         }
     }
@@ -208,11 +184,8 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
         ? library::ShapeInsertion {form.shapeId(), {}, form.parameterLines(),
             form.substitutedFormula()}
         : form.apply();
-    calc::TCalcClass calculator;
-    calculator.setFormula(insertion.formula);
-    calculator.setVariables({QStringLiteral("d")});
-    const long double values[] = {form.diameter()};
-    const calc::CalcResult length = calculator.Calculate(values);
+    const calc::CalcResult length
+        = library::evaluateWithDiameter(insertion.formula, form.diameter());
     if (!length)
         return m.failure(QStringLiteral("the formula \"%1\" cannot be evaluated: %2")
                              .arg(insertion.formula, calc::faultText(length.fault)));

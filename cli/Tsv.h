@@ -30,4 +30,7 @@ bool writeTsv(std::FILE *out, const document::GridClass &sheet, const QStringLis
 bool writeTsv(QIODevice &out, const document::GridClass &sheet, const QStringList *parameters,
     QString &error);
 
+// One field with its backslash, tab, CR and LF written as the escapes above.
+QString escapeField(QStringView text);
+
 } // namespace cli

@@ -98,98 +98,85 @@ bool TDataModuleFrm::open()
     return true;
 }
 
-namespace {
-
-// Runs a prepared read with its bound values; false with the error text on a failure.
-bool run(QSqlQuery &query, const QString &sql, const QVariantList &values, QString &error)
+// Opens the connection when needed and runs a read with its bound values; nothing, with
+// the error kept, when either fails.
+std::optional<QSqlQuery> TDataModuleFrm::select(const QString &sql, const QVariantList &values)
 {
+    if (!open())
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        error = queryError(query);
-        return false;
+        m_error = queryError(query);
+        return std::nullopt;
     }
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {
-        error = queryError(query);
-        return false;
+        m_error = queryError(query);
+        return std::nullopt;
     }
+    return query;
+}
+
+// After next() gave false: whether that was the end of the records or a failure.
+bool TDataModuleFrm::failed(const QSqlQuery &query)
+{
+    if (!query.lastError().isValid())
+        return false;
+    m_error = queryError(query);
     return true;
 }
 
-} // namespace
-
 std::optional<QStringList> TDataModuleFrm::categoryNames()
 {
-    if (!open())
+    auto query = select(QStringLiteral("select * from GjIndex"));
+    if (!query)
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("select * from GjIndex"), {}, m_error))
-        return std::nullopt;
-    QStringList names;
-    const int name = query.record().indexOf(QStringLiteral("Name"));
+    const int name = query->record().indexOf(QStringLiteral("Name"));
     if (name < 0) {
         m_error = QStringLiteral("钢筋图库的分类表缺少 Name 字段");
         return std::nullopt;
     }
-    while (query.next())
-        names << query.value(name).toString();
-    if (query.lastError().isValid()) {
-        m_error = queryError(query);
-        return std::nullopt;
-    }
-    return names;
+    QStringList names;
+    while (query->next())
+        names << query->value(name).toString();
+    return failed(*query) ? std::nullopt : std::optional<QStringList>(names);
 }
 
 std::optional<int> TDataModuleFrm::categoryId(const QString &name)
 {
-    if (!open())
+    auto query = select(QStringLiteral("select * from GjIndex where Name=?"), {name});
+    if (!query)
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("select * from GjIndex where Name=?"), {name}, m_error))
-        return std::nullopt;
-    if (!query.next()) {
-        if (query.lastError().isValid()) {
-            m_error = queryError(query);
-            return std::nullopt;
-        }
-        return 0;
-    }
-    return query.value(query.record().indexOf(QStringLiteral("ID"))).toInt();
+    if (!query->next())
+        return failed(*query) ? std::nullopt : std::optional<int>(0);
+    return query->value(query->record().indexOf(QStringLiteral("ID"))).toInt();
 }
 
 std::optional<std::vector<ShapeRecord>> TDataModuleFrm::shapesOf(int categoryId)
 {
-    if (!open())
-        return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("select * from Steel where TID=?"), {categoryId}, m_error))
+    auto query = select(QStringLiteral("select * from Steel where TID=?"), {categoryId});
+    if (!query)
         return std::nullopt;
     std::vector<ShapeRecord> shapes;
-    while (query.next())
-        shapes.push_back(shapeFrom(query));
-    if (query.lastError().isValid()) {
-        m_error = queryError(query);
-        return std::nullopt;
-    }
-    return shapes;
+    while (query->next())
+        shapes.push_back(shapeFrom(*query));
+    return failed(*query) ? std::nullopt
+                          : std::optional<std::vector<ShapeRecord>>(std::move(shapes));
 }
 
 std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id)
 {
-    if (!open())
+    auto query = select(QStringLiteral("select * from Steel Where ID=?"), {id});
+    if (!query)
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!run(query, QStringLiteral("select * from Steel Where ID=?"), {id}, m_error))
-        return std::nullopt;
-    if (!query.next()) {
-        if (query.lastError().isValid()) {
-            m_error = queryError(query);
+    if (!query->next()) {
+        if (failed(*query))
             return std::nullopt;
-        }
         return std::optional<ShapeRecord>();
     }
-    return std::optional<ShapeRecord>(shapeFrom(query));
+    return std::optional<ShapeRecord>(shapeFrom(*query));
 }
 
 } // namespace library

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -54,6 +56,8 @@ public:
 
 private:
     bool open();
+    std::optional<QSqlQuery> select(const QString &sql, const QVariantList &values = {});
+    bool failed(const QSqlQuery &query);
 
     QString m_path;
     QString m_connection; // name of our QSqlDatabase connection

@@ -178,6 +178,9 @@ bool ShapeDrawing::load(const QByteArray &bytes, QString *error)
         return fail(QStringLiteral("图形数据不是 SVG 文档"));
 
     d->document = document;
+    // The renderer takes the bytes as they came; only a changed document is written out
+    // for it again.
+    d->renderer = std::make_unique<QSvgRenderer>(bytes);
     QSizeF size(plainLength(root.attribute(QStringLiteral("width"))),
         plainLength(root.attribute(QStringLiteral("height"))));
     if (hasUnit(root.attribute(QStringLiteral("width")))

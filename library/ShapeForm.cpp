@@ -96,15 +96,20 @@ long double diameterOf(const QString &text)
     return calc::parseDecimal(trimmed(text)).value_or(0);
 }
 
-ParameterValue evaluateParameter(const QString &expression, long double diameter)
+calc::CalcResult evaluateWithDiameter(const QString &expression, long double diameter)
 {
-    if (trimmed(expression).isEmpty())
-        return {};
     calc::TCalcClass calculator;
     calculator.setFormula(expression);
     calculator.setVariables({QStringLiteral("d")});
     const long double values[] = {diameter};
-    const calc::CalcResult result = calculator.Calculate(values);
+    return calculator.Calculate(values);
+}
+
+ParameterValue evaluateParameter(const QString &expression, long double diameter)
+{
+    if (trimmed(expression).isEmpty())
+        return {};
+    const calc::CalcResult result = evaluateWithDiameter(expression, diameter);
     if (!result)
         return {ParameterValue::Failed, QString::fromUtf16(FormulaErrorText)};
     return {ParameterValue::Value, calc::formatNumber(result.value, u"0.###")};

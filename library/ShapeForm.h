@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/CalcClass.h"
 #include "library/DataModule.h"
 #include "library/ShapeDrawing.h"
 
@@ -37,6 +38,8 @@ inline constexpr char16_t FormulaErrorText[] = u"公式错误";
 // The diameter a parameter expression sees: column 4 of the row read as a number, 0 when
 // it is none.
 long double diameterOf(const QString &text);
+// An expression or a filled-in formula whose one name is "d", the diameter.
+calc::CalcResult evaluateWithDiameter(const QString &expression, long double diameter);
 ParameterValue evaluateParameter(const QString &expression, long double diameter);
 
 // The expressions a sheet row keeps for its shape (column 18): "name=expression" lines.

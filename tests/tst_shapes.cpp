@@ -20,6 +20,22 @@
 
 using namespace library;
 
+namespace {
+
+// A shape whose drawing has a text object for each of `objects`.
+ShapeRecord shapeWith(
+    int id, const QString &parameters, const QString &formula, const QStringList &objects)
+{
+    ShapeRecord shape;
+    shape.id = id;
+    shape.parameters = parameters;
+    shape.cuttingFormula = formula;
+    shape.drawing = shapefixture::drawingWith(objects);
+    return shape;
+}
+
+} // namespace
+
 // The shape library: its reads, the drawings, the parameter form, insertion into a sheet
 // row, the generator's checks and the shipped library.
 class TestShapes : public QObject
@@ -331,7 +347,9 @@ void TestShapes::parameterNames_data()
     QTest::newRow("text after a quoted item") << "\"A\"B;C" << QStringList {"A", "B", "C"};
     QTest::newRow("blank after a quoted item") << "\"A\" ;B" << QStringList {"A", "B"};
     QTest::newRow("leading separator") << ";A" << QStringList {"", "A"};
-    QTest::newRow("control characters are blanks") << "\x01" "A;\x1f\tB" << QStringList {"A", "B"};
+    QTest::newRow("control characters are blanks") << "\x01"
+                                                      "A;\x1f\tB"
+                                                   << QStringList {"A", "B"};
     QTest::newRow("unclosed quote") << "A;\"B;C" << QStringList {"A", "B;C"};
 }
 
@@ -408,14 +426,10 @@ void TestShapes::restoredExpressions()
 
 void TestShapes::formAppliesValues()
 {
-    ShapeRecord shape;
-    shape.id = 7;
-    shape.parameters = QStringLiteral("A;B;C;Q");
-    shape.cuttingFormula = QStringLiteral(" A+2*B+C+a \r\n");
-    shape.budgetFormula = QStringLiteral("A+B");
     // Q has no object in the drawing.
-    shape.drawing = shapefixture::drawingWith(
+    ShapeRecord shape = shapeWith(7, QStringLiteral("A;B;C;Q"), QStringLiteral(" A+2*B+C+a \r\n"),
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    shape.budgetFormula = QStringLiteral("A+B");
 
     ShapeForm form;
     form.load(shape, false);
@@ -450,10 +464,7 @@ void TestShapes::formAppliesValues()
 
 void TestShapes::formWithoutParameters()
 {
-    ShapeRecord shape;
-    shape.id = 3;
-    shape.cuttingFormula = QStringLiteral("1000+6.25*d");
-    shape.drawing = shapefixture::drawingWith({});
+    const ShapeRecord shape = shapeWith(3, QString(), QStringLiteral("1000+6.25*d"), {});
     ShapeForm form;
     form.load(shape, false);
     QCOMPARE(form.count(), 0);
@@ -473,11 +484,8 @@ void TestShapes::insertionIntoSheetRow()
     sheet.setCurrentCell(ColShape, 3);
     doc.modified = false;
 
-    ShapeRecord shape;
-    shape.id = 2;
-    shape.parameters = QStringLiteral("A;B");
-    shape.cuttingFormula = QStringLiteral("A+2*B");
-    shape.drawing = shapefixture::drawingWith({QStringLiteral("A"), QStringLiteral("B")});
+    const ShapeRecord shape = shapeWith(2, QStringLiteral("A;B"), QStringLiteral("A+2*B"),
+        {QStringLiteral("A"), QStringLiteral("B")});
     ShapeForm form;
     form.load(shape, false);
     form.setDiameter(diameterOf(sheet.text(ColDiameter, 3)));
@@ -532,11 +540,7 @@ void TestShapes::editModeRestoresExpressions()
     sheet.setText(ColDiameter, 1, QStringLiteral("20"));
     sheet.setText(ColParameters, 1, QStringLiteral("b=2*d\r\nA=1000\r\n"));
 
-    ShapeRecord shape;
-    shape.id = 2;
-    shape.parameters = QStringLiteral("A;B;C");
-    shape.cuttingFormula = QStringLiteral("A+B+C");
-    shape.drawing = shapefixture::drawingWith(
+    const ShapeRecord shape = shapeWith(2, QStringLiteral("A;B;C"), QStringLiteral("A+B+C"),
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     ShapeForm form;
     form.load(shape, false);
@@ -692,11 +696,8 @@ void TestShapes::shippedCuttingLengths()
         }
         QVERIFY2(form.incompleteRows().empty(), qPrintable(nid));
 
-        calc::TCalcClass calculator;
-        calculator.setFormula(form.substitutedFormula());
-        calculator.setVariables({QStringLiteral("d")});
-        const long double values[] = {form.diameter()};
-        const calc::CalcResult length = calculator.Calculate(values);
+        const calc::CalcResult length
+            = evaluateWithDiameter(form.substitutedFormula(), form.diameter());
         QVERIFY2(length, qPrintable(nid));
         const double expected = fields[3].toDouble();
         QVERIFY2(std::fabs(double(length.value) - expected) < 0.0015,

@@ -43,15 +43,13 @@ calc::CalcResult evaluateWithNames(const QString &formula, const QStringList &na
 }
 
 // The formula as the parameter dialog writes it into a sheet row, with d still a name.
-calc::CalcResult evaluateAsInserted(QString formula, const QStringList &names)
+calc::CalcResult evaluateAsInserted(const library::ShapeRecord &shape, bool budget)
 {
-    for (const QString &name : names)
-        formula.replace(name, QStringLiteral("1000"), Qt::CaseSensitive);
-    calc::TCalcClass calculator;
-    calculator.setFormula(formula);
-    calculator.setVariables({QStringLiteral("d")});
-    const long double values[] = {TrialDiameter};
-    return calculator.Calculate(values);
+    library::ShapeForm form;
+    form.load(shape, budget);
+    for (int i = 0; i < form.count(); ++i)
+        form.setExpression(i, QStringLiteral("1000"));
+    return library::evaluateWithDiameter(form.substitutedFormula(), TrialDiameter);
 }
 
 } // namespace
@@ -93,9 +91,10 @@ QStringList checkShape(const library::ShapeRecord &shape)
     const struct
     {
         const char *what;
+        bool budget;
         const QString &formula;
-    } formulas[]
-        = {{"cutting formula", shape.cuttingFormula}, {"budget formula", shape.budgetFormula}};
+    } formulas[] = {{"cutting formula", false, shape.cuttingFormula},
+        {"budget formula", true, shape.budgetFormula}};
     for (const auto &f : formulas) {
         if (f.formula.trimmed().isEmpty()) {
             faults << QStringLiteral("%1 is empty").arg(QLatin1String(f.what));
@@ -113,7 +112,7 @@ QStringList checkShape(const library::ShapeRecord &shape)
                           .arg(QLatin1String(f.what), f.formula, calc::faultText(named.fault));
             continue;
         }
-        const calc::CalcResult inserted = evaluateAsInserted(f.formula, names);
+        const calc::CalcResult inserted = evaluateAsInserted(shape, f.budget);
         if (!inserted
             || std::fabs(inserted.value - named.value) > 1e-9L * (1 + std::fabs(named.value)))
             faults << QStringLiteral(
