@@ -196,6 +196,9 @@ void TestEditing::addColumnTakesCaptionAndAlignment()
             if (b->text() == u"右对齐")
                 QTest::mouseClick(b, Qt::LeftButton);
         }
+        // The button's accelerator only works once the dialog is the active window, which
+        // a busy machine may take a moment to make it.
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
     });
     child->document().modified = false;
