@@ -129,6 +129,8 @@ QString faultText(CalcFault fault)
         return QStringLiteral("数字超出数值范围");
     case CalcFault::UnknownVariable:
         return QStringLiteral("公式中的变量没有数值");
+    case CalcFault::Undefined:
+        return QStringLiteral("函数在此角度无定义");
     }
     return QString();
 }

@@ -66,6 +66,7 @@ enum class CalcFault : std::uint8_t {
     Overflow,
     NumberOutOfRange,
     UnknownVariable,
+    Undefined, // a function at its pole: tan(90), cosec(180), ...
 };
 
 struct CalcResult

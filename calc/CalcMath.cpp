@@ -1,5 +1,6 @@
 #include "CalcMath.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace calc {
@@ -20,6 +21,75 @@ long double reciprocal(long double x, CalcFault &fault)
     if (x == 0)
         return failWith(CalcFault::DivisionByZero, fault);
     return checkFinite(1.0L / x, fault);
+}
+
+// An angle within this many units of extended precision (relative to the angle) of a
+// right angle counts as that right angle: 90 reached by arithmetic (arctg(1)*2) is 90.
+// Further away, the value is taken as given, however large its tangent.
+constexpr long double kAngleTolerance = 4 * LDBL_EPSILON;
+
+// How a degree angle stands to the right angles: the quarter turn it lies on (0 to 3),
+// or -1 when it lies on none.
+int quarterTurn(long double degrees)
+{
+    const long double turn = std::fmod(degrees, 360.0L); // exact
+    const long double quarters = std::nearbyint(turn / 90.0L);
+    const long double tolerance = kAngleTolerance * std::max(std::fabs(degrees), 90.0L);
+    if (std::fabs(turn - quarters * 90.0L) > tolerance)
+        return -1;
+    return int((std::int64_t(quarters) % 4 + 4) % 4);
+}
+
+// sin and cos at a right angle are exact; tan, sec and cosec have their poles there.
+long double trigonometric(Kind kind, long double degrees, CalcFault &fault)
+{
+    // Beyond some 10^18 degrees an angle is not known to a degree: where it lies within the
+    // turn is anyone's guess.
+    if (kAngleTolerance * std::fabs(degrees) > 1)
+        return failWith(CalcFault::Overflow, fault);
+    constexpr long double kSin[4] = {0, 1, 0, -1};
+    constexpr long double kCos[4] = {1, 0, -1, 0};
+    const int q = quarterTurn(degrees);
+    if (q >= 0) {
+        const long double sin = kSin[q], cos = kCos[q];
+        switch (kind) {
+        case KindSin:
+            return sin;
+        case KindCos:
+            return cos;
+        case KindTan:
+            return cos == 0 ? failWith(CalcFault::Undefined, fault) : sin / cos;
+        case KindSec:
+            return cos == 0 ? failWith(CalcFault::Undefined, fault) : 1 / cos;
+        default: // cosec
+            return sin == 0 ? failWith(CalcFault::Undefined, fault) : 1 / sin;
+        }
+    }
+    // Reduced to one turn, the exact remainder, so large angles lose nothing more.
+    const long double x = radians(std::fmod(degrees, 360.0L), fault);
+    switch (kind) {
+    case KindSin:
+        return std::sin(x);
+    case KindCos:
+        return std::cos(x);
+    case KindTan:
+        return checkFinite(std::tan(x), fault);
+    case KindSec:
+        return reciprocal(std::cos(x), fault);
+    default: // cosec
+        return reciprocal(std::sin(x), fault);
+    }
+}
+
+// ctg takes radians: its poles are the multiples of π, which no number hits exactly, so
+// the same tolerance decides.
+long double cotangent(long double x, CalcFault &fault)
+{
+    const long double k = std::nearbyint(x / kPi);
+    const long double tolerance = kAngleTolerance * std::max(std::fabs(x), kPi);
+    if (std::fabs(x - k * kPi) <= tolerance)
+        return failWith(k == 0 && x == 0 ? CalcFault::DivisionByZero : CalcFault::Undefined, fault);
+    return reciprocal(std::tan(x), fault);
 }
 
 // e^x and e^-x, each by the exponential, as the hyperbolic functions are defined.
@@ -95,13 +165,13 @@ long double applyUnary(Kind kind, long double x, CalcFault &fault)
     case KindNegate:
         return -x;
     case KindCos:
-        return checkFinite(std::cos(radians(x, fault)), fault);
     case KindSin:
-        return checkFinite(std::sin(radians(x, fault)), fault);
     case KindTan:
-        return checkFinite(std::tan(radians(x, fault)), fault);
+    case KindSec:
+    case KindCosec:
+        return trigonometric(kind, x, fault);
     case KindCtg:
-        return reciprocal(std::tan(x), fault);
+        return cotangent(x, fault);
     case KindAbs:
         return std::fabs(x);
     case KindSgn:
@@ -133,10 +203,6 @@ long double applyUnary(Kind kind, long double x, CalcFault &fault)
         return hyperbolic(kind, x, fault);
     case KindInt:
         return std::trunc(x);
-    case KindSec:
-        return reciprocal(std::cos(radians(x, fault)), fault);
-    case KindCosec:
-        return reciprocal(std::sin(radians(x, fault)), fault);
     case KindSqr:
         return power(x, 2, fault);
     default:

@@ -5,6 +5,7 @@
 #include "document/GridClass.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
+#include "fileio/SafeFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -21,6 +22,7 @@ const QString kVariableHeader = u"──变量名─────项目名称─�
 const QChar kFullColon = u'：';
 const QChar kSeparator = u'\\';
 const QChar kQuote = u'"';
+constexpr qint64 kMaxFormulaFile = 4 << 20; // a long list of formulas is a few KB
 
 bool isBlank(QChar c)
 {
@@ -125,12 +127,12 @@ QStringList projectVariableItems(const GridClass &sheet)
 
 std::optional<QStringList> customFormulaItems(const QString &formulaFile)
 {
-    QFile file(formulaFile);
-    if (!file.exists())
+    if (!QFile::exists(formulaFile))
         return defaultCustomItems();
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (fileio::readFile(formulaFile, kMaxFormulaFile, bytes) != fileio::ReadFault::None)
         return std::nullopt;
-    return QStringList {QString::fromUtf16(CustomHeader)} + parseFormulaFile(file.readAll());
+    return QStringList {QString::fromUtf16(CustomHeader)} + parseFormulaFile(bytes);
 }
 
 QStringList parseFormulaFile(const QByteArray &bytes)

@@ -5,6 +5,7 @@
 
 #include "document/Document.h"
 #include "document/GridClass.h"
+#include "fileio/SafeFile.h"
 #include "settings/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -45,8 +46,9 @@ const char *const kDumpUsage
       "  below its caption). A .SPC or .Gtp file (any letter case) is one grid, printed alike.\n"
       "  A backslash, tab, carriage return or line feed in a cell prints as \\\\ \\t \\r \\n.\n"
       "  --params  then a line \"[params]\" and the parameter items, one a line, escaped alike\n"
-      "  Exit status: 0 success (also when the parameters are incomplete: a warning then\n"
-      "  goes to standard error), 1 the file could not be read, 64 wrong usage.\n";
+      "  Exit status: 0 success (also when the parameters are incomplete or unknown bytes\n"
+      "  follow them: a warning then goes to standard error), 1 the file could not be read\n"
+      "  (damaged, or larger than 512 MB), 64 wrong usage.\n";
 
 namespace {
 
@@ -137,14 +139,11 @@ bool readGridFile(const QString &path, document::GridClass &grid, QString &error
         error = QStringLiteral("文件 %1 无法读取：%2").arg(path, what);
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    if (file.size() > std::numeric_limits<qint32>::max())
-        return fail(QStringLiteral("文件过大"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (fileio::readFile(path, document::MaxDocumentFileSize, bytes, &why)
+        != fileio::ReadFault::None)
+        return fail(why);
     if (bytes.isEmpty())
         return fail(QStringLiteral("文件中没有表格数据"));
     QString what;
@@ -225,7 +224,7 @@ int runDump(const QStringList &args, std::FILE *out, std::FILE *err)
     const document::ReadResult read = doc.open(path);
     if (read.status == document::ReadStatus::Failed)
         return command.failure(read.error);
-    if (read.status == document::ReadStatus::MissingParameters)
+    if (read.warning())
         command.warn(read.error);
     return printSheet(command, out, doc.sheet(), command.params ? &doc.parameters : nullptr);
 }

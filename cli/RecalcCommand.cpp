@@ -6,6 +6,7 @@
 
 #include "calc/RowCalc.h"
 #include "document/Document.h"
+#include "fileio/SafeFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -116,7 +117,7 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
         const document::ReadResult read = doc.open(input);
         if (read.status == document::ReadStatus::Failed)
             return failure(read.error);
-        if (read.status == document::ReadStatus::MissingParameters)
+        if (read.warning())
             message(read.error);
     }
     if (!pattern.isEmpty()) {
@@ -137,12 +138,14 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
             return failure(QStringLiteral("writing the output failed: %1").arg(error));
     } else if (isTextFile(output)) {
         QSaveFile file(output);
-        if (!file.open(QIODevice::WriteOnly))
-            return failure(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
-        if (!writeTsv(file, doc.sheet(), nullptr, error) || !file.commit()) {
-            return failure(QStringLiteral("cannot write %1: %2")
-                               .arg(output, error.isEmpty() ? file.errorString() : error));
+        if (!fileio::open(file, &error))
+            return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+        if (!writeTsv(file, doc.sheet(), nullptr, error)) {
+            fileio::discard(file);
+            return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
         }
+        if (!fileio::commit(file, &error))
+            return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
     } else if (!doc.saveAs(output, &error)) {
         return failure(error);
     }

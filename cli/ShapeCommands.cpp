@@ -7,10 +7,10 @@
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
+#include "fileio/SafeFile.h"
 #include "library/DataModule.h"
 #include "library/ShapeForm.h"
 
-#include <QSaveFile>
 
 namespace cli {
 
@@ -193,11 +193,9 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
     if (!output.isEmpty()) {
         if (insertion.picture.isEmpty())
             return m.failure(QStringLiteral("the drawing of shape %1 cannot be painted").arg(id));
-        QSaveFile file(output);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(insertion.picture) != insertion.picture.size() || !file.commit())
-            return m.failure(
-                QStringLiteral("%1 cannot be written: %2").arg(output, file.errorString()));
+        QString why;
+        if (!fileio::writeFile(output, insertion.picture, &why))
+            return m.failure(QStringLiteral("%1 cannot be written: %2").arg(output, why));
     }
     printLine(out, insertion.formula);
     printLine(out, calc::formatNumber(length.value, u"0.###"));

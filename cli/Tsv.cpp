@@ -1,6 +1,8 @@
 #include "Tsv.h"
 
+#include "document/DocumentFile.h"
 #include "document/GridClass.h"
+#include "fileio/SafeFile.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -235,17 +237,13 @@ bool writeSheet(ChunkedOutput &output, const document::GridClass &sheet,
 
 bool readTsvFile(const QString &path, document::GridClass &sheet, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (fileio::readFile(path, document::MaxDocumentFileSize, bytes, &why)
+        != fileio::ReadFault::None) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, why);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.close();
 
     QByteArrayView data(bytes);
     if (data.startsWith("\xef\xbb\xbf"))

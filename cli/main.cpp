@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include <cstdio>
 
 namespace {
 
@@ -32,27 +32,23 @@ const char *const kUsage
       "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
       "  shape   fill in a library shape's parameters (bartally-cli shape --help)\n";
 
-} // namespace
-
-int main(int argc, char **argv)
+// Standard output is a pipe or file the caller reads: a full disk or a closed pipe that
+// swallowed what was printed is a failure, whatever the command thought.
+int checkedOutput(int status)
 {
-    // The shape commands parse and paint drawings, which needs a GUI application; it runs
-    // on the offscreen platform, so no display is needed.
-    const bool drawings
-        = argc > 1 && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0);
-    if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (drawings)
-        qInstallMessageHandler(quietMessages);
-    const std::unique_ptr<QCoreApplication> app = drawings
-        ? std::make_unique<QGuiApplication>(argc, argv)
-        : std::make_unique<QCoreApplication>(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty()) {
-        std::fputs(kUsage, stderr);
-        return cli::ExitUsage;
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    if (status == cli::ExitOk) {
+        std::fprintf(stderr, "bartally-cli: writing the output failed: %s\n",
+            errno ? std::strerror(errno) : "write error");
+        return cli::ExitFailure;
     }
-    const QString command = args.takeFirst();
+    return status;
+}
+
+int runCommand(const QString &command, const QStringList &args)
+{
     if (command == QLatin1String("calc"))
         return cli::runCalc(args, stdout, stderr);
     if (command == QLatin1String("new"))
@@ -74,4 +70,28 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "bartally-cli: unknown command \"%s\"\n", qPrintable(command));
     std::fputs(kUsage, stderr);
     return cli::ExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The shape commands parse and paint drawings, which needs a GUI application; it runs
+    // on the offscreen platform, so no display is needed.
+    const bool drawings
+        = argc > 1 && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0);
+    if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (drawings)
+        qInstallMessageHandler(quietMessages);
+    const std::unique_ptr<QCoreApplication> app = drawings
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return cli::ExitUsage;
+    }
+    const QString command = args.takeFirst();
+    return checkedOutput(runCommand(command, args));
 }

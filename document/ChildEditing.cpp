@@ -331,7 +331,8 @@ void TFrmChild::insertFile()
     if (path.isEmpty())
         return;
     const ReadResult result = insertDocument(m_document, PGrid, path, m_host.progressSink());
-    if (result.status == ReadStatus::Failed)
+    // The inserted file's parameters are not used: a gap in them is no news.
+    if (result.status == ReadStatus::Failed || result.status == ReadStatus::TrailingBytes)
         showMessage(this, result.error);
 }
 

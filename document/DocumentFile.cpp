@@ -3,14 +3,11 @@
 #include "document/GridClass.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
+#include "fileio/SafeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 
-#include <limits>
 
 namespace document {
 
@@ -26,8 +23,9 @@ ReadResult failed(const QString &name, const QString &what)
     return {ReadStatus::Failed, QStringLiteral("文件 %1 无法读取：%2").arg(name, what)};
 }
 
-// Reads a length-prefixed block at `offset` and moves past it.
-bool takeBlock(const QByteArray &bytes, qsizetype &offset, QByteArray &block, QString &what)
+// Reads a length-prefixed block of at most `limit` bytes at `offset` and moves past it.
+bool takeBlock(
+    const QByteArray &bytes, qsizetype &offset, qint64 limit, QByteArray &block, QString &what)
 {
     if (bytes.size() - offset < 4) {
         what = QStringLiteral("文件在第 %1 字节处意外结束，缺少数据块长度").arg(offset);
@@ -41,6 +39,10 @@ bool takeBlock(const QByteArray &bytes, qsizetype &offset, QByteArray &block, QS
     }
     if (length > bytes.size() - offset) {
         what = QStringLiteral("数据块长度 %1 超出文件末尾").arg(length);
+        return false;
+    }
+    if (length > limit) {
+        what = QStringLiteral("数据块长度 %1 超过上限 %2").arg(length).arg(limit);
         return false;
     }
     block = bytes.mid(offset, length);
@@ -117,50 +119,65 @@ ReadResult readDocumentBytes(
     QByteArray block;
     QString what;
     sheet.clear();
-    if (!takeBlock(bytes, offset, block, what))
+    if (bytes.size() > MaxDocumentFileSize)
+        return failed(name, fileio::tooLargeText(bytes.size(), MaxDocumentFileSize));
+    if (!takeBlock(bytes, offset, MaxDocumentFileSize, block, what))
         return failed(name, what);
     if (block.isEmpty())
         return failed(name, QStringLiteral("文件中没有表格数据"));
     if (!sheet.loadFromBytes(block, &what))
         return failed(name, QStringLiteral("表格数据损坏，%1").arg(what));
     upgradeBeforeParameters(sheet);
-    if (!takeBlock(bytes, offset, block, what))
-        return failed(name, what);
+    ReadResult result;
+    if (!takeBlock(bytes, offset, MaxParameterBlockSize, block, what)) {
+        result = failed(name, what);
+        result.sheetRead = true;
+        return result;
+    }
     parameters = parseParameterBlock(block);
     upgradeAfterParameters(sheet);
+    result.sheetRead = true;
+    QStringList faults;
     if (parameters.size() < kRequiredParameters) {
         const auto missing = parameters.size();
-        return {ReadStatus::MissingParameters,
-            QStringLiteral("文件 %1 的工程参数不完整：缺少第 %2 项（%3）")
-                .arg(name)
-                .arg(missing + 1)
-                .arg(QString::fromUtf16(kItemNames[missing]))};
+        result.status = ReadStatus::MissingParameters;
+        faults << QStringLiteral("文件 %1 的工程参数不完整：缺少第 %2 项（%3）")
+                      .arg(name)
+                      .arg(missing + 1)
+                      .arg(QString::fromUtf16(kItemNames[missing]));
     }
-    return {};
+    if (offset < bytes.size()) {
+        if (result.status == ReadStatus::Ok)
+            result.status = ReadStatus::TrailingBytes;
+        faults << QStringLiteral("文件 %1 在工程参数之后还有 %2 字节不明数据，已忽略")
+                      .arg(name)
+                      .arg(bytes.size() - offset);
+    }
+    result.error = faults.join(u'\n');
+    return result;
 }
 
 ReadResult readDocumentFile(const QString &path, GridClass &sheet, QStringList &parameters)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (fileio::readFile(path, MaxDocumentFileSize, bytes, &why) != fileio::ReadFault::None) {
         sheet.clear();
-        return failed(path, file.errorString());
+        return failed(path, why);
     }
-    if (file.size() > std::numeric_limits<qint32>::max() * 2LL + 8) {
-        sheet.clear();
-        return failed(path, QStringLiteral("文件过大"));
-    }
-    return readDocumentBytes(file.readAll(), path, sheet, parameters);
+    return readDocumentBytes(bytes, path, sheet, parameters);
 }
 
 QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters)
 {
-    const QByteArray grid = sheet.saveToBytes();
     QByteArray params;
     for (const QString &item : parameters)
         params += encodeText(item) + "\r\n";
-    if (grid.size() > std::numeric_limits<qint32>::max()
-        || params.size() > std::numeric_limits<qint32>::max())
+    if (params.size() > MaxParameterBlockSize)
+        return {};
+    const QByteArray grid = sheet.saveToBytes();
+    if (grid.size() + params.size() + 8 > MaxDocumentFileSize
+        || !GridClass::fitsStream(sheet.rowCount(), sheet.columnCount(), grid.size()))
         return {};
     QByteArray bytes;
     bytes.reserve(8 + grid.size() + params.size());
@@ -182,13 +199,9 @@ bool writeDocumentFile(
         return false;
     };
     if (bytes.isEmpty())
-        return fail(QStringLiteral("表格过大，超出文件格式的限度"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(file.errorString());
-    return true;
+        return fail(QStringLiteral("表格或工程参数过大，超出文件格式的限度"));
+    QString why;
+    return fileio::writeFile(path, bytes, &why) || fail(why);
 }
 
 } // namespace document

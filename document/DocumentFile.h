@@ -12,8 +12,11 @@ class GridClass;
 // a signed 32-bit little-endian length, nothing before, between or after.
 enum class ReadStatus {
     Ok,
-    // Sheet and list were read, but the list lacks some of the first eight items.
+    // Sheet and list were read, but the list lacks some of the first eight items (and
+    // there may be bytes after the list as well).
     MissingParameters,
+    // Sheet and list were read whole; bytes follow the list that belong to neither.
+    TrailingBytes,
     // Reading stopped: the sheet holds what was read before the fault.
     Failed
 };
@@ -21,18 +24,28 @@ enum class ReadStatus {
 struct ReadResult
 {
     ReadStatus status = ReadStatus::Ok;
-    QString error; // names the file and the fault
+    QString error; // names the file and the fault; one line per fault
+    bool sheetRead = false; // the sheet block was read whole
     bool ok() const { return status == ReadStatus::Ok; }
+    // Read, with something to tell the user.
+    bool warning() const { return status != ReadStatus::Ok && status != ReadStatus::Failed; }
 };
+
+// Limits of the reader, far above any real list (100,000 rows with a bar drawing in every
+// row take some 450 MB; the parameter list is nine short items). The writer keeps to them
+// as well, so every file written reads back.
+constexpr qint64 MaxDocumentFileSize = 512LL << 20;
+constexpr qint64 MaxParameterBlockSize = 64 << 10;
 
 ReadResult readDocumentFile(const QString &path, GridClass &sheet, QStringList &parameters);
 // The same from bytes already in memory; `name` goes into the messages.
 ReadResult readDocumentBytes(
     const QByteArray &bytes, const QString &name, GridClass &sheet, QStringList &parameters);
 
+// Empty when the sheet or the list is beyond what the reader takes.
 QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters);
-// Writes beside the target and renames over it only when complete, so a failed write
-// leaves the previous file as it was.
+// Writes beside the target and renames over it only when every byte is on disk, so a
+// failed write (a full disk, say) leaves the previous file as it was.
 bool writeDocumentFile(const QString &path, const GridClass &sheet, const QStringList &parameters,
     QString *error = nullptr);
 

@@ -106,7 +106,8 @@ class GridClass : public QObject
 public:
     static constexpr int DefaultColumnWidth = 73;
     static constexpr int DefaultRowHeight = 19;
-    static constexpr int MaxRows = 10'000'000;
+    // As a spreadsheet allows, so every sheet can be exported.
+    static constexpr int MaxRows = 1'048'576;
     static constexpr int MaxColumns = 16'384;
     static constexpr int MaxSize = 100'000; // pixels, for widths and heights
     static constexpr int UndoLimit = 10;
@@ -220,6 +221,11 @@ public:
     bool isNotifying() const;
 
     // Stream form
+    // Whether a stream of `bytes` bytes may declare rows × columns cells: an empty cell
+    // costs nothing in the stream, so a forged size is bounded by what the stream holds.
+    // The reader refuses what does not fit, and the document writer writes nothing that
+    // would not.
+    static bool fitsStream(qint64 rows, qint64 columns, qint64 bytes);
     QByteArray saveToBytes() const;
     bool loadFromBytes(const QByteArray &bytes, QString *error = nullptr);
 

@@ -2,12 +2,16 @@
 #include "document/GridClass.h"
 
 #include "document/GridData.h"
+#include "fileio/SafeFile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 namespace document {
+
+namespace {
+constexpr qint64 kMaxPictureFile = 64 << 20;
+} // namespace
 
 // ---- merges and names -----------------------------------------------------------------
 
@@ -102,10 +106,10 @@ int GridClass::addPicture(const QImage &image)
 
 int GridClass::addPictureFromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (fileio::readFile(path, kMaxPictureFile, bytes) != fileio::ReadFault::None)
         return -1;
-    return addPicture(file.readAll());
+    return addPicture(bytes);
 }
 
 QByteArray GridClass::pictureBytes(int index) const
@@ -122,9 +126,7 @@ bool GridClass::savePicture(int index, const QString &path) const
 {
     if (index < 0 || index >= pictureCount())
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(d->pictures[size_t(index)]) >= 0
-        && file.commit();
+    return fileio::writeFile(path, d->pictures[size_t(index)]);
 }
 
 // ---- blocks ---------------------------------------------------------------------------

@@ -71,6 +71,9 @@ enum StyleFlag {
 // forged stream must not make us allocate much more than its own size justifies.
 constexpr size_t kBaseSlotBudget = 4'000'000;
 constexpr size_t kSlotsPerByte = 16;
+// Empty cells a stream may declare besides kSlotsPerByte per byte: a sheet of
+// spreadsheet height with 32 columns.
+constexpr qint64 kBaseCellArea = qint64(GridClass::MaxRows) * 32;
 constexpr int kMaxFontSize = 1000;
 
 } // namespace
@@ -523,6 +526,11 @@ bool GridReader::readGeometry()
         || !readInt(0, GridClass::MaxSize, m_g.defaultRowHeight) || !readText(m_g.defaultFontName)
         || !readInt(1, kMaxFontSize, m_g.defaultFontSize))
         return false;
+    if (!GridClass::fitsStream(m_g.rowCount, columns, m_size))
+        return fail(QStringLiteral("表格尺寸 %1 行 × %2 列与数据长度 %3 字节不符")
+                        .arg(m_g.rowCount)
+                        .arg(columns)
+                        .arg(m_size));
     if (!spend(size_t(columns)))
         return false;
     m_g.columns.resize(size_t(columns));
@@ -739,6 +747,12 @@ bool GridReader::readPictures()
 }
 
 // ---- GridClass ------------------------------------------------------------------------
+
+bool GridClass::fitsStream(qint64 rows, qint64 columns, qint64 bytes)
+{
+    return rows <= MaxRows && columns <= MaxColumns
+        && rows * columns <= kBaseCellArea + qint64(kSlotsPerByte) * bytes;
+}
 
 QByteArray GridClass::saveToBytes() const
 {

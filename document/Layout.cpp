@@ -1,10 +1,10 @@
 #include "document/Layout.h"
 
 #include "document/TextCodec.h"
+#include "fileio/SafeFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace document {
 
@@ -137,11 +137,11 @@ bool writeLayoutFile(const QString &path, const QStringList &layout, QString *er
     QByteArray bytes;
     for (const QString &line : layout)
         bytes += encodeText(line) + "\r\n";
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString why;
+    if (fileio::writeFile(path, bytes, &why))
         return true;
     if (error)
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, why);
     return false;
 }
 

@@ -1,11 +1,12 @@
 #include "glyphkit/GlyphInstaller.h"
 
+#include "fileio/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace glyphkit {
@@ -35,9 +36,9 @@ QString copyReplacing(const QString &source, const QString &target)
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("无法写入文件 %1：无法创建文件夹 %2").arg(target, folder);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return QStringLiteral("无法写入文件 %1：%2").arg(target, out.errorString());
+    QString why;
+    if (!fileio::writeFile(target, bytes, &why))
+        return QStringLiteral("无法写入文件 %1：%2").arg(target, why);
     return {};
 }
 

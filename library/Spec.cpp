@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace library {
@@ -31,10 +31,10 @@ TFrmSpec::TFrmSpec(Use use, document::TFrmChild *target, QWidget *parent)
         | Qt::WindowCloseButtonHint);
     setFixedSize(522, 373);
     createControls();
-    if (loadSpecTable(m_table))
+    if (loadSpecTable(m_table, &m_loadError))
         LBoxSpec->setCurrentRow(0);
     else
-        m_fileUnreadable = QFileInfo::exists(specFilePath());
+        m_fileUnreadable = !m_loadError.isEmpty();
     TGrid->setGrid(&m_table);
     if (use == Use::Pick)
         setupPick();
@@ -42,6 +42,18 @@ TFrmSpec::TFrmSpec(Use use, document::TFrmChild *target, QWidget *parent)
         createPopupMenu();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFrmSpec::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Once the dialog stands, so the message has it as its parent.
+    if (m_fileUnreadable && !m_loadErrorShown) {
+        m_loadErrorShown = true;
+        QTimer::singleShot(0, this, [this] {
+            document::showMessage(this, m_loadError + QStringLiteral("\n\n当前显示的是空表。"));
+        });
+    }
 }
 
 void TFrmSpec::createControls()

@@ -44,6 +44,9 @@ public:
     void PmenClearClick();
     void PmenSaveClick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void createControls();
     void createPopupMenu();
@@ -52,6 +55,8 @@ private:
 
     document::GridClass m_table;
     bool m_fileUnreadable = false; // SteelSpec.SPC is there but could not be read
+    QString m_loadError;
+    bool m_loadErrorShown = false;
     document::TFrmChild *m_target = nullptr;
     QListWidget *LBoxSpec = nullptr;
     document::GridView *TGrid = nullptr;

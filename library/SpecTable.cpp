@@ -5,10 +5,11 @@
 #include "document/GridCommands.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
+#include "fileio/SafeFile.h"
 #include "settings/ProgramFolder.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QUndoStack>
 
 namespace library {
@@ -53,16 +54,27 @@ void setupSpecTable(document::GridClass &table, int dataRows)
     table.endUpdate();
 }
 
-bool loadSpecTable(document::GridClass &table)
+bool loadSpecTable(document::GridClass &table, QString *error)
 {
-    QFile file(specFilePath());
-    if (file.open(QIODevice::ReadOnly) && table.loadFromBytes(file.readAll())
-        && table.columnCount() > SpecType && table.rowCount() > 0) {
-        table.setText(SpecType, 0, QStringLiteral("等级"));
-        return true;
+    const QString path = specFilePath();
+    QByteArray bytes;
+    QString why;
+    const fileio::ReadFault fault = fileio::readFile(path, MaxSpecFileSize, bytes, &why);
+    if (fault == fileio::ReadFault::None) {
+        if (!table.loadFromBytes(bytes, &why))
+            why = QStringLiteral("表格数据损坏，%1").arg(why);
+        else if (table.columnCount() <= SpecType || table.rowCount() == 0)
+            why = QStringLiteral("不是钢筋规格表");
+        else {
+            table.setText(SpecType, 0, QStringLiteral("等级"));
+            return true;
+        }
     }
     table.clear();
     setupSpecTable(table, SpecEmptyRows);
+    // A missing table is no fault: the program starts with the empty one.
+    if (error && (fault != fileio::ReadFault::Open || QFileInfo::exists(path)))
+        *error = QStringLiteral("文件 %1 无法读取：%2").arg(QDir::toNativeSeparators(path), why);
     return false;
 }
 
@@ -71,12 +83,7 @@ bool saveSpecTable(document::GridClass &table, const QString &path, QString *err
     if (table.rowCount() > 1 && table.columnCount() > SpecName)
         table.setFontSize(QRect(SpecName, 1, 1, table.rowCount() - 1), SpecNameFontSize);
     const QByteArray bytes = table.saveToBytes();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return fileio::writeFile(path, bytes, error);
 }
 
 int specType(const QString &text)

@@ -37,9 +37,13 @@ QString specFilePath(); // SteelSpec.SPC in the program folder
 
 // Captions, widths and alignments of an empty table with `dataRows` rows below the captions.
 void setupSpecTable(document::GridClass &table, int dataRows);
+// A real table is a few KB; a file far larger is refused unread.
+constexpr qint64 MaxSpecFileSize = 4 << 20;
+
 // The table from specFilePath(), with column 5 captioned "等级"; else the empty table.
-// True when the file was read.
-bool loadSpecTable(document::GridClass &table);
+// True when the file was read; otherwise `error` names the file and the fault, unless
+// there is no file at all.
+bool loadSpecTable(document::GridClass &table, QString *error = nullptr);
 // Names in 13 points, then the whole table written atomically.
 bool saveSpecTable(document::GridClass &table, const QString &path, QString *error = nullptr);
 

@@ -1,9 +1,10 @@
 #include "IniFile.h"
 
+#include "fileio/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <limits>
@@ -77,14 +78,12 @@ bool IniFile::load(QString *error)
     m_lines.clear();
     if (!codecAvailable())
         return fail(error, QStringLiteral("读取"), m_path, QStringLiteral("缺少 GBK 编码"));
-    QFile file(m_path);
-    if (!file.exists())
+    if (!QFile::exists(m_path))
         return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("读取"), m_path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(error, QStringLiteral("读取"), m_path, file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (fileio::readFile(m_path, MaxFileSize, bytes, &why) != fileio::ReadFault::None)
+        return fail(error, QStringLiteral("读取"), m_path, why);
     loadFromBytes(bytes);
     return true;
 }
@@ -125,13 +124,8 @@ bool IniFile::save(QString *error) const
     const QString verb = QStringLiteral("写入");
     if (!codecAvailable())
         return fail(error, verb, m_path, QStringLiteral("缺少 GBK 编码"));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, verb, m_path, file.errorString());
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(error, verb, m_path, file.errorString());
-    return true;
+    QString why;
+    return fileio::writeFile(m_path, toBytes(), &why) || fail(error, verb, m_path, why);
 }
 
 IniFile::Line IniFile::parseLine(QByteArrayView bytes, QStringDecoder &decoder)

@@ -27,12 +27,16 @@ namespace settings {
 class IniFile
 {
 public:
+    // A settings file is a few KB; a larger one than this is refused unread.
+    static constexpr qint64 MaxFileSize = 1 << 20;
+
     explicit IniFile(QString path = {});
 
     const QString &path() const { return m_path; }
     bool exists() const;
 
-    // A missing file is not an error: it loads as an empty file.
+    // A missing file is not an error: it loads as an empty file. One that cannot be read
+    // (or is too large) loads as empty too, with `error` saying why.
     bool load(QString *error = nullptr);
     void loadFromBytes(QByteArrayView bytes);
     QByteArray toBytes() const;

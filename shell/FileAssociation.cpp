@@ -1,10 +1,11 @@
 #include "FileAssociation.h"
 
+#include "fileio/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace shell {
@@ -13,16 +14,17 @@ namespace {
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Ours are a few hundred bytes; anything far larger is not ours and is replaced.
+    QByteArray bytes;
+    fileio::readFile(path, 1 << 20, bytes);
+    return bytes;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return fileio::writeFile(path, bytes);
 }
 
 void runDetached(const QString &tool, const QString &folder)

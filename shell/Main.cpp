@@ -82,7 +82,10 @@ void TFrmMain::loadSettings()
 {
     m_layoutList = document::readLayoutFile(settings::programFile(QStringLiteral("Layout.sys")));
     settings::IniFile ini(settings::configPath());
-    ini.load();
+    // A settings file that cannot be read leaves the defaults; the user hears of it once
+    // the window is up, and the file is not written over.
+    if (!ini.load(&m_settingsError))
+        m_settingsError += QStringLiteral("\n\n程序本次使用默认设置，不会改写此文件。");
     m_recent.load(ini);
     m_options = settings::LoadConfig(settings::configPath());
     m_webLinks = settings::readWebLinks(settings::configPath());
@@ -92,7 +95,9 @@ void TFrmMain::storeRecentFiles()
 {
     settings::IniFile ini(settings::configPath());
     // Settings written meanwhile (by the options dialog) stay: only section File changes.
-    ini.load();
+    // A file that could not be read is left as it is.
+    if (!ini.load())
+        return;
     m_recent.store(ini);
     ini.save();
 }
@@ -236,6 +241,8 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
+    if (!m_settingsError.isEmpty())
+        document::showMessage(this, m_settingsError);
     if (!m_startupFile.isEmpty())
         openStartupFile(m_startupFile);
     FileAssociation(QCoreApplication::applicationFilePath()).ensure();

@@ -112,6 +112,7 @@ private:
     void rebuildWindowMenu();
     void storeRecentFiles();
     document::TFrmChild *createChild();
+    document::TFrmChild *readIntoWindow(const QString &path, document::ReadResult &result);
     bool activateIfOpen(const QString &path);
     void FormShow();
 
@@ -158,6 +159,7 @@ private:
     QStringList m_layoutList;
     document::RecentFiles m_recent;
     QString m_startupFile;
+    QString m_settingsError; // why SteelConfig.ini could not be read, if it could not
     bool m_shown = false;
 
     QMdiArea *m_mdi = nullptr;

@@ -42,16 +42,29 @@ bool TFrmMain::activateIfOpen(const QString &path)
     return true;
 }
 
-// Reads the file into a new window. A read fault is shown and the window keeps what was
+// Reads the file into a new window and shows what the reader had to say. A file whose
+// sheet could not be read leaves no window; one that failed after its sheet keeps what was
 // read, but without a file of its own; a document merely short of parameters is opened.
-document::TFrmChild *TFrmMain::openDocument(const QString &path)
+document::TFrmChild *TFrmMain::readIntoWindow(const QString &path, document::ReadResult &result)
 {
     document::TFrmChild *child = createChild();
-    const document::ReadResult result = child->openFile(path);
-    child->parentWidget()->showMaximized();
+    result = child->openFile(path);
+    if (!result.sheetRead) {
+        delete child->parentWidget();
+        child = nullptr;
+    } else {
+        child->parentWidget()->showMaximized();
+    }
     updateCommandState();
     if (!result.ok())
         document::showMessage(this, result.error);
+    return child;
+}
+
+document::TFrmChild *TFrmMain::openDocument(const QString &path)
+{
+    document::ReadResult result;
+    document::TFrmChild *child = readIntoWindow(path, result);
     if (result.status == document::ReadStatus::Failed)
         return child;
     addRecentFile(path);
@@ -78,12 +91,8 @@ void TFrmMain::openStartupFile(const QString &argument)
         return;
     // The caption is the full path, whatever folder the program was started in.
     const QString path = QFileInfo(argument).absoluteFilePath();
-    document::TFrmChild *child = createChild();
-    const document::ReadResult result = child->openFile(path);
-    child->parentWidget()->showMaximized();
-    updateCommandState();
-    if (!result.ok())
-        document::showMessage(this, result.error);
+    document::ReadResult result;
+    readIntoWindow(path, result);
     if (result.status != document::ReadStatus::Failed)
         addRecentFile(path);
 }

@@ -129,6 +129,15 @@ void TestCalc::values_data()
     row("coth", "coth(1)", 1.31303528549933130364L, 1e-15);
     row("int truncates", "int(-2.7)", -2);
     row("sec", "sec(60)", 2, 1e-14);
+    // At a right angle sin and cos are exact, not a rounding residue of 1e-20.
+    row("cos of a right angle", "cos(90)", 0);
+    row("sin of a straight angle", "sin(180)", 0);
+    row("sin of a negative right angle", "sin(-90)", -1);
+    row("tan of a straight angle", "tan(180)", 0);
+    row("sec of a straight angle", "sec(540)", -1);
+    row("sin past one turn", "sin(390)", 0.5L, 1e-15);
+    // A typed angle short of the pole by far more than rounding is taken as given.
+    row("tan just short of its pole", "tan(89.99999999999999)", 5.7331873198393e15L, 1e3);
     row("cosec", "cosec(30)", 2, 1e-14);
     row("sech is 1/sh", "sech(1)", 0.85091812823932154513L, 1e-15);
     row("sqr", "sqr(3)", 9);
@@ -246,7 +255,7 @@ void TestCalc::evaluationFaults_data()
     QTest::newRow("division by zero") << "1/0" << xy << CalcFault::DivisionByZero;
     QTest::newRow("division by a zero variable") << "x/y" << xy << CalcFault::DivisionByZero;
     QTest::newRow("ctg of zero") << "ctg(0)" << xy << CalcFault::DivisionByZero;
-    QTest::newRow("cosec of zero") << "cosec(y)" << xy << CalcFault::DivisionByZero;
+    QTest::newRow("cosec of zero") << "cosec(y)" << xy << CalcFault::Undefined;
     QTest::newRow("sech of zero") << "sech(0)" << xy << CalcFault::DivisionByZero;
     QTest::newRow("cth of zero") << "cth(y)" << xy << CalcFault::DivisionByZero;
     QTest::newRow("zero to a negative power") << "0^(-1)" << xy << CalcFault::DivisionByZero;
@@ -267,6 +276,17 @@ void TestCalc::evaluationFaults_data()
     QTest::newRow("exp overflows") << "exp(20000)" << xy << CalcFault::Overflow;
     QTest::newRow("sh overflows") << "sh(20000)" << xy << CalcFault::Overflow;
     QTest::newRow("degrees overflow") << "sin(1e4932)" << xy << CalcFault::Overflow;
+    QTest::newRow("angle not known to a degree") << "sin(1e30)" << xy << CalcFault::Overflow;
+    // Poles: undefined in exact arithmetic, so no huge number born of rounding.
+    QTest::newRow("tan at 90") << "tan(90)" << xy << CalcFault::Undefined;
+    QTest::newRow("tan at 270") << "tan(270)" << xy << CalcFault::Undefined;
+    QTest::newRow("tan at -90") << "tan(-90)" << xy << CalcFault::Undefined;
+    QTest::newRow("sec at 90") << "sec(90)" << xy << CalcFault::Undefined;
+    QTest::newRow("cosec at 180") << "cosec(180)" << xy << CalcFault::Undefined;
+    QTest::newRow("tan at a pole reached by arithmetic")
+        << "tan(arctg(1)*2)" << xy << CalcFault::Undefined;
+    QTest::newRow("ctg at pi reached by arithmetic")
+        << "ctg(arccos(-1)/180*3.14159265358979323846)" << xy << CalcFault::Undefined;
     QTest::newRow("scaled variable overflows") << "x*1e4932" << xy << CalcFault::Overflow;
     QTest::newRow("overflow then division") << "1/(x*1e4932)" << xy << CalcFault::Overflow;
     QTest::newRow("overflow inside a function") << "arctg(x*1e4932)" << xy << CalcFault::Overflow;

@@ -2,7 +2,17 @@
 #include "document/DocumentFile.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
+#include "library/SpecTable.h"
+#include "settings/IniFile.h"
+#include "shell/FileAssociation.h"
 
+#include "FileSizeLimit.h"
+
+#include <functional>
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -34,6 +44,12 @@ private slots:
     void readFailures();
     void failedReadIsNeverSavedOver();
     void failedWriteChangesNothing();
+    void fullDiskKeepsEveryFile_data();
+    void fullDiskKeepsEveryFile();
+    void forgedSizesRefused_data();
+    void forgedSizesRefused();
+    void trailingBytesWarned();
+    void writerKeepsToReaderLimits();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -463,6 +479,178 @@ void TestDocument::failedWriteChangesNothing()
     QVERIFY(doc.modified);
     QCOMPARE(readAll(path("g.BTL")), before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {"g.BTL"}); // no leftovers
+}
+
+using Writer = std::function<bool(const QString &folder, QString *error)>;
+Q_DECLARE_METATYPE(Writer)
+
+void TestDocument::fullDiskKeepsEveryFile_data()
+{
+    // Each writer replaces `target` below the folder; the file there holds "old" first.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<Writer>("write");
+
+    QTest::newRow("bar list") << "plan.BTL" << Writer([](const QString &folder, QString *error) {
+        Document doc;
+        doc.setupNew({}, {});
+        return doc.saveAs(folder + "/plan.BTL", error);
+    });
+    QTest::newRow("layout") << "Layout.sys" << Writer([](const QString &folder, QString *error) {
+        return writeLayoutFile(folder + "/Layout.sys", kDefaultLayout, error);
+    });
+    QTest::newRow("spec table")
+        << "SteelSpec.SPC" << Writer([](const QString &folder, QString *error) {
+               GridClass table;
+               library::setupSpecTable(table, 30);
+               return library::saveSpecTable(table, folder + "/SteelSpec.SPC", error);
+           });
+    QTest::newRow("settings")
+        << "SteelConfig.ini" << Writer([](const QString &folder, QString *error) {
+               return settings::IniFile::writeValue(folder + "/SteelConfig.ini", u"System",
+                   u"FontName", QString(200, u'宋'), error);
+           });
+    QTest::newRow("file association")
+        << "applications/bartally.desktop" << Writer([](const QString &folder, QString *) {
+               return shell::FileAssociation("/opt/bartally/BarTally", folder).write();
+           });
+    QTest::newRow("picture") << "shape.jpg" << Writer([](const QString &folder, QString *) {
+        GridClass grid;
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return grid.savePicture(grid.addPicture(image), folder + "/shape.jpg");
+    });
+}
+
+// With the disk full, every writer reports failure and leaves the file it would have
+// replaced as it was: no empty file, no file beside it.
+void TestDocument::fullDiskKeepsEveryFile()
+{
+    QFETCH(QString, target);
+    QFETCH(Writer, write);
+    const QString file = path(target);
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    writeAll(file, "old");
+    const QStringList before = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files);
+
+    QString error;
+    bool written = false;
+    {
+        const FileSizeLimit full(16);
+        QVERIFY(full.ok());
+        written = write(m_dir->path(), &error);
+    }
+    QVERIFY(!written);
+    QCOMPARE(readAll(file), QByteArray("old"));
+    QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files), before);
+    if (target != "applications/bartally.desktop" && target != "shape.jpg")
+        QVERIFY2(error.contains("File too large"), qPrintable(error));
+
+    QVERIFY(write(m_dir->path(), &error)); // with room again, the same write succeeds
+    QVERIFY(readAll(file) != "old");
+}
+
+void TestDocument::forgedSizesRefused_data()
+{
+    // `bytes` goes to the file; `size`, when larger, makes it that long (sparse).
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");
+
+    GridClass grid;
+    setupNewSheet(grid, {}, {});
+    const QByteArray block = grid.saveToBytes();
+    const QByteArray params = "a\r\n";
+    QTest::newRow("file far larger than any list")
+        << lengthPrefix(qint32(block.size())) + block << MaxDocumentFileSize + 1 << "文件过大";
+    QTest::newRow("parameter block of a megabyte")
+        << lengthPrefix(qint32(block.size())) + block + lengthPrefix(1 << 20)
+            + QByteArray(1 << 20, 'a')
+        << qint64(0) << "超过上限";
+    QTest::newRow("grid length of two gigabytes")
+        << lengthPrefix(std::numeric_limits<qint32>::max()) + block << qint64(0) << "超出文件末尾";
+
+    // The grid's own header: ten million rows; then a spreadsheet's height and all the
+    // columns a spreadsheet has, in a stream of some 100 KB that holds no cell.
+    auto forgedGrid = [&](int rows, int columns) {
+        QCborArray columnList;
+        for (int c = 0; c < columns; ++c)
+            columnList << QCborArray {73, 73, true, 0};
+        const QCborMap body {{1, QCborArray {rows, columns, 1, 1, 19, "宋体", 9}}, {3, columnList}};
+        const QByteArray stream = QCborArray {"BarTallyGrid", 1, body}.toCborValue().toCbor();
+        return lengthPrefix(qint32(stream.size())) + stream + lengthPrefix(3) + params;
+    };
+    QTest::newRow("ten million rows") << forgedGrid(10'000'000, 19) << qint64(0) << "超出范围";
+    QTest::newRow("a spreadsheet's rows and columns")
+        << forgedGrid(GridClass::MaxRows, GridClass::MaxColumns) << qint64(0) << "与数据长度";
+}
+
+void TestDocument::forgedSizesRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    QFile file(path("forged.BTL"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    if (size > bytes.size())
+        QVERIFY(file.resize(size));
+    file.close();
+
+    Document doc;
+    const ReadResult result = doc.open(path("forged.BTL"));
+    QCOMPARE(result.status, ReadStatus::Failed);
+    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    QVERIFY(result.error.contains(path("forged.BTL")));
+}
+
+// Bytes after the parameter list: the list opens whole, with a word about the rest.
+void TestDocument::trailingBytesWarned()
+{
+    Document doc;
+    doc.setupNew({}, {});
+    doc.sheet().setText(ColMember, 1, "柱");
+    QVERIFY(doc.saveAs(path("plan.BTL")));
+    writeAll(path("junk.BTL"), readAll(path("plan.BTL")) + "JUNK");
+
+    Document read;
+    ReadResult result = read.open(path("junk.BTL"));
+    QCOMPARE(result.status, ReadStatus::TrailingBytes);
+    QVERIFY(result.warning());
+    QVERIFY2(result.error.contains("4 字节"), qPrintable(result.error));
+    QVERIFY(result.error.contains(path("junk.BTL")));
+    QCOMPARE(read.sheet().text(ColMember, 1), QStringLiteral("柱"));
+    QCOMPARE(read.parameters, doc.parameters);
+    QVERIFY(read.hasFile());
+
+    // Short of parameters as well: both are said, and the gap in the list counts first.
+    GridClass sheet;
+    setupNewSheet(sheet, {}, {});
+    writeAll(path("both.BTL"), documentBytes(sheet, {"工程"}) + "JUNK");
+    result = read.open(path("both.BTL"));
+    QCOMPARE(result.status, ReadStatus::MissingParameters);
+    QCOMPARE(result.error.count(path("both.BTL")), 2);
+}
+
+// Nothing is written that the reader would refuse.
+void TestDocument::writerKeepsToReaderLimits()
+{
+    Document doc;
+    doc.setupNew({}, {});
+    doc.parameters[0] = QString(MaxParameterBlockSize, u'x');
+    QString error;
+    QVERIFY(!doc.saveAs(path("long.BTL"), &error));
+    QVERIFY2(error.contains("过大"), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(path("long.BTL")));
+
+    doc.parameters[0] = "工程";
+    doc.sheet().setColumnCount(40);
+    doc.sheet().setRowCount(GridClass::MaxRows);
+    QVERIFY(!doc.saveAs(path("wide.BTL"), &error));
+    doc.sheet().setColumnCount(30);
+    QVERIFY(doc.saveAs(path("tall.BTL"), &error));
+    Document read;
+    QCOMPARE(read.open(path("tall.BTL")).status, ReadStatus::Ok);
+    QCOMPARE(read.sheet().rowCount(), GridClass::MaxRows);
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

@@ -440,7 +440,7 @@ void TestGrid::readerRejectsDamage_data()
     for (int c = 0; c < 100; ++c)
         far << c << "x" << 0 << 0;
     row("forged size", stream(body(validGeometry(GridClass::MaxRows, 100), columns(100), {far})),
-        "表格尺寸与数据长度不符");
+        "与数据长度");
     row("trailing bytes", plain + '\0', "多余的字节");
     // An array header that claims 2^32 elements in place of the empty cell list.
     QByteArray forged = plain;

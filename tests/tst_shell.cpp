@@ -613,24 +613,36 @@ void TestShell::alreadyOpen()
     QCOMPARE(m_main->activeChild(), opened);
 }
 
+enum class Fault { SheetCutShort, SheetForged, ParametersCutShort, ParametersMissing };
+Q_DECLARE_METATYPE(Fault)
+
 void TestShell::faultyFile_data()
 {
-    QTest::addColumn<bool>("sheetReadable");
-    QTest::newRow("cut short") << false;
-    QTest::newRow("parameters missing") << true;
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("sheet cut short") << Fault::SheetCutShort;
+    QTest::newRow("sheet of forged size") << Fault::SheetForged;
+    QTest::newRow("parameters cut short") << Fault::ParametersCutShort;
+    QTest::newRow("parameters missing") << Fault::ParametersMissing;
 }
 
-// A file that reads with a fault opens with the reader's message. When its sheet could not
-// be read whole, the document no longer has the file: saving asks for a name.
+// A file that reads with a fault shows the reader's message. One whose sheet could not be
+// read leaves no window. One read in part keeps what was read, but no longer has the file:
+// saving asks for a name. One merely short of parameters is opened and saved in place.
 void TestShell::faultyFile()
 {
-    QFETCH(bool, sheetReadable);
+    QFETCH(Fault, fault);
     const QString path = home("plan.BTL");
     GridClass sheet;
     setupNewSheet(sheet, {}, {});
     QByteArray bytes = documentBytes(sheet, {QStringLiteral("工程")});
-    if (!sheetReadable)
+    if (fault == Fault::SheetCutShort)
         bytes.chop(bytes.size() / 2);
+    if (fault == Fault::ParametersCutShort)
+        bytes.chop(2);
+    if (fault == Fault::SheetForged) {
+        // The grid block claims a gigabyte that is not there.
+        bytes = QByteArray("\0\0\0\x40", 4) + bytes.mid(4);
+    }
     writeAll(path, bytes);
     start();
 
@@ -639,15 +651,23 @@ void TestShell::faultyFile()
     press(Qt::Key_O, Qt::ControlModifier);
     QVERIFY(message->shown);
     QVERIFY2(message->text.contains(path), qPrintable(message->text));
+    const bool opened = fault == Fault::ParametersMissing;
+    QCOMPARE(m_main->recentFiles().paths().contains(path), opened);
     TFrmChild *child = m_main->activeChild();
+    if (fault == Fault::SheetCutShort || fault == Fault::SheetForged) {
+        QVERIFY(!child);
+        QVERIFY(m_main->documents().isEmpty());
+        QVERIFY(!action("MenSave")->isEnabled());
+        QCOMPARE(readAll(path), bytes);
+        return;
+    }
     QVERIFY(child);
     QCOMPARE(child->caption(), path);
-    QCOMPARE(m_main->recentFiles().paths().contains(path), sheetReadable);
 
     const SeenPtr saveDialog = chooseFile(this, QString());
     press(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(saveDialog->shown, !sheetReadable);
-    if (sheetReadable) {
+    QCOMPARE(saveDialog->shown, !opened);
+    if (opened) {
         QVERIFY(readAll(path) != bytes); // written in place, with its sheet whole
         QCOMPARE(memberInFile(path), QString());
     } else {

@@ -7,11 +7,11 @@
 // Empty lines and lines starting with "#" are skipped.
 
 #include "document/GridClass.h"
+#include "fileio/SafeFile.h"
 #include "library/SpecTable.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cstdio>
@@ -111,10 +111,10 @@ void fillTable(document::GridClass &table, const QList<Spec> &specs)
 bool writeTable(const QString &path, const document::GridClass &table, QString &error)
 {
     const QByteArray bytes = table.saveToBytes();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString why;
+    if (fileio::writeFile(path, bytes, &why))
         return true;
-    error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    error = QStringLiteral("cannot write %1: %2").arg(path, why);
     return false;
 }
 

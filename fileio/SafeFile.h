@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QSaveFile;
+
+// Whole-file reads with a size limit and whole-file writes that never cost the previous
+// file. Every file the programs write goes through here.
+namespace fileio {
+
+// Replaces `path` by `bytes`: the bytes go into a new file beside it, which is forced to
+// disk and renamed over the target only when every write succeeded. On failure the target
+// is as it was and `reason` (when given) holds the system's word for what went wrong.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+
+// Opens a QSaveFile for a writer that streams into it; finish with commit().
+bool open(QSaveFile &file, QString *reason = nullptr);
+// Ends a QSaveFile: flushes its buffer, forces it to disk and renames it over the target,
+// each step checked; any failure discards the new file and leaves the target untouched.
+// (QSaveFile::commit() alone misses a failure of the final flush, so a small file that
+// could not be written would replace the target empty.)
+bool commit(QSaveFile &file, QString *reason = nullptr);
+// Ends a QSaveFile whose writer failed: the new file goes, the target stays untouched.
+void discard(QSaveFile &file);
+
+// Reads a whole file of at most `limit` bytes. A larger file is refused from its size
+// before anything is read; a file that grows while being read is refused too.
+enum class ReadFault { None, Open, TooLarge, Read };
+ReadFault readFile(const QString &path, qint64 limit, QByteArray &bytes, QString *reason = nullptr);
+
+// "文件过大（N 字节，上限 M 字节）" and the like, for messages that name the file themselves.
+QString tooLargeText(qint64 size, qint64 limit);
+
+} // namespace fileio
