@@ -26,11 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     if (sheet.rowCount() > 0 && sheet.columnCount() < document::SystemColumnCount)
         std::abort();
+    // The writer refuses what the reader would (a sheet near the size limit whose stream
+    // shrank on rewriting); whatever it writes must read back.
+    const QByteArray rewritten = document::documentBytes(sheet, parameters);
+    if (rewritten.isEmpty())
+        return 0;
     document::GridClass back;
     QStringList backParameters;
     const document::ReadResult again = document::readDocumentBytes(
-        document::documentBytes(sheet, parameters), QStringLiteral("again.BTL"), back,
-        backParameters);
+        rewritten, QStringLiteral("again.BTL"), back, backParameters);
     // Undecodable bytes in the parameters may come back in another form; their number may not.
     if (again.status == document::ReadStatus::Failed || back.columnCount() != sheet.columnCount()
         || backParameters.size() != parameters.size())

@@ -26,12 +26,12 @@ QString xdgFolder(const char *variable, const QString &fallback)
 // Empty on success, else why `source` could not be put at `target`.
 QString copyReplacing(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString());
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString());
+    // Our font and its fontconfig file are small; a font is never near this.
+    constexpr qint64 kMaxCopied = 64 << 20;
+    QByteArray bytes;
+    QString readError;
+    if (fileio::readFile(source, kMaxCopied, bytes, &readError) != fileio::ReadFault::None)
+        return QStringLiteral("无法读取文件 %1：%2").arg(source, readError);
 
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))

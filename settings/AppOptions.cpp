@@ -9,10 +9,9 @@ namespace settings {
 AppOptions LoadConfig(const QString &iniPath)
 {
     IniFile ini(iniPath);
-    if (!ini.exists())
+    // A file that cannot be read (or is far too large to be one) counts as no file.
+    if (!ini.exists() || !ini.load())
         return {};
-    // A file that cannot be read counts as empty: every key takes its default.
-    ini.load();
 
     // The same section as "System"; names match without regard to case.
     const QStringView section = u"system";

@@ -1,8 +1,15 @@
 #include "document/Document.h"
 
+#include "ForgedFiles.h"
+
 #include <QDir>
 #include <QImage>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 // Runs the real bartally-cli and checks what a script would see.
 class TestCli : public QObject
@@ -18,6 +25,7 @@ private slots:
     void importCells();
     void importRowCount_data();
     void importRowCount();
+    void dumpMissingParameters_data();
     void dumpMissingParameters();
     void dumpGridFile_data();
     void dumpGridFile();
@@ -32,6 +40,10 @@ private slots:
     void shapePicture();
     void errors_data();
     void errors();
+    void fullDisk_data();
+    void fullDisk();
+    void fullOutput_data();
+    void fullOutput();
 };
 
 namespace {
@@ -44,9 +56,13 @@ struct Run
 };
 
 // Runs with BARTALLY_HOME set to `home`, so no Layout.sys beside the binary counts.
-Run runCli(const QStringList &args, const QString &home)
+// `prepare` may change the process before it starts.
+Run runCli(const QStringList &args, const QString &home,
+    const std::function<void(QProcess &)> &prepare = {})
 {
     QProcess process;
+    if (prepare)
+        prepare(process);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("BARTALLY_HOME"), home);
     process.setProcessEnvironment(environment);
@@ -54,6 +70,19 @@ Run runCli(const QStringList &args, const QString &home)
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The program runs as on a full disk: no file of its may grow beyond 64 bytes (a write
+// past that fails with EFBIG, SIGXFSZ ignored). Its pipes are not files and stay open.
+void onFullDisk(QProcess &process)
+{
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -286,22 +315,39 @@ void TestCli::importRowCount()
     QCOMPARE(dumpedLines[lines], dumpLine("m" + QByteArray::number(lines) + "\tb"));
 }
 
+void TestCli::dumpMissingParameters_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QByteArray>("after"); // bytes after the parameter list
+    QTest::addColumn<QString>("warning");
+    const QStringList all = document::splitParameters(
+        QString::fromUtf16(document::NewDocumentParameters));
+    QTest::newRow("parameters missing")
+        << QStringList {"工程"} << QByteArray() << u" 的工程参数不完整"_s;
+    QTest::newRow("bytes after the parameters")
+        << all << QByteArray("JUNK") << u" 在工程参数之后还有 4 字节不明数据"_s;
+}
+
+// The file is read and printed; what is wrong with it goes to standard error.
 void TestCli::dumpMissingParameters()
 {
+    QFETCH(QStringList, parameters);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, warning);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     document::GridClass sheet;
     document::setupNewSheet(sheet, {}, {});
     sheet.setText(1, 1, QStringLiteral("A1"));
     const QString file = dir.filePath(QStringLiteral("short.BTL"));
-    QVERIFY(writeFile(file, document::documentBytes(sheet, {QStringLiteral("工程")})));
+    QVERIFY(writeFile(file, document::documentBytes(sheet, parameters) + after));
 
     const Run dumped = runCli({"dump", "--params", file}, dir.path());
     QVERIFY2(dumped.err.startsWith(
-                 QStringLiteral("bartally-cli dump: 文件 %1 的工程参数不完整").arg(file).toUtf8()),
+                 (QStringLiteral("bartally-cli dump: 文件 %1").arg(file) + warning).toUtf8()),
         dumped.err.constData());
     QVERIFY(dumped.out.contains('\n' + dumpLine("A1") + '\n'));
-    QVERIFY(dumped.out.endsWith("\n[params]\n工程\n"));
+    QVERIFY(dumped.out.endsWith("\n[params]\n" + parameters.join(u'\n').toUtf8() + '\n'));
     QCOMPARE(dumped.status, 0);
 }
 
@@ -565,6 +611,14 @@ void TestCli::errors_data()
         "bartally-cli dump: 文件 @in 无法读取：数据块长度为负数");
     row("dump of a damaged sheet", {"dump", "@in"}, QByteArray("\x03\0\0\0abc\0\0\0\0", 11), 1,
         "bartally-cli dump: 文件 @in 无法读取：表格数据损坏");
+    // Declared sizes are checked against the bytes present before anything is printed.
+    row("dump of ten million rows", {"dump", "@in"}, forged::barList(10'000'000, 19), 1,
+        "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，数值超出范围");
+    row("dump of a spreadsheet's rows and columns", {"dump", "@in"},
+        forged::barList(1'048'576, 16'384), 1,
+        "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，表格尺寸 1048576 行 × 16384 列与数据长度");
+    row("recalc of ten million rows", {"recalc", "@in", "-o", "@out.BTL"},
+        forged::barList(10'000'000, 19), 1, "bartally-cli recalc: 文件 @in 无法读取：表格数据损坏");
     row("import of a missing file", {"import", "@none.tsv", "-o", "@out.BTL"}, none, 1,
         "bartally-cli import: cannot read @none.tsv: ");
     row("import of too many fields", {"import", "@in", "-o", "@out.BTL"},
@@ -690,6 +744,81 @@ void TestCli::errors()
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.status, status);
     QVERIFY(!QFile::exists(folder + QStringLiteral("out.BTL")));
+}
+
+void TestCli::fullDisk_data()
+{
+    // "@" stands for the test's folder; @in.BTL holds a new bar list, @in.tsv a line of
+    // text, and the output named last, out.*, holds "old" before the run.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("output");
+    const QString shapes = QStringLiteral(BARTALLY_SHAPES);
+    QTest::newRow("new") << QStringList {"new", "-o", "@out.BTL"} << "out.BTL";
+    QTest::newRow("import") << QStringList {"import", "@in.tsv", "-o", "@out.BTL"} << "out.BTL";
+    QTest::newRow("recalc") << QStringList {"recalc", "@in.BTL", "-o", "@out.BTL"} << "out.BTL";
+    QTest::newRow("recalc as text")
+        << QStringList {"recalc", "@in.BTL", "-o", "@out.tsv"} << "out.tsv";
+    QTest::newRow("shape picture") << QStringList {"shape", "11", "--set", "L=1000", "-o",
+        "@out.jpg", "--library", shapes} << "out.jpg";
+}
+
+// A full disk fails the command with the file and the system's reason, and the file it
+// would have replaced keeps every byte.
+void TestCli::fullDisk()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    document::Document doc;
+    doc.setupNew({}, {});
+    QVERIFY(doc.saveAs(folder + "in.BTL"));
+    QVERIFY(writeFile(folder + "in.tsv", "柱\t1\n"));
+    QVERIFY(writeFile(folder + output, "old"));
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    for (QString &arg : args)
+        arg.replace(u'@', folder);
+
+    const Run run = runCli(args, dir.path(), onFullDisk);
+    QCOMPARE(run.status, 1);
+    const QString error = QString::fromUtf8(run.err);
+    QVERIFY2(error.contains(folder + output) && error.contains("File too large"),
+        qPrintable(error));
+    QFile kept(folder + output);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+}
+
+void TestCli::fullOutput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    const QString shapes = QStringLiteral(BARTALLY_SHAPES);
+    QTest::newRow("calc") << QStringList {"calc", "1+2"};
+    QTest::newRow("shapes") << QStringList {"shapes", "--library", shapes};
+    QTest::newRow("shape") << QStringList {"shape", "11", "--set", "L=1", "--library", shapes};
+    QTest::newRow("dump") << QStringList {"dump", "@in.BTL"};
+    QTest::newRow("recalc") << QStringList {"recalc", "@in.BTL"};
+}
+
+// What could not be printed is a failure, not a success with nothing to show.
+void TestCli::fullOutput()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    document::Document doc;
+    doc.setupNew({}, {});
+    QVERIFY(doc.saveAs(folder + "in.BTL"));
+    for (QString &arg : args)
+        arg.replace(u'@', folder);
+
+    const Run run = runCli(args, dir.path(),
+        [](QProcess &process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -7,11 +7,10 @@
 #include "shell/FileAssociation.h"
 
 #include "FileSizeLimit.h"
+#include "ForgedFiles.h"
 
 #include <functional>
 
-#include <QCborArray>
-#include <QCborMap>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -559,7 +558,6 @@ void TestDocument::forgedSizesRefused_data()
     GridClass grid;
     setupNewSheet(grid, {}, {});
     const QByteArray block = grid.saveToBytes();
-    const QByteArray params = "a\r\n";
     QTest::newRow("file far larger than any list")
         << lengthPrefix(qint32(block.size())) + block << MaxDocumentFileSize + 1 << "文件过大";
     QTest::newRow("parameter block of a megabyte")
@@ -571,17 +569,9 @@ void TestDocument::forgedSizesRefused_data()
 
     // The grid's own header: ten million rows; then a spreadsheet's height and all the
     // columns a spreadsheet has, in a stream of some 100 KB that holds no cell.
-    auto forgedGrid = [&](int rows, int columns) {
-        QCborArray columnList;
-        for (int c = 0; c < columns; ++c)
-            columnList << QCborArray {73, 73, true, 0};
-        const QCborMap body {{1, QCborArray {rows, columns, 1, 1, 19, "宋体", 9}}, {3, columnList}};
-        const QByteArray stream = QCborArray {"BarTallyGrid", 1, body}.toCborValue().toCbor();
-        return lengthPrefix(qint32(stream.size())) + stream + lengthPrefix(3) + params;
-    };
-    QTest::newRow("ten million rows") << forgedGrid(10'000'000, 19) << qint64(0) << "超出范围";
+    QTest::newRow("ten million rows") << forged::barList(10'000'000, 19) << qint64(0) << "超出范围";
     QTest::newRow("a spreadsheet's rows and columns")
-        << forgedGrid(GridClass::MaxRows, GridClass::MaxColumns) << qint64(0) << "与数据长度";
+        << forged::barList(GridClass::MaxRows, GridClass::MaxColumns) << qint64(0) << "与数据长度";
 }
 
 void TestDocument::forgedSizesRefused()

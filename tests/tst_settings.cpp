@@ -147,6 +147,7 @@ private slots:
     void writesKeepEveryOtherLine();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void oversizeFileIsNotRead();
 
     void loadConfig_data();
     void loadConfig();
@@ -468,6 +469,28 @@ void TestSettings::failedWriteKeepsOldFile()
     QCOMPARE(options, before);
     if (place == u"read-only")
         QCOMPARE(readBytes(path), old);
+}
+
+// A settings file far larger than any real one is refused from its size: nothing of it is
+// read, the options are the defaults, and a write of one key does not replace it.
+void TestSettings::oversizeFileIsNotRead()
+{
+    const QString path = settings::configPath();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[System]\r\nRowHigh=30\r\n");
+        QVERIFY(file.resize(IniFile::MaxFileSize + 1)); // sparse
+    }
+    IniFile ini(path);
+    QString error;
+    QVERIFY(!ini.load(&error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(u"文件过大"),
+        qPrintable(error));
+    QVERIFY(!ini.contains(u"System", u"RowHigh"));
+    QCOMPARE(settings::LoadConfig(path), settings::LoadConfig(path + ".none")); // no file
+    QVERIFY(!IniFile::writeValue(path, u"System", u"RowHigh", u"20"_s));
+    QCOMPARE(QFileInfo(path).size(), IniFile::MaxFileSize + 1);
 }
 
 void TestSettings::loadConfig_data()

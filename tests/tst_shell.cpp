@@ -5,6 +5,8 @@
 #include "document/Layout.h"
 #include "settings/IniFile.h"
 
+#include "FileSizeLimit.h"
+
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -71,6 +73,8 @@ private slots:
     void autoSave_data();
     void autoSave();
     void startupFileAndAssociation();
+    void fullDiskKeepsFileAndChanges();
+    void unreadableSettingsAreReported();
 };
 
 void TestShell::startupState_data()
@@ -728,6 +732,76 @@ void TestShell::startupFileAndAssociation()
     QVERIFY(readAll(desktop).contains(
         "Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\" %f\n"));
     QVERIFY(QFileInfo::exists(m_xdg.filePath(QStringLiteral("mime/packages/bartally-btl.xml"))));
+}
+
+// Saving onto a full disk says why and loses nothing: the file keeps its old bytes, the
+// document keeps its changes and stays modified. Auto-save goes the same way.
+void TestShell::fullDiskKeepsFileAndChanges()
+{
+    const QString path = home("plan.BTL");
+    writeDocument(path);
+    writeAll(home("SteelConfig.ini"), "[System]\r\nSaveTime=2\r\n");
+    start();
+    TFrmChild *child = m_main->openDocument(path);
+    QVERIFY(child);
+    typeInto(child, ColMember, 1, QStringLiteral("梁"));
+    const QByteArray before = readAll(path);
+    const QStringList files = QDir(home()).entryList(QDir::Files);
+
+    SeenPtr saved, autoSaved;
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        saved = answer(this, QMessageBox::Ok);
+        press(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(saved->shown);
+
+        QTimer *timer = child->autoSaveTimer();
+        autoSaved = answer(this, QMessageBox::Ok, [timer] { timer->setInterval(2 * 60000); });
+        timer->start(10);
+        QTRY_VERIFY(autoSaved->shown);
+    }
+    for (const SeenPtr &message : {saved, autoSaved}) {
+        QVERIFY2(message->text.contains(path) && message->text.contains("保存失败")
+                && message->text.contains("File too large"),
+            qPrintable(message->text));
+    }
+    QVERIFY(child->document().modified);
+    QCOMPARE(child->sheet().text(ColMember, 1), QStringLiteral("梁"));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(home()).entryList(QDir::Files), files);
+
+    press(Qt::Key_S, Qt::ControlModifier); // with room again
+    QCOMPARE(memberInFile(path), QStringLiteral("梁"));
+    QVERIFY(!child->document().modified);
+}
+
+// A settings file far beyond any real one is not read: the program starts with its
+// defaults, says which file is wrong, and does not write over it when it ends.
+void TestShell::unreadableSettingsAreReported()
+{
+    const QString ini = home("SteelConfig.ini");
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[System]\r\nRowHigh=30\r\n");
+        QVERIFY(file.resize(settings::IniFile::MaxFileSize + 1)); // sparse
+    }
+    const SeenPtr message = answer(this, QMessageBox::Ok);
+    m_main = std::make_unique<TFrmMain>();
+    m_main->show(); // the message comes once the window is up
+    QTRY_VERIFY(message->shown);
+    QVERIFY2(message->text.contains(ini) && message->text.contains("文件过大"),
+        qPrintable(message->text));
+    TFrmChild *child = newDocument();
+    QCOMPARE(child->sheet().defaultRowHeight(), 22); // the default, not 30
+
+    writeDocument(home("plan.BTL"));
+    QVERIFY(m_main->openDocument(home("plan.BTL"))); // the recent list changes
+    child->document().modified = false;
+    m_main->close();
+    m_main.reset();
+    QCOMPARE(QFileInfo(ini).size(), settings::IniFile::MaxFileSize + 1);
 }
 
 QTEST_MAIN(TestShell)

@@ -6,6 +6,7 @@
 #include "library/Spec.h"
 #include "library/SpecTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 
 using namespace document;
 using library::TFrmSpec;
+using namespace Qt::Literals::StringLiterals;
 
 // The steel specification table and its dialog, over a fresh program folder.
 class TestSpec : public ShellFixture
@@ -33,6 +35,7 @@ private slots:
     void pickIntoSheetRow_data();
     void pickIntoSheetRow();
     void savedWhileFilteredKeepsHiddenRows();
+    void unreadableFileIsNotReplacedUnasked_data();
     void unreadableFileIsNotReplacedUnasked();
     void doubleClickInGradePicks();
 
@@ -243,23 +246,46 @@ void TestSpec::savedWhileFilteredKeepsHiddenRows()
     }
 }
 
+void TestSpec::unreadableFileIsNotReplacedUnasked_data()
+{
+    QTest::addColumn<qint64>("size"); // the file is made this long (sparse) after its text
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a table") << qint64(0) << u"表格数据损坏"_s;
+    QTest::newRow("far too large") << library::MaxSpecFileSize + 1 << u"文件过大"_s;
+}
+
+// A table file that cannot be read is named when the dialog opens, shows as the empty
+// table, and is replaced only when the user says so.
 void TestSpec::unreadableFileIsNotReplacedUnasked()
 {
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
     const QString path = library::specFilePath();
+    auto fileBytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(64) + QByteArray::number(file.size())
+                                              : QByteArray();
+    };
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a table");
+        if (size > 0)
+            QVERIFY(file.resize(size));
     }
+    const QByteArray before = fileBytes();
     TFrmSpec dialog(TFrmSpec::Use::Maintain, nullptr);
     QCOMPARE(dialog.table().rowCount(), 1 + library::SpecEmptyRows); // shown as the empty table
+    const SeenPtr message = answer(this, QMessageBox::Ok);
+    dialog.show();
+    QTRY_VERIFY(message->shown);
+    QVERIFY2(message->text.contains(QDir::toNativeSeparators(path)) && message->text.contains(reason),
+        qPrintable(message->text));
+
     QAction *save = dialog.popupMenu()->findChild<QAction *>("PmenSave");
     answer(this, QMessageBox::No);
     save->trigger();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("not a table"));
-    file.close();
+    QCOMPARE(fileBytes(), before);
     answer(this, QMessageBox::Yes);
     save->trigger();
     GridClass table;
