@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <climits>
+
 namespace document {
 
 namespace {
@@ -55,6 +58,16 @@ QList<QStringList> splitTable(const QString &text)
     return rows;
 }
 
+// A pasted block is held dense, cell by cell: what the clipboard brings may not make it
+// much larger than the bytes justify, however many rows and columns it claims.
+bool fitsBlock(qint64 rows, qint64 columns, qint64 bytes)
+{
+    constexpr qint64 kBaseCells = 4'000'000;
+    constexpr qint64 kCellsPerByte = 16;
+    return rows <= GridClass::MaxRows && columns <= GridClass::MaxColumns
+        && rows * columns <= kBaseCells + kCellsPerByte * bytes;
+}
+
 } // namespace
 
 QString blockToText(const CellBlock &block)
@@ -77,7 +90,10 @@ CellBlock blockFromText(const QString &text)
     CellBlock block;
     block.rows = int(rows.size());
     for (const QStringList &row : rows)
-        block.columns = std::max(block.columns, int(row.size()));
+        block.columns = std::max(block.columns, int(std::min<qsizetype>(row.size(), INT_MAX)));
+    // Ragged text (many short lines and one very long one) cannot be pasted as a block.
+    if (!fitsBlock(block.rows, block.columns, text.size()))
+        return {};
     block.cells.resize(size_t(block.rows) * size_t(block.columns));
     for (int r = 0; r < block.rows; ++r) {
         for (int c = 0; c < rows[r].size(); ++c)
@@ -119,6 +135,13 @@ bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &bloc
     GridClass copy;
     if (!copy.loadFromBytes(bytes, error))
         return false;
+    if (!fitsBlock(copy.rowCount(), copy.columnCount(), bytes.size())) {
+        if (error)
+            *error = QStringLiteral("复制的单元格区域（%1 行 × %2 列）与数据长度不符")
+                         .arg(copy.rowCount())
+                         .arg(copy.columnCount());
+        return false;
+    }
     block = copy.copyBlock(QRect(0, 0, copy.columnCount(), copy.rowCount()),
         GridClass::ResolveStyles | GridClass::WithRowHeights | GridClass::WithMerges);
     QHash<int, int> pictures;

@@ -16,12 +16,14 @@ inline constexpr char CellsMimeType[] = "application/x-bartally-cells";
 // Cells separated by tabs, rows by line breaks; a cell holding a tab, a line break or a
 // double quote is put in double quotes with its quotes doubled.
 QString blockToText(const CellBlock &block);
+// Empty when the text would make a block far larger than itself (ragged lines).
 CellBlock blockFromText(const QString &text);
 
 // The full form is a grid stream of just the copied cells, their pictures renumbered.
 QByteArray copyCells(const GridClass &grid, const QRect &area);
 // Reads the full form; the pictures of image cells are added to `target` and the cells
-// point at them. False, with the reason, when the bytes are not a valid copy.
+// point at them. False, with the reason, when the bytes are not a valid copy or claim far
+// more cells than they hold.
 bool readCopiedCells(
     const QByteArray &bytes, GridClass &target, CellBlock &block, QString *error = nullptr);
 

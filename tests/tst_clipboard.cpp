@@ -1,5 +1,7 @@
 #include "document/CellClipboard.h"
 
+#include "ForgedFiles.h"
+
 #include <QtTest>
 
 using namespace document;
@@ -15,6 +17,7 @@ private slots:
     void textFromSpreadsheets();
     void fullFormKeepsEverything();
     void fullFormRejectsOtherBytes();
+    void raggedTextIsNoBlock();
 };
 
 namespace {
@@ -139,6 +142,22 @@ void TestClipboard::fullFormRejectsOtherBytes()
     QVERIFY(!readCopiedCells("KZ1\t2\n", target, block, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(target.pictureCount(), 0);
+
+    // A copy that claims a spreadsheet's height of empty cells in a few hundred bytes would
+    // be held cell by cell.
+    QVERIFY(!readCopiedCells(forged::gridStream(GridClass::MaxRows, 19), target, block, &error));
+    QVERIFY2(error.contains("与数据长度不符"), qPrintable(error));
+}
+
+// Text of many short lines and one long one is no block: held dense, it would take
+// rows × the longest line.
+void TestClipboard::raggedTextIsNoBlock()
+{
+    const QString ragged = QString(200'000, u'\n') + QString(200'000, u'\t');
+    const CellBlock block = blockFromText(ragged);
+    QCOMPARE(block.rows, 0);
+    QVERIFY(block.cells.empty());
+    QCOMPARE(blockFromText(QString(3, u'\n') + QString(3, u'\t')).cells.size(), size_t(16));
 }
 
 QTEST_GUILESS_MAIN(TestClipboard)
