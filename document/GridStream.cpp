@@ -520,8 +520,11 @@ bool GridReader::readGeometry()
     int columns = 0;
     if (!enterArray(n) || n != 7)
         return fail(QStringLiteral("表格尺寸格式错误"));
-    if (!readInt(0, GridClass::MaxRows, m_g.rowCount) || !readInt(0, GridClass::MaxColumns, columns)
-        || !readInt(0, GridClass::MaxColumns, m_g.fixedRows)
+    if (!readInt(0, GridClass::MaxRows, m_g.rowCount))
+        return fail(QStringLiteral("表格行数无效（上限 %1）").arg(GridClass::MaxRows));
+    if (!readInt(0, GridClass::MaxColumns, columns))
+        return fail(QStringLiteral("表格列数无效（上限 %1）").arg(GridClass::MaxColumns));
+    if (!readInt(0, GridClass::MaxColumns, m_g.fixedRows)
         || !readInt(0, GridClass::MaxColumns, m_g.fixedColumns)
         || !readInt(0, GridClass::MaxSize, m_g.defaultRowHeight) || !readText(m_g.defaultFontName)
         || !readInt(1, kMaxFontSize, m_g.defaultFontSize))

@@ -613,7 +613,7 @@ void TestCli::errors_data()
         "bartally-cli dump: 文件 @in 无法读取：表格数据损坏");
     // Declared sizes are checked against the bytes present before anything is printed.
     row("dump of ten million rows", {"dump", "@in"}, forged::barList(10'000'000, 19), 1,
-        "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，数值超出范围");
+        "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，表格行数无效（上限 1048576）");
     row("dump of a spreadsheet's rows and columns", {"dump", "@in"},
         forged::barList(1'048'576, 16'384), 1,
         "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，表格尺寸 1048576 行 × 16384 列与数据长度");
