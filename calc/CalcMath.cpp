@@ -44,8 +44,8 @@ int quarterTurn(long double degrees)
 long double trigonometric(Kind kind, long double degrees, CalcFault &fault)
 {
     // Beyond some 10^18 degrees an angle is not known to a degree: where it lies within the
-    // turn is anyone's guess.
-    if (kAngleTolerance * std::fabs(degrees) > 1)
+    // turn is anyone's guess. (A NaN from an earlier fault ends here too.)
+    if (!(kAngleTolerance * std::fabs(degrees) <= 1))
         return failWith(CalcFault::Overflow, fault);
     constexpr long double kSin[4] = {0, 1, 0, -1};
     constexpr long double kCos[4] = {1, 0, -1, 0};
@@ -85,6 +85,8 @@ long double trigonometric(Kind kind, long double degrees, CalcFault &fault)
 // the same tolerance decides.
 long double cotangent(long double x, CalcFault &fault)
 {
+    if (!(kAngleTolerance * std::fabs(x) <= kPi / 180))
+        return failWith(CalcFault::Overflow, fault);
     const long double k = std::nearbyint(x / kPi);
     const long double tolerance = kAngleTolerance * std::max(std::fabs(x), kPi);
     if (std::fabs(x - k * kPi) <= tolerance)

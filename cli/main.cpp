@@ -32,8 +32,8 @@ const char *const kUsage
       "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
       "  shape   fill in a library shape's parameters (bartally-cli shape --help)\n";
 
-// Standard output is a pipe or file the caller reads: a full disk or a closed pipe that
-// swallowed what was printed is a failure, whatever the command thought.
+// Standard output is a file or pipe the caller reads: a full disk or a closed standard
+// output that swallowed what was printed is a failure, whatever the command thought.
 int checkedOutput(int status)
 {
     errno = 0;

@@ -18,6 +18,8 @@ inline constexpr char CellsMimeType[] = "application/x-bartally-cells";
 QString blockToText(const CellBlock &block);
 // Empty when the text would make a block far larger than itself (ragged lines).
 CellBlock blockFromText(const QString &text);
+inline constexpr char16_t RaggedTextMessage[]
+    = u"剪贴板中的文字行数与列数过多（各行长短悬殊），无法作为表格粘贴。";
 
 // The full form is a grid stream of just the copied cells, their pictures renumbered.
 QByteArray copyCells(const GridClass &grid, const QRect &area);

@@ -147,7 +147,13 @@ void TFrmChild::pasteCells()
     if (ours.isEmpty() || !readCopiedCells(ours, sheet(), block)) {
         if (!data->hasText())
             return;
-        block = textOverLooks(sheet(), at, blockFromText(data->text()));
+        const QString text = data->text();
+        block = blockFromText(text);
+        if (block.rows == 0 && !text.isEmpty()) {
+            showMessage(this, QString::fromUtf16(RaggedTextMessage));
+            return;
+        }
+        block = textOverLooks(sheet(), at, block);
     }
     if (block.rows <= 0 || block.columns <= 0)
         return;
@@ -332,8 +338,10 @@ void TFrmChild::insertFile()
         return;
     const ReadResult result = insertDocument(m_document, PGrid, path, m_host.progressSink());
     // The inserted file's parameters are not used: a gap in them is no news.
-    if (result.status == ReadStatus::Failed || result.status == ReadStatus::TrailingBytes)
+    if (result.status == ReadStatus::Failed)
         showMessage(this, result.error);
+    else if (result.trailingBytes > 0)
+        showMessage(this, result.error.section(u'\n', -1));
 }
 
 void TFrmChild::findNext(const QString &text)

@@ -130,6 +130,7 @@ ReadResult readDocumentBytes(
     upgradeBeforeParameters(sheet);
     ReadResult result;
     if (!takeBlock(bytes, offset, MaxParameterBlockSize, block, what)) {
+        upgradeAfterParameters(sheet); // the window keeps the sheet: with every column
         result = failed(name, what);
         result.sheetRead = true;
         return result;
@@ -149,6 +150,7 @@ ReadResult readDocumentBytes(
     if (offset < bytes.size()) {
         if (result.status == ReadStatus::Ok)
             result.status = ReadStatus::TrailingBytes;
+        result.trailingBytes = bytes.size() - offset;
         faults << QStringLiteral("文件 %1 在工程参数之后还有 %2 字节不明数据，已忽略")
                       .arg(name)
                       .arg(bytes.size() - offset);

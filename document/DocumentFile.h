@@ -9,7 +9,8 @@ namespace document {
 class GridClass;
 
 // The bar-list file (*.BTL): the sheet's grid stream and the parameter list, each behind
-// a signed 32-bit little-endian length, nothing before, between or after.
+// a signed 32-bit little-endian length, nothing before or between; bytes after the list
+// are ignored with a warning.
 enum class ReadStatus {
     Ok,
     // Sheet and list were read, but the list lacks some of the first eight items (and
@@ -26,6 +27,7 @@ struct ReadResult
     ReadStatus status = ReadStatus::Ok;
     QString error; // names the file and the fault; one line per fault
     bool sheetRead = false; // the sheet block was read whole
+    qint64 trailingBytes = 0; // after the parameter list; the last line of `error` says so
     bool ok() const { return status == ReadStatus::Ok; }
     // Read, with something to tell the user.
     bool warning() const { return status != ReadStatus::Ok && status != ReadStatus::Failed; }

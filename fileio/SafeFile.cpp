@@ -1,6 +1,7 @@
 #include "fileio/SafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -43,6 +45,23 @@ QString syncToDisk(QSaveFile &file)
     Q_UNUSED(file);
 #endif
     return {};
+}
+
+// The rename is an entry of the folder: synced too, a crash soon after the save cannot
+// bring the old file back. The new file is in place either way, so a failure here is
+// no failure of the save.
+void syncFolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 // The system's word for a failed write. Qt has none after a short write that the retry
@@ -90,7 +109,10 @@ bool commit(QSaveFile &file, QString *reason)
         return discarded(file, writeError(file, errno), reason);
     if (const QString why = syncToDisk(file); !why.isEmpty())
         return discarded(file, why, reason);
-    return file.commit() || failed(reason, file.errorString());
+    if (!file.commit())
+        return failed(reason, file.errorString());
+    syncFolder(file.fileName());
+    return true;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)

@@ -6,7 +6,8 @@
 class QSaveFile;
 
 // Whole-file reads with a size limit and whole-file writes that never cost the previous
-// file. Every file the programs write goes through here.
+// file. Every file the programs write goes through here (the shape library's generator
+// aside, which writes through SQLite and renames the finished database).
 namespace fileio {
 
 // Replaces `path` by `bytes`: the bytes go into a new file beside it, which is forced to

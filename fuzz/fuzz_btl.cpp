@@ -22,15 +22,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QStringList parameters;
     const document::ReadResult result
         = document::readDocumentBytes(bytes, QStringLiteral("fuzz.BTL"), sheet, parameters);
+    // A sheet that was read, also before a later fault, has every system column.
+    if (result.sheetRead && sheet.rowCount() > 0
+        && sheet.columnCount() < document::SystemColumnCount)
+        std::abort();
     if (result.status == document::ReadStatus::Failed)
         return 0;
-    if (sheet.rowCount() > 0 && sheet.columnCount() < document::SystemColumnCount)
-        std::abort();
-    // The writer refuses what the reader would (a sheet near the size limit whose stream
-    // shrank on rewriting); whatever it writes must read back.
+    // The writer refuses only what the reader would: a sheet near the size limit whose
+    // stream shrank on rewriting, or parameters that grew past their limit on re-encoding.
+    // Whatever it writes must read back.
     const QByteArray rewritten = document::documentBytes(sheet, parameters);
-    if (rewritten.isEmpty())
+    if (rewritten.isEmpty()) {
+        QByteArray params;
+        for (const QString &item : parameters)
+            params += document::encodeText(item) + "\r\n";
+        if (params.size() <= document::MaxParameterBlockSize
+            && document::GridClass::fitsStream(
+                sheet.rowCount(), sheet.columnCount(), sheet.saveToBytes().size()))
+            std::abort();
         return 0;
+    }
     document::GridClass back;
     QStringList backParameters;
     const document::ReadResult again = document::readDocumentBytes(

@@ -200,6 +200,10 @@ void TFrmSpec::PmenPauseClick()
         if (!data->hasText())
             return;
         block = document::blockFromText(data->text());
+        if (block.rows == 0 && !data->text().isEmpty()) {
+            document::showMessage(this, QString::fromUtf16(document::RaggedTextMessage));
+            return;
+        }
     }
     if (block.rows > 0 && block.columns > 0)
         m_table.undoStack()->push(

@@ -95,8 +95,8 @@ void TFrmMain::storeRecentFiles()
 {
     settings::IniFile ini(settings::configPath());
     // Settings written meanwhile (by the options dialog) stay: only section File changes.
-    // A file that could not be read is left as it is.
-    if (!ini.load())
+    // A file that could not be read, at start-up or now, is left as it is.
+    if (!m_settingsError.isEmpty() || !ini.load())
         return;
     m_recent.store(ini);
     ini.save();

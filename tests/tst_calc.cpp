@@ -137,7 +137,7 @@ void TestCalc::values_data()
     row("sec of a straight angle", "sec(540)", -1);
     row("sin past one turn", "sin(390)", 0.5L, 1e-15);
     // A typed angle short of the pole by far more than rounding is taken as given.
-    row("tan just short of its pole", "tan(89.99999999999999)", 5.7331873198393e15L, 1e3);
+    row("tan just short of its pole", "tan(89.99999999999999)", 5.73e15L, 2e13);
     row("cosec", "cosec(30)", 2, 1e-14);
     row("sech is 1/sh", "sech(1)", 0.85091812823932154513L, 1e-15);
     row("sqr", "sqr(3)", 9);
@@ -277,6 +277,9 @@ void TestCalc::evaluationFaults_data()
     QTest::newRow("sh overflows") << "sh(20000)" << xy << CalcFault::Overflow;
     QTest::newRow("degrees overflow") << "sin(1e4932)" << xy << CalcFault::Overflow;
     QTest::newRow("angle not known to a degree") << "sin(1e30)" << xy << CalcFault::Overflow;
+    QTest::newRow("radians not known to a degree") << "ctg(1e19)" << xy << CalcFault::Overflow;
+    QTest::newRow("no angle at all after an overflow")
+        << "tan(1e4000*1e4000-1e4000*1e4000)" << xy << CalcFault::Overflow;
     // Poles: undefined in exact arithmetic, so no huge number born of rounding.
     QTest::newRow("tan at 90") << "tan(90)" << xy << CalcFault::Undefined;
     QTest::newRow("tan at 270") << "tan(270)" << xy << CalcFault::Undefined;

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -783,7 +785,8 @@ void TestCli::fullDisk()
     const Run run = runCli(args, dir.path(), onFullDisk);
     QCOMPARE(run.status, 1);
     const QString error = QString::fromUtf8(run.err);
-    QVERIFY2(error.contains(folder + output) && error.contains("File too large"),
+    QVERIFY2(error.contains(folder + output)
+            && error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
         qPrintable(error));
     QFile kept(folder + output);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -818,7 +821,8 @@ void TestCli::fullOutput()
     const Run run = runCli(args, dir.path(),
         [](QProcess &process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+        run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -17,6 +17,7 @@ private slots:
     void textFromSpreadsheets();
     void fullFormKeepsEverything();
     void fullFormRejectsOtherBytes();
+    void raggedTextIsNoBlock_data();
     void raggedTextIsNoBlock();
 };
 
@@ -149,15 +150,26 @@ void TestClipboard::fullFormRejectsOtherBytes()
     QVERIFY2(error.contains("与数据长度不符"), qPrintable(error));
 }
 
+void TestClipboard::raggedTextIsNoBlock_data()
+{
+    QTest::addColumn<int>("lines"); // short lines, then one line of `tabs` tabs
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<int>("rows"); // of the block; 0: no block
+    QTest::newRow("a few cells") << 3 << 3 << 4;
+    QTest::newRow("more columns than a spreadsheet") << 10 << 20'000 << 0;
+    QTest::newRow("a billion cells in a megabyte") << 1'000'000 << 1'000 << 0;
+}
+
 // Text of many short lines and one long one is no block: held dense, it would take
 // rows × the longest line.
 void TestClipboard::raggedTextIsNoBlock()
 {
-    const QString ragged = QString(200'000, u'\n') + QString(200'000, u'\t');
-    const CellBlock block = blockFromText(ragged);
-    QCOMPARE(block.rows, 0);
-    QVERIFY(block.cells.empty());
-    QCOMPARE(blockFromText(QString(3, u'\n') + QString(3, u'\t')).cells.size(), size_t(16));
+    QFETCH(int, lines);
+    QFETCH(int, tabs);
+    QFETCH(int, rows);
+    const CellBlock block = blockFromText(QString(lines, u'\n') + QString(tabs, u'\t'));
+    QCOMPARE(block.rows, rows);
+    QCOMPARE(block.cells.size(), size_t(rows) * size_t(rows ? tabs + 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(TestClipboard)

@@ -9,6 +9,8 @@
 #include "FileSizeLimit.h"
 #include "ForgedFiles.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include <QImage>
@@ -542,7 +544,7 @@ void TestDocument::fullDiskKeepsEveryFile()
     QCOMPARE(readAll(file), QByteArray("old"));
     QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files), before);
     if (target != "applications/bartally.desktop" && target != "shape.jpg")
-        QVERIFY2(error.contains("File too large"), qPrintable(error));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
 
     QVERIFY(write(m_dir->path(), &error)); // with room again, the same write succeeds
     QVERIFY(readAll(file) != "old");

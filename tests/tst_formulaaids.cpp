@@ -111,6 +111,10 @@ void TestFormulaAids::customFormulaFile()
 
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("unreadable")));
     QVERIFY(!customFormulaItems(dir.filePath(QStringLiteral("unreadable"))));
+
+    // Far larger than any list of formulas: refused from its size, unread.
+    QVERIFY(file.resize(64 << 20)); // sparse
+    QVERIFY(!customFormulaItems(path));
 }
 
 void TestFormulaAids::customFields_data()

@@ -6,6 +6,7 @@
 #include "settings/IniFile.h"
 
 #include "FileSizeLimit.h"
+#include "ForgedFiles.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -14,6 +15,9 @@
 #include <QProgressBar>
 #include <QToolBar>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace document;
 using shell::TFrmMain;
@@ -643,10 +647,8 @@ void TestShell::faultyFile()
         bytes.chop(bytes.size() / 2);
     if (fault == Fault::ParametersCutShort)
         bytes.chop(2);
-    if (fault == Fault::SheetForged) {
-        // The grid block claims a gigabyte that is not there.
-        bytes = QByteArray("\0\0\0\x40", 4) + bytes.mid(4);
-    }
+    if (fault == Fault::SheetForged) // a spreadsheet's rows and columns in 100 KB
+        bytes = forged::barList(GridClass::MaxRows, GridClass::MaxColumns);
     writeAll(path, bytes);
     start();
 
@@ -763,7 +765,7 @@ void TestShell::fullDiskKeepsFileAndChanges()
     }
     for (const SeenPtr &message : {saved, autoSaved}) {
         QVERIFY2(message->text.contains(path) && message->text.contains("保存失败")
-                && message->text.contains("File too large"),
+                && message->text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
             qPrintable(message->text));
     }
     QVERIFY(child->document().modified);
