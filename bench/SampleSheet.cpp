@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+using namespace grid;
+
 namespace bench {
 
 namespace {

@@ -2,7 +2,7 @@
 // an edit near the end, each painted into an image the size of a large window.
 #include "SampleSheet.h"
 
-#include "document/GridView.h"
+#include "grid/GridView.h"
 
 #include <QApplication>
 #include <QImage>
@@ -11,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace grid;
+
 namespace {
 
-using document::GridView;
+using grid::GridView;
 
 constexpr int kRows = 100'000;
 const QSize kViewSize(1400, 900);
@@ -41,7 +43,7 @@ void key(GridView &view, int key, Qt::KeyboardModifiers modifiers = {}, const QS
 
 void firstPaint(benchmark::State &state)
 {
-    document::GridClass &sheet = sample().sheet();
+    grid::GridClass &sheet = sample().sheet();
     GridView view;
     view.resize(kViewSize);
     view.show();
@@ -66,7 +68,7 @@ void repaint(benchmark::State &state)
 
 void jumpToLastRow(benchmark::State &state)
 {
-    document::GridClass &sheet = sample().sheet();
+    grid::GridClass &sheet = sample().sheet();
     GridView view;
     view.resize(kViewSize);
     view.show();

@@ -2,14 +2,16 @@
 
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
-#include "document/GridClass.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+
+using namespace grid;
 
 namespace calc {
 

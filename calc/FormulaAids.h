@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-namespace document {
+namespace grid {
 class GridClass;
-}
+} // namespace grid
 
 namespace calc {
 
@@ -28,7 +28,7 @@ std::optional<QString> insertionText(const QString &item);
 QString appendToEditorText(const QString &editorText, const QString &insertion);
 
 // The header, then one item per row with a formula: formula, "：", member name and weight.
-QStringList projectVariableItems(const document::GridClass &sheet);
+QStringList projectVariableItems(const grid::GridClass &sheet);
 
 inline constexpr char16_t CustomHeader[] = u"──变量名─────项目名称────计算公式────说明────";
 // The custom formula list: the header and the non-blank lines of Formula.dat (GBK), or
@@ -46,7 +46,7 @@ struct VariableSummary
     QString weight; // the sum of the rows' weights, "0.##"
 };
 // One line per distinct name of column 13, in the order of each name's last occurrence.
-std::vector<VariableSummary> variableSummary(const document::GridClass &sheet);
+std::vector<VariableSummary> variableSummary(const grid::GridClass &sheet);
 
 // The symbol grid: 13 rows of 17 cells (the last row shorter), and the special characters
 // as {caption, text}.

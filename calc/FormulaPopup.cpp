@@ -1,10 +1,10 @@
 #include "calc/FormulaPopup.h"
 
 #include "calc/FormulaAids.h"
-#include "document/GridClass.h"
-#include "document/GridCommands.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
+#include "grid/GridCommands.h"
+#include "grid/GridView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -72,7 +72,7 @@ bool isInside(const QWidget *widget, const QWidget *ancestor)
 
 } // namespace
 
-FormulaPopup::FormulaPopup(document::GridView *view, const QString &formulaFile)
+FormulaPopup::FormulaPopup(grid::GridView *view, const QString &formulaFile)
     : QTabWidget(view)
     , m_view(view)
     , m_formulaFile(formulaFile)
@@ -160,7 +160,7 @@ void FormulaPopup::focusChanged(QWidget *old, QWidget *now)
 void FormulaPopup::PageFunEnter()
 {
     LBxVar->clear();
-    if (document::GridClass *sheet = m_view->grid())
+    if (grid::GridClass *sheet = m_view->grid())
         LBxVar->addItems(projectVariableItems(*sheet));
     ListCustom->clear();
     // An unreadable file leaves the list empty; the other pages still work.
@@ -207,12 +207,12 @@ void FormulaPopup::insertCustom(const QString &entry)
     }
     const QString mark = fields[1];
     insertIntoEditor(fields[2].trimmed(), [this, mark] {
-        document::GridClass *sheet = m_view->grid();
+        grid::GridClass *sheet = m_view->grid();
         const int row = m_view->currentCell().y();
         if (sheet && sheet->contains(document::ColMark, row)
             && sheet->text(document::ColMark, row).trimmed().isEmpty()) {
             sheet->undoStack()->push(
-                document::CellsCommand::typing(sheet, document::ColMark, row, mark));
+                grid::CellsCommand::typing(sheet, document::ColMark, row, mark));
         }
     });
 }

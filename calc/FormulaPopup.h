@@ -7,9 +7,9 @@
 class QListWidget;
 class QListWidgetItem;
 
-namespace document {
+namespace grid {
 class GridView;
-}
+} // namespace grid
 
 namespace calc {
 
@@ -21,7 +21,7 @@ class FormulaPopup : public QTabWidget
     Q_OBJECT
 
 public:
-    FormulaPopup(document::GridView *view, const QString &formulaFile);
+    FormulaPopup(grid::GridView *view, const QString &formulaFile);
     ~FormulaPopup() override;
 
     // Shows the popup below `cell` (in the view's viewport) and focuses its list.
@@ -45,7 +45,7 @@ private:
     void insertIntoEditor(const QString &text, const std::function<void()> &alsoWrite = {});
     void hidePopup();
 
-    document::GridView *m_view;
+    grid::GridView *m_view;
     QString m_formulaFile;
 };
 

@@ -4,13 +4,15 @@
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
 #include "calc/VariableIndex.h"
-#include "document/GridClass.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
+
+using namespace grid;
 
 namespace calc {
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-namespace document {
+namespace grid {
 class GridClass;
-}
+} // namespace grid
 
 namespace calc {
 
@@ -56,7 +56,7 @@ class RowCalculator
 {
 public:
     // numberFormat and modified belong to the document and are read and set in place.
-    RowCalculator(document::GridClass &sheet, QString &numberFormat, bool &modified);
+    RowCalculator(grid::GridClass &sheet, QString &numberFormat, bool &modified);
     ~RowCalculator();
     RowCalculator(const RowCalculator &) = delete;
     RowCalculator &operator=(const RowCalculator &) = delete;
@@ -87,7 +87,7 @@ private:
     bool expandSum(const QString &argument, QString &sum);
     void recalc(ProgressSink &progress, const QString &status, bool sumsOnly);
 
-    document::GridClass &m_sheet;
+    grid::GridClass &m_sheet;
     QString &m_numberFormat;
     bool &m_modified;
     TCalcClass m_calc;

@@ -2,9 +2,9 @@
 
 #include "calc/FormulaAids.h"
 #include "document/Child.h"
-#include "document/GridCommands.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridCommands.h"
+#include "grid/GridView.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -89,19 +89,19 @@ void TFrmVarSum::BtnInsertClick()
     const int line = EGridVar->currentRow();
     if (!child || line < 0)
         return;
-    document::GridView *view = child->view();
+    grid::GridView *view = child->view();
     if (view->isEditing())
         view->finishEditing();
-    document::GridClass &sheet = child->sheet();
+    grid::GridClass &sheet = child->sheet();
     const QRect selection = view->selection();
     const int row = std::max(sheet.fixedRows(),
         selection.isValid() && !selection.isEmpty() ? selection.top() : view->currentCell().y());
     QUndoStack *history = sheet.undoStack();
     history->beginMacro(QStringLiteral("插入合计行"));
-    history->push(new document::InsertRowsCommand(&sheet, row, 1));
+    history->push(new grid::InsertRowsCommand(&sheet, row, 1));
     history->push(
-        document::CellsCommand::typing(&sheet, document::ColGrade, row, QStringLiteral("合计")));
-    history->push(document::CellsCommand::typing(&sheet, document::ColFormula, row,
+        grid::CellsCommand::typing(&sheet, document::ColGrade, row, QStringLiteral("合计")));
+    history->push(grid::CellsCommand::typing(&sheet, document::ColFormula, row,
         QStringLiteral("sum(") + EGridVar->item(line, 0)->text() + u')'));
     history->endMacro();
     view->setCurrentCell(document::ColFormula, row);

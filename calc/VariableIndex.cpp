@@ -61,7 +61,7 @@ const std::vector<int> kNoRows;
 
 } // namespace
 
-VariableIndex::VariableIndex(document::GridClass &sheet)
+VariableIndex::VariableIndex(grid::GridClass &sheet)
     : m_sheet(sheet)
 {
     m_sheet.setObserver(this);

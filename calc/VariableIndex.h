@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/CalcClass.h"
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
 #include <QString>
 
@@ -16,10 +16,10 @@ namespace calc {
 // change: each row's variable name (column 13) and length in millimetres (column 7), which
 // rows carry a name or a name prefix, and which formulas (column 6) hold SUMJ or SUMJA.
 // Row 0 stands for the entry "0" with value 0.
-class VariableIndex : public NameLookup, public document::GridObserver
+class VariableIndex : public NameLookup, public grid::GridObserver
 {
 public:
-    explicit VariableIndex(document::GridClass &sheet);
+    explicit VariableIndex(grid::GridClass &sheet);
     ~VariableIndex() override;
 
     // Brings the index up to the sheet's rows; cheap when nothing moved.
@@ -51,7 +51,7 @@ private:
     void readFormula(int row);
     void readLength(int row);
 
-    document::GridClass &m_sheet;
+    grid::GridClass &m_sheet;
     bool m_stale = true;
     int m_rows = 0;
     std::vector<QString> m_names;

@@ -4,8 +4,8 @@
 #include "Tsv.h"
 
 #include "document/Document.h"
-#include "document/GridClass.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
 #include "settings/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -133,7 +133,7 @@ bool isGridFile(const QString &path)
         || suffix.compare(QLatin1String("gtp"), Qt::CaseInsensitive) == 0;
 }
 
-bool readGridFile(const QString &path, document::GridClass &grid, QString &error)
+bool readGridFile(const QString &path, grid::GridClass &grid, QString &error)
 {
     auto fail = [&](const QString &what) {
         error = QStringLiteral("文件 %1 无法读取：%2").arg(path, what);
@@ -152,7 +152,7 @@ bool readGridFile(const QString &path, document::GridClass &grid, QString &error
     return true;
 }
 
-int printSheet(const Command &command, std::FILE *out, const document::GridClass &sheet,
+int printSheet(const Command &command, std::FILE *out, const grid::GridClass &sheet,
     const QStringList *parameters)
 {
 #ifdef Q_OS_WIN
@@ -213,7 +213,7 @@ int runDump(const QStringList &args, std::FILE *out, std::FILE *err)
     if (isGridFile(path)) {
         if (command.params)
             return command.usageError(QStringLiteral("--params: a grid file has no parameters"));
-        document::GridClass grid;
+        grid::GridClass grid;
         QString error;
         if (!readGridFile(path, grid, error))
             return command.failure(error);

@@ -1,8 +1,8 @@
 #include "Tsv.h"
 
 #include "document/DocumentFile.h"
-#include "document/GridClass.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -53,7 +53,7 @@ QString unescape(QStringView field)
 class UpdateGuard
 {
 public:
-    explicit UpdateGuard(document::GridClass &grid)
+    explicit UpdateGuard(grid::GridClass &grid)
         : m_grid(grid)
     {
         m_grid.beginUpdate();
@@ -63,7 +63,7 @@ public:
     UpdateGuard &operator=(const UpdateGuard &) = delete;
 
 private:
-    document::GridClass &m_grid;
+    grid::GridClass &m_grid;
 };
 
 // Escaped UTF-8 into a fixed buffer written out whole, so a large sheet costs neither a
@@ -209,8 +209,8 @@ private:
     int m_errno = 0;
 };
 
-bool writeSheet(ChunkedOutput &output, const document::GridClass &sheet,
-    const QStringList *parameters, QString &error)
+bool writeSheet(ChunkedOutput &output, const grid::GridClass &sheet, const QStringList *parameters,
+    QString &error)
 {
     for (int row = 0; row < sheet.rowCount(); ++row) {
         for (int column = 0; column < sheet.columnCount(); ++column) {
@@ -235,7 +235,7 @@ bool writeSheet(ChunkedOutput &output, const document::GridClass &sheet,
 
 } // namespace
 
-bool readTsvFile(const QString &path, document::GridClass &sheet, QString &error)
+bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error)
 {
     QByteArray bytes;
     QString why;
@@ -251,11 +251,11 @@ bool readTsvFile(const QString &path, document::GridClass &sheet, QString &error
     qsizetype lineCount = std::count(data.begin(), data.end(), '\n');
     if (!data.isEmpty() && !data.endsWith('\n'))
         ++lineCount;
-    if (lineCount >= document::GridClass::MaxRows) {
+    if (lineCount >= grid::GridClass::MaxRows) {
         error = QStringLiteral("%1 has %2 lines, more than a sheet holds (%3)")
                     .arg(path)
                     .arg(lineCount)
-                    .arg(document::GridClass::MaxRows - 1);
+                    .arg(grid::GridClass::MaxRows - 1);
         return false;
     }
 
@@ -296,14 +296,14 @@ bool readTsvFile(const QString &path, document::GridClass &sheet, QString &error
 }
 
 bool writeTsv(
-    std::FILE *out, const document::GridClass &sheet, const QStringList *parameters, QString &error)
+    std::FILE *out, const grid::GridClass &sheet, const QStringList *parameters, QString &error)
 {
     ChunkedOutput output(out);
     return writeSheet(output, sheet, parameters, error);
 }
 
 bool writeTsv(
-    QIODevice &out, const document::GridClass &sheet, const QStringList *parameters, QString &error)
+    QIODevice &out, const grid::GridClass &sheet, const QStringList *parameters, QString &error)
 {
     ChunkedOutput output(&out);
     return writeSheet(output, sheet, parameters, error);

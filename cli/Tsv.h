@@ -7,9 +7,9 @@
 
 class QIODevice;
 
-namespace document {
+namespace grid {
 class GridClass;
-}
+} // namespace grid
 
 namespace cli {
 
@@ -20,15 +20,15 @@ namespace cli {
 // Puts line n of the file into row n of `sheet`, adding rows as needed, without starting
 // any calculation. A UTF-8 byte order mark is skipped; lines end in LF or CR LF. False with
 // a message naming the file when it cannot be read, is not UTF-8 or does not fit the sheet.
-bool readTsvFile(const QString &path, document::GridClass &sheet, QString &error);
+bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error);
 
 // Prints every row from the caption row on, every column from column 0 on; then, when
 // `parameters` is given, a line "[params]" and the items, one a line. False with the
 // reason when writing failed.
-bool writeTsv(std::FILE *out, const document::GridClass &sheet, const QStringList *parameters,
-    QString &error);
-bool writeTsv(QIODevice &out, const document::GridClass &sheet, const QStringList *parameters,
-    QString &error);
+bool writeTsv(
+    std::FILE *out, const grid::GridClass &sheet, const QStringList *parameters, QString &error);
+bool writeTsv(
+    QIODevice &out, const grid::GridClass &sheet, const QStringList *parameters, QString &error);
 
 // One field with its backslash, tab, CR and LF written as the escapes above.
 QString escapeField(QStringView text);

@@ -2,8 +2,8 @@
 
 #include "calc/FormulaPopup.h"
 #include "calc/RowCalc.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridView.h"
 #include "settings/AppOptions.h"
 #include "settings/ProgramFolder.h"
 
@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+
+using namespace grid;
 
 namespace document {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/Document.h"
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -10,6 +10,10 @@
 class QMenu;
 class QTextEdit;
 class QTimer;
+
+namespace grid {
+class GridView;
+} // namespace grid
 
 namespace calc {
 class FormulaPopup;
@@ -21,7 +25,6 @@ struct AppOptions;
 
 namespace document {
 
-class GridView;
 class TFrmChild;
 
 // What a document window needs of the main window that holds it.
@@ -61,14 +64,14 @@ QMessageBox::StandardButton askYesNoCancel(QWidget *parent, const QString &text)
 QString askDocumentPath(QWidget *parent, const QString &title, bool saving);
 
 // Rules of the bar-list sheet that its view asks about.
-bool sheetCellEditable(const GridClass &sheet, int column, int row);
-QColor sheetCellColor(const GridClass &sheet, int column, int row, const QColor &background);
+bool sheetCellEditable(const grid::GridClass &sheet, int column, int row);
+QColor sheetCellColor(const grid::GridClass &sheet, int column, int row, const QColor &background);
 // Every shape cell that shows no picture carries the button of the shape choice, whatever
 // its kind; elsewhere the button cells do.
-bool sheetCellHasButton(const GridClass &sheet, int column, int row);
+bool sheetCellHasButton(const grid::GridClass &sheet, int column, int row);
 // Where Enter takes the current cell. Hidden columns are passed over as if Enter had been
 // pressed in them, so the cursor never lands where it cannot be seen.
-QPoint sheetCellAfterEnter(const GridClass &sheet, const QPoint &from);
+QPoint sheetCellAfterEnter(const grid::GridClass &sheet, const QPoint &from);
 
 // One document window: the bar-list sheet in its view, the document behind it, the work
 // grid and the auto-save timer. The close question lives in its close handler.
@@ -81,9 +84,9 @@ public:
     ~TFrmChild() override;
 
     Document &document() { return m_document; }
-    GridClass &sheet() { return m_document.sheet(); }
-    GridClass &workGrid() { return PGrid; }
-    GridView *view() const { return EGrid; }
+    grid::GridClass &sheet() { return m_document.sheet(); }
+    grid::GridClass &workGrid() { return PGrid; }
+    grid::GridView *view() const { return EGrid; }
     QTimer *autoSaveTimer() const { return TimerAutoSave; }
     QString caption() const { return m_document.caption(); }
     // True once the window has agreed to close.
@@ -151,8 +154,8 @@ private:
 
     ChildHost &m_host;
     Document m_document;
-    GridClass PGrid; // receives inserted documents and the print copy; never shown
-    GridView *EGrid = nullptr;
+    grid::GridClass PGrid; // receives inserted documents and the print copy; never shown
+    grid::GridView *EGrid = nullptr;
     QTimer *TimerAutoSave = nullptr;
     QMenu *PopupMenu1 = nullptr;
     calc::FormulaPopup *PageFun = nullptr;

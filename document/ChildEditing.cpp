@@ -4,12 +4,12 @@
 
 #include "calc/FormulaPopup.h"
 #include "calc/NumberFormat.h"
-#include "document/CellClipboard.h"
-#include "document/GridCommands.h"
-#include "document/GridView.h"
 #include "document/InputDialogs.h"
 #include "document/Layout.h"
 #include "document/SheetEditing.h"
+#include "grid/CellClipboard.h"
+#include "grid/GridCommands.h"
+#include "grid/GridView.h"
 #include "library/Spec.h"
 #include "library/SteelMap.h"
 
@@ -21,6 +21,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUndoStack>
+
+using namespace grid;
 
 namespace document {
 
@@ -116,7 +118,7 @@ void TFrmChild::copyCells()
     const QRect area = selectedArea(*EGrid);
     auto *data = new QMimeData;
     data->setText(blockToText(sheet().copyBlock(area)));
-    data->setData(QLatin1String(CellsMimeType), document::copyCells(sheet(), area));
+    data->setData(QLatin1String(CellsMimeType), grid::copyCells(sheet(), area));
     QApplication::clipboard()->setMimeData(data);
 }
 

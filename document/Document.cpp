@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+using namespace grid;
+
 namespace document {
 
 Document::Document()

@@ -2,8 +2,8 @@
 
 #include "calc/RowCalc.h"
 #include "document/DocumentFile.h"
-#include "document/GridClass.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
 
 namespace document {
 
@@ -18,8 +18,8 @@ public:
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
 
-    GridClass &sheet() { return m_sheet; }
-    const GridClass &sheet() const { return m_sheet; }
+    grid::GridClass &sheet() { return m_sheet; }
+    const grid::GridClass &sheet() const { return m_sheet; }
     QStringList parameters;
     QString numberFormat;
     bool modified = false;
@@ -42,7 +42,7 @@ public:
     static int nextUntitledNumber();
 
 private:
-    GridClass m_sheet;
+    grid::GridClass m_sheet;
     calc::RowCalculator m_calc {m_sheet, numberFormat, modified};
     QString m_caption;
     bool m_readFailed = false;

@@ -1,13 +1,14 @@
 #include "document/DocumentFile.h"
 
-#include "document/GridClass.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
 
 #include <QRegularExpression>
 #include <QtEndian>
 
+using namespace grid;
 
 namespace document {
 

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace document {
-
+namespace grid {
 class GridClass;
+} // namespace grid
+
+namespace document {
 
 // The bar-list file (*.BTL): the sheet's grid stream and the parameter list, each behind
 // a signed 32-bit little-endian length, nothing before or between; bytes after the list
@@ -39,20 +41,20 @@ struct ReadResult
 constexpr qint64 MaxDocumentFileSize = 512LL << 20;
 constexpr qint64 MaxParameterBlockSize = 64 << 10;
 
-ReadResult readDocumentFile(const QString &path, GridClass &sheet, QStringList &parameters);
+ReadResult readDocumentFile(const QString &path, grid::GridClass &sheet, QStringList &parameters);
 // The same from bytes already in memory; `name` goes into the messages.
 ReadResult readDocumentBytes(
-    const QByteArray &bytes, const QString &name, GridClass &sheet, QStringList &parameters);
+    const QByteArray &bytes, const QString &name, grid::GridClass &sheet, QStringList &parameters);
 
 // Empty when the sheet or the list is beyond what the reader takes.
-QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters);
+QByteArray documentBytes(const grid::GridClass &sheet, const QStringList &parameters);
 // Writes beside the target and renames over it only when every byte is on disk, so a
 // failed write (a full disk, say) leaves the previous file as it was.
-bool writeDocumentFile(const QString &path, const GridClass &sheet, const QStringList &parameters,
-    QString *error = nullptr);
+bool writeDocumentFile(const QString &path, const grid::GridClass &sheet,
+    const QStringList &parameters, QString *error = nullptr);
 
 // Brings a sheet of an older layout up to the current one; part of reading.
-void upgradeSheet(GridClass &sheet);
+void upgradeSheet(grid::GridClass &sheet);
 QStringList parseParameterBlock(const QByteArray &block);
 
 } // namespace document

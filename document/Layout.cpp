@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace grid;
+
 namespace document {
 
 namespace {

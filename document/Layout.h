@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +38,7 @@ struct SystemColumn
 {
     const char16_t *caption;
     int width; // pixels; -1: the grid's default width
-    HAlign align;
+    grid::HAlign align;
     bool wrap;
     bool hiddenInNewSheet;
     bool editable;
@@ -56,10 +56,11 @@ struct SheetSettings
 };
 
 // Column-wide attributes and grid defaults of a bar-list sheet.
-void applySheetSettings(GridClass &sheet, const SheetSettings &settings);
+void applySheetSettings(grid::GridClass &sheet, const SheetSettings &settings);
 // Empties the sheet and lays out a new one: 51 rows, the 19 system columns with their
 // captions, widths, alignments and hidden columns, then the layout list.
-void setupNewSheet(GridClass &sheet, const SheetSettings &settings, const QStringList &layout);
+void setupNewSheet(
+    grid::GridClass &sheet, const SheetSettings &settings, const QStringList &layout);
 
 // ---- the layout list: default widths of columns 1-14, 16 and 17 ------------------------
 
@@ -74,14 +75,14 @@ int defaultLayoutWidth(int line);
 int layoutWidth(const QString &line);
 // Applies a list of two or more lines to the sheet's column widths; lines beyond the
 // sixteenth are ignored.
-void applyLayout(GridClass &sheet, const QStringList &layout);
+void applyLayout(grid::GridClass &sheet, const QStringList &layout);
 QStringList parseLayout(const QByteArray &bytes);
 // A missing or unreadable file gives an empty list.
 QStringList readLayoutFile(const QString &path);
 bool writeLayoutFile(const QString &path, const QStringList &layout, QString *error = nullptr);
 // Widths read back from a sheet for the layout dialog: columns 1 to count - 2 without
 // column 15, at most 16 of them; a hidden column reads 0.
-QStringList layoutFromSheet(const GridClass &sheet);
+QStringList layoutFromSheet(const grid::GridClass &sheet);
 
 // ---- the parameter list ---------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 #include "LayoutDialog.h"
 
-#include "document/GridClass.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
+#include "grid/GridView.h"
 #include "settings/ProgramFolder.h"
 
 #include <QHBoxLayout>
@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using namespace grid;
 
 namespace document {
 

@@ -6,10 +6,12 @@
 class QLabel;
 class QPushButton;
 
-namespace document {
-
+namespace grid {
 class GridClass;
 class GridView;
+} // namespace grid
+
+namespace document {
 
 // "列布局": the default widths of the sheet columns a new sheet starts with.
 class TFrmLayout : public QDialog
@@ -19,13 +21,14 @@ class TFrmLayout : public QDialog
 public:
     // layoutList: the program's layout list, replaced and written to Layout.sys in the
     // program folder on "确定"; activeSheet: the active document's sheet or nullptr.
-    TFrmLayout(QStringList &layoutList, const GridClass *activeSheet, QWidget *parent = nullptr);
+    TFrmLayout(
+        QStringList &layoutList, const grid::GridClass *activeSheet, QWidget *parent = nullptr);
     ~TFrmLayout() override;
 
     // The texts of the width column, one per layout line.
     QStringList typedLayout() const;
-    GridClass *layoutGrid() const { return m_grid; }
-    GridView *layoutView() const { return LGrid; }
+    grid::GridClass *layoutGrid() const { return m_grid; }
+    grid::GridView *layoutView() const { return LGrid; }
 
 private:
     void setupGrid();
@@ -37,10 +40,10 @@ private:
     void BtnDefClick();
 
     QStringList &m_layoutList;
-    const GridClass *m_activeSheet;
-    GridClass *m_grid = nullptr;
+    const grid::GridClass *m_activeSheet;
+    grid::GridClass *m_grid = nullptr;
     QLabel *Label1 = nullptr;
-    GridView *LGrid = nullptr;
+    grid::GridView *LGrid = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *BtnGetCol = nullptr;

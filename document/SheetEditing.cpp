@@ -3,11 +3,13 @@
 #include "calc/Decimal.h"
 #include "calc/RowCalc.h"
 #include "document/Document.h"
-#include "document/GridCommands.h"
 #include "document/Layout.h"
+#include "grid/GridCommands.h"
 
 #include <QCoreApplication>
 #include <QUndoStack>
+
+using namespace grid;
 
 namespace document {
 

@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace grid {
+class GridClass;
+} // namespace grid
+
 namespace calc {
 class ProgressSink;
 }
@@ -15,7 +19,6 @@ class ProgressSink;
 namespace document {
 
 class Document;
-class GridClass;
 
 // The editing commands of a bar-list sheet, without the window: each works on the sheet
 // and its selection as the document window passes them. Steps the user may undo go
@@ -24,29 +27,29 @@ class GridClass;
 // The next cell after `current` whose text contains `text` (letter case counting), row by
 // row over the columns whose visible flag is on; (-1, -1) when there is none or the text
 // is blank.
-QPoint findText(const GridClass &sheet, const QString &text, const QPoint &current);
+QPoint findText(const grid::GridClass &sheet, const QString &text, const QPoint &current);
 
 // The sum of the selection's first column over its rows (a text that is not a number
 // counts 0); nothing for a selection of one row.
-std::optional<long double> dragSum(const GridClass &sheet, const QRect &selection);
+std::optional<long double> dragSum(const grid::GridClass &sheet, const QRect &selection);
 
 // After a paste: grade cells in 14 points, rows 60 pixels high, shape cells image cells.
-void finishPaste(GridClass &sheet, const QRect &pasted);
+void finishPaste(grid::GridClass &sheet, const QRect &pasted);
 
 // Empty rows at the selection's top, as many as it spans.
-void insertRows(GridClass &sheet, const QRect &selection);
-void appendRow(GridClass &sheet);
-void deleteRows(GridClass &sheet, const QRect &selection);
+void insertRows(grid::GridClass &sheet, const QRect &selection);
+void appendRow(grid::GridClass &sheet);
+void deleteRows(grid::GridClass &sheet, const QRect &selection);
 // Copies the selected rows (columns from 1 on, with their heights) into as many new rows
 // right below them.
-void copyAndPasteRows(GridClass &sheet, const QRect &selection);
+void copyAndPasteRows(grid::GridClass &sheet, const QRect &selection);
 // Empties the selected cells (their looks stay) and, for the shape or formula column,
 // resets the current row's colour and its formula error remark.
-void clearCells(GridClass &sheet, const QRect &selection, const QPoint &current);
+void clearCells(grid::GridClass &sheet, const QRect &selection, const QPoint &current);
 
 // Inserts every row of another bar list at the current row, between two empty rows, with
 // heights and pictures, then recalculates. `work` is the window's work grid, emptied after.
 ReadResult insertDocument(
-    Document &doc, GridClass &work, const QString &path, calc::ProgressSink &progress);
+    Document &doc, grid::GridClass &work, const QString &path, calc::ProgressSink &progress);
 
 } // namespace document

@@ -2,9 +2,9 @@
 // every system column and can be written and read back. The same bytes as UTF-8 text
 // must survive the file's text encoding unchanged.
 #include "document/DocumentFile.h"
-#include "document/GridClass.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
+#include "grid/GridClass.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +12,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     qsizetype(size));
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = QString::fromUtf8(bytes);
     if (document::decodeText(document::encodeText(text)) != text)
         std::abort();
 
-    document::GridClass sheet;
+    grid::GridClass sheet;
     QStringList parameters;
     const document::ReadResult result
         = document::readDocumentBytes(bytes, QStringLiteral("fuzz.BTL"), sheet, parameters);
@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const QString &item : parameters)
             params += document::encodeText(item) + "\r\n";
         if (params.size() <= document::MaxParameterBlockSize
-            && document::GridClass::fitsStream(
+            && grid::GridClass::fitsStream(
                 sheet.rowCount(), sheet.columnCount(), sheet.saveToBytes().size()))
             std::abort();
         return 0;
     }
-    document::GridClass back;
+    grid::GridClass back;
     QStringList backParameters;
-    const document::ReadResult again = document::readDocumentBytes(
-        rewritten, QStringLiteral("again.BTL"), back, backParameters);
+    const document::ReadResult again
+        = document::readDocumentBytes(rewritten, QStringLiteral("again.BTL"), back, backParameters);
     // Undecodable bytes in the parameters may come back in another form; their number may not.
     if (again.status == document::ReadStatus::Failed || back.columnCount() != sheet.columnCount()
         || backParameters.size() != parameters.size())

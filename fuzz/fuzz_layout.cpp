@@ -1,6 +1,6 @@
 // Arbitrary bytes as Layout.sys, applied to a new sheet.
-#include "document/GridClass.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,16 +8,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     qsizetype(size));
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QStringList layout = document::parseLayout(bytes);
-    document::GridClass sheet;
+    grid::GridClass sheet;
     document::setupNewSheet(sheet, {}, layout);
     if (sheet.columnCount() != document::SystemColumnCount || sheet.columnWidth(15) != 0
         || sheet.columnWidth(18) != 0)
         std::abort();
     for (int c = 0; c < sheet.columnCount(); ++c) {
-        if (sheet.columnWidth(c) < 0 || sheet.columnWidth(c) > document::GridClass::MaxSize)
+        if (sheet.columnWidth(c) < 0 || sheet.columnWidth(c) > grid::GridClass::MaxSize)
             std::abort();
     }
     document::layoutFromSheet(sheet);

@@ -3,12 +3,14 @@
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
-#include "document/GridClass.h"
-#include "document/GridCommands.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
+#include "grid/GridCommands.h"
 
 #include <QRegularExpression>
 #include <QUndoStack>
+
+using namespace grid;
 
 namespace library {
 
@@ -133,7 +135,7 @@ QStringList restoreExpressions(const QStringList &names, const QString &lines)
     return expressions;
 }
 
-void insertShape(document::GridClass &sheet, int row, const ShapeInsertion &insertion)
+void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion)
 {
     using namespace document;
     if (!sheet.contains(ColParameters, row) || row < sheet.fixedRows())

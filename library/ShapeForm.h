@@ -11,9 +11,9 @@
 
 #include <vector>
 
-namespace document {
+namespace grid {
 class GridClass;
-}
+} // namespace grid
 
 namespace library {
 
@@ -60,7 +60,7 @@ struct ShapeInsertion
 // alignment showing the new picture, then columns 18, 6 and 15 are written in that order
 // (each an ordinary cell change, so the sheet computes the row), the row becomes 60 pixels
 // high and the current cell moves one row down in its column.
-void insertShape(document::GridClass &sheet, int row, const ShapeInsertion &insertion);
+void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion);
 inline constexpr int ShapeRowHeight = 60;
 
 // The working state of the parameter dialog without its window: one shape, its drawing,

@@ -1,10 +1,10 @@
 #include "library/Spec.h"
 
-#include "document/CellClipboard.h"
 #include "document/Child.h"
-#include "document/GridCommands.h"
-#include "document/GridView.h"
 #include "document/SheetEditing.h"
+#include "grid/CellClipboard.h"
+#include "grid/GridCommands.h"
+#include "grid/GridView.h"
 #include "library/SpecTable.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ void TFrmSpec::createControls()
             QStringLiteral("三级钢"), QStringLiteral("四级钢"), QStringLiteral("自定义")});
     connect(LBoxSpec, &QListWidget::itemClicked, this, &TFrmSpec::LBoxSpecClick);
 
-    TGrid = new document::GridView(this);
+    TGrid = new grid::GridView(this);
     TGrid->setObjectName(QStringLiteral("TGrid"));
     TGrid->setGeometry(135, 8, 379, 333);
     // Without a sheet to pick into, a double click edits the cell as usual.
@@ -100,7 +100,7 @@ void TFrmSpec::setupPick()
 {
     TGrid->canEdit = [](int, int) { return false; };
     TGrid->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(TGrid, &document::GridView::currentChanged, this, [this](int, int row) {
+    connect(TGrid, &grid::GridView::currentChanged, this, [this](int, int row) {
         if (row >= 1 && row < m_table.rowCount())
             TGrid->setSelection(QRect(1, row, m_table.columnCount() - 1, 1));
     });
@@ -165,7 +165,7 @@ void TFrmSpec::BtnDyClick()
 {
     if (!m_target)
         return;
-    document::GridView *sheetView = m_target->view();
+    grid::GridView *sheetView = m_target->view();
     if (sheetView->isEditing())
         sheetView->finishEditing();
     const int row = sheetView->currentCell().y();
@@ -178,15 +178,15 @@ void TFrmSpec::PmenCopyClick()
 {
     const QRect area = selectedArea();
     auto *data = new QMimeData;
-    data->setText(document::blockToText(m_table.copyBlock(area)));
-    data->setData(QLatin1String(document::CellsMimeType), document::copyCells(m_table, area));
+    data->setText(grid::blockToText(m_table.copyBlock(area)));
+    data->setData(QLatin1String(grid::CellsMimeType), grid::copyCells(m_table, area));
     QApplication::clipboard()->setMimeData(data);
 }
 
 void TFrmSpec::PmenCutClick()
 {
     PmenCopyClick();
-    m_table.undoStack()->push(document::CellsCommand::clearing(&m_table, selectedArea()));
+    m_table.undoStack()->push(grid::CellsCommand::clearing(&m_table, selectedArea()));
 }
 
 void TFrmSpec::PmenPauseClick()
@@ -194,20 +194,20 @@ void TFrmSpec::PmenPauseClick()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data)
         return;
-    document::CellBlock block;
-    const QByteArray ours = data->data(QLatin1String(document::CellsMimeType));
-    if (ours.isEmpty() || !document::readCopiedCells(ours, m_table, block)) {
+    grid::CellBlock block;
+    const QByteArray ours = data->data(QLatin1String(grid::CellsMimeType));
+    if (ours.isEmpty() || !grid::readCopiedCells(ours, m_table, block)) {
         if (!data->hasText())
             return;
-        block = document::blockFromText(data->text());
+        block = grid::blockFromText(data->text());
         if (block.rows == 0 && !data->text().isEmpty()) {
-            document::showMessage(this, QString::fromUtf16(document::RaggedTextMessage));
+            document::showMessage(this, QString::fromUtf16(grid::RaggedTextMessage));
             return;
         }
     }
     if (block.rows > 0 && block.columns > 0)
         m_table.undoStack()->push(
-            document::CellsCommand::pasting(&m_table, TGrid->currentCell(), block));
+            grid::CellsCommand::pasting(&m_table, TGrid->currentCell(), block));
 }
 
 void TFrmSpec::PmenInsRowClick()
@@ -242,7 +242,7 @@ void TFrmSpec::PmenRowhighClick()
 
 void TFrmSpec::PmenClearClick()
 {
-    m_table.undoStack()->push(document::CellsCommand::clearing(&m_table, selectedArea()));
+    m_table.undoStack()->push(grid::CellsCommand::clearing(&m_table, selectedArea()));
 }
 
 void TFrmSpec::PmenSaveClick()

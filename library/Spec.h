@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
 #include <QDialog>
 
@@ -9,8 +9,11 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 
-namespace document {
+namespace grid {
 class GridView;
+} // namespace grid
+
+namespace document {
 class TFrmChild;
 } // namespace document
 
@@ -28,8 +31,8 @@ public:
     // `target` is the active document window that 调用 fills; nullptr when there is none.
     TFrmSpec(Use use, document::TFrmChild *target, QWidget *parent = nullptr);
 
-    document::GridClass &table() { return m_table; }
-    document::GridView *grid() const { return TGrid; }
+    grid::GridClass &table() { return m_table; }
+    grid::GridView *grid() const { return TGrid; }
     QMenu *popupMenu() const { return PopupMenu1; }
 
     void LBoxSpecClick();
@@ -53,13 +56,13 @@ private:
     void setupPick();
     QRect selectedArea() const;
 
-    document::GridClass m_table;
+    grid::GridClass m_table;
     bool m_fileUnreadable = false; // SteelSpec.SPC is there but could not be read
     QString m_loadError;
     bool m_loadErrorShown = false;
     document::TFrmChild *m_target = nullptr;
     QListWidget *LBoxSpec = nullptr;
-    document::GridView *TGrid = nullptr;
+    grid::GridView *TGrid = nullptr;
     QLabel *LblMemo = nullptr;
     QPushButton *BtnDy = nullptr;
     QPushButton *BtnClose = nullptr;

@@ -1,22 +1,24 @@
 #include "library/SpecTable.h"
 
 #include "document/Document.h"
-#include "document/GridClass.h"
-#include "document/GridCommands.h"
 #include "document/Layout.h"
 #include "document/TextCodec.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
+#include "grid/GridCommands.h"
 #include "settings/ProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUndoStack>
 
+using namespace grid;
+
 namespace library {
 
 namespace {
 
-using document::HAlign;
+using grid::HAlign;
 
 const SpecColumn kColumns[] = {
     {u"序号", 30, HAlign::General},
@@ -39,7 +41,7 @@ QString specFilePath()
     return settings::programFile(QStringLiteral("SteelSpec.SPC"));
 }
 
-void setupSpecTable(document::GridClass &table, int dataRows)
+void setupSpecTable(grid::GridClass &table, int dataRows)
 {
     table.beginUpdate();
     table.setColumnCount(int(std::size(kColumns)));
@@ -47,14 +49,14 @@ void setupSpecTable(document::GridClass &table, int dataRows)
     for (int c = 0; c < table.columnCount(); ++c) {
         table.setText(c, 0, QString::fromUtf16(kColumns[c].caption));
         table.setColumnWidth(c, kColumns[c].width);
-        document::CellStyle style;
+        grid::CellStyle style;
         style.hAlign = kColumns[c].align;
         table.setColumnStyle(c, style);
     }
     table.endUpdate();
 }
 
-bool loadSpecTable(document::GridClass &table, QString *error)
+bool loadSpecTable(grid::GridClass &table, QString *error)
 {
     const QString path = specFilePath();
     QByteArray bytes;
@@ -78,7 +80,7 @@ bool loadSpecTable(document::GridClass &table, QString *error)
     return false;
 }
 
-bool saveSpecTable(document::GridClass &table, const QString &path, QString *error)
+bool saveSpecTable(grid::GridClass &table, const QString &path, QString *error)
 {
     if (table.rowCount() > 1 && table.columnCount() > SpecName)
         table.setFontSize(QRect(SpecName, 1, 1, table.rowCount() - 1), SpecNameFontSize);
@@ -113,7 +115,7 @@ QString specDiameter(const QString &name)
     return name.mid(i);
 }
 
-void filterSpecTable(document::GridClass &table, int item)
+void filterSpecTable(grid::GridClass &table, int item)
 {
     table.beginUpdate();
     const QString wanted = QString::number(item);
@@ -127,9 +129,9 @@ void filterSpecTable(document::GridClass &table, int item)
     table.endUpdate();
 }
 
-void pickSpec(const document::GridClass &table, int row, document::Document &doc, int sheetRow)
+void pickSpec(const grid::GridClass &table, int row, document::Document &doc, int sheetRow)
 {
-    document::GridClass &sheet = doc.sheet();
+    grid::GridClass &sheet = doc.sheet();
     // Caption rows are never picked from nor written over.
     if (!sheet.contains(document::ColUnitWeight, sheetRow) || sheetRow < sheet.fixedRows()
         || !table.contains(SpecType, row) || row < table.fixedRows())
@@ -141,7 +143,7 @@ void pickSpec(const document::GridClass &table, int row, document::Document &doc
     history->beginMacro(QStringLiteral("钢筋规格"));
     for (int i = 0; i < 3; ++i) {
         if (sheet.text(columns[i], sheetRow) != values[i])
-            history->push(document::CellsCommand::typing(&sheet, columns[i], sheetRow, values[i]));
+            history->push(grid::CellsCommand::typing(&sheet, columns[i], sheetRow, values[i]));
     }
     history->endMacro();
     sheet.setFontSize(QRect(document::ColGrade, sheetRow, 1, 1), 14);

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "document/GridData.h"
+#include "grid/GridData.h"
 
 #include <QString>
 
 #include <span>
 
+namespace grid {
+class GridClass;
+} // namespace grid
+
 namespace document {
 class Document;
-class GridClass;
 } // namespace document
 
 namespace library {
@@ -18,7 +21,7 @@ struct SpecColumn
 {
     const char16_t *caption;
     int width;
-    document::HAlign align;
+    grid::HAlign align;
 };
 
 enum SpecTableColumn {
@@ -36,16 +39,16 @@ std::span<const SpecColumn> specColumns();
 QString specFilePath(); // SteelSpec.SPC in the program folder
 
 // Captions, widths and alignments of an empty table with `dataRows` rows below the captions.
-void setupSpecTable(document::GridClass &table, int dataRows);
+void setupSpecTable(grid::GridClass &table, int dataRows);
 // A real table is a few KB; a file far larger is refused unread.
 constexpr qint64 MaxSpecFileSize = 4 << 20;
 
 // The table from specFilePath(), with column 5 captioned "等级"; else the empty table.
 // True when the file was read; otherwise `error` names the file and the fault, unless
 // there is no file at all.
-bool loadSpecTable(document::GridClass &table, QString *error = nullptr);
+bool loadSpecTable(grid::GridClass &table, QString *error = nullptr);
 // Names in 13 points, then the whole table written atomically.
-bool saveSpecTable(document::GridClass &table, const QString &path, QString *error = nullptr);
+bool saveSpecTable(grid::GridClass &table, const QString &path, QString *error = nullptr);
 
 // The type of a type cell: 1 when the text is not a whole number.
 int specType(const QString &text);
@@ -55,9 +58,9 @@ QString gradeSymbol(int type);
 QString specDiameter(const QString &name);
 
 // Shows only the rows of a list item (0 all, 1..5 a type); the current row becomes row 1.
-void filterSpecTable(document::GridClass &table, int item);
+void filterSpecTable(grid::GridClass &table, int item);
 // Writes grade, diameter and unit weight of the table's `row` into the sheet's `sheetRow`
 // and lets the sheet recompute its bars and weight.
-void pickSpec(const document::GridClass &table, int row, document::Document &doc, int sheetRow);
+void pickSpec(const grid::GridClass &table, int row, document::Document &doc, int sheetRow);
 
 } // namespace library

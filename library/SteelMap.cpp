@@ -1,8 +1,8 @@
 #include "library/SteelMap.h"
 
 #include "document/Child.h"
-#include "document/GridClass.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
 #include "library/DataModule.h"
 #include "library/ShapeView.h"
 #include "settings/AppOptions.h"
@@ -18,6 +18,8 @@
 #include <QTableWidget>
 
 #include <utility>
+
+using namespace grid;
 
 namespace library {
 
@@ -117,7 +119,7 @@ int TFrmSteelMap::showShape(int shapeId, int mode)
     return exec();
 }
 
-document::GridClass *TFrmSteelMap::sheet() const
+grid::GridClass *TFrmSteelMap::sheet() const
 {
     return m_sheetSource ? m_sheetSource() : nullptr;
 }
@@ -134,7 +136,7 @@ void TFrmSteelMap::showEvent(QShowEvent *event)
 void TFrmSteelMap::FormShow()
 {
     setUpGrid();
-    document::GridClass *target = sheet();
+    grid::GridClass *target = sheet();
     const int row = target ? target->currentCell().y() : -1;
     const bool onRow = target && target->contains(document::ColParameters, row);
     const auto read = m_data.shape(m_shapeId);
@@ -236,7 +238,7 @@ void TFrmSteelMap::BtnDyClick()
     }
     const ShapeInsertion insertion = m_form.apply();
     FlexPanelGJ->setDrawing(m_form.drawing());
-    if (document::GridClass *target = sheet())
+    if (grid::GridClass *target = sheet())
         insertShape(*target, target->currentCell().y(), insertion);
     accept();
 }

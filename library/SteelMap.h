@@ -12,9 +12,10 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 
-namespace document {
+namespace grid {
 class GridClass;
-}
+} // namespace grid
+
 namespace settings {
 struct AppOptions;
 }
@@ -38,7 +39,7 @@ public:
     enum Mode { InsertMode = 0, EditMode = 1 };
     // Where 调用 writes and where "d" and the stored expressions come from: the sheet of the
     // active document window, or nullptr when none is open.
-    using SheetSource = std::function<document::GridClass *()>;
+    using SheetSource = std::function<grid::GridClass *()>;
 
     TFrmSteelMap(
         TDataModuleFrm &data, const settings::AppOptions &options, QWidget *parent = nullptr);
@@ -68,7 +69,7 @@ private:
     void showValue(int row);
     void keepDrawingOnly();
     void SGridItemChanged(QTableWidgetItem *item);
-    document::GridClass *sheet() const;
+    grid::GridClass *sheet() const;
 
     TDataModuleFrm &m_data;
     const settings::AppOptions &m_options;

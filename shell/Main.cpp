@@ -71,7 +71,7 @@ void TFrmMain::createShapeDialogs(std::unique_ptr<library::TDataModuleFrm> shape
     delete FrmSteelMap;
     m_shapeLibrary = std::move(shapeLibrary);
     FrmSteelMap = new library::TFrmSteelMap(*m_shapeLibrary, m_options, this);
-    FrmSteelMap->setSheetSource([this]() -> document::GridClass * {
+    FrmSteelMap->setSheetSource([this]() -> grid::GridClass * {
         document::TFrmChild *child = activeChild();
         return child ? &child->sheet() : nullptr;
     });

@@ -2,8 +2,8 @@
 // active document, the window menu, the dialogs and the help menu.
 #include "Main.h"
 
-#include "document/GridView.h"
 #include "document/LayoutDialog.h"
+#include "grid/GridView.h"
 #include "library/GjShow.h"
 #include "library/Spec.h"
 #include "library/SteelMap.h"

@@ -8,6 +8,8 @@
 
 #include <QAction>
 
+using namespace grid;
+
 namespace shell {
 
 QIcon TFrmMain::commandIcon(const QString &name) const

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+using namespace grid;
+
 namespace oracle {
 
 using namespace document;

@@ -2,8 +2,8 @@
 
 #include "calc/CalcClass.h"
 #include "calc/RowCalc.h"
-#include "document/GridClass.h"
 #include "document/Layout.h"
+#include "grid/GridClass.h"
 
 #include <QColor>
 #include <QMetaObject>
@@ -18,7 +18,7 @@ class RowCalculator
 {
 public:
     // Answers the sheet's value-changed notification with the cell-change routing.
-    RowCalculator(document::GridClass &sheet, QString &numberFormat, bool &modified);
+    RowCalculator(grid::GridClass &sheet, QString &numberFormat, bool &modified);
     ~RowCalculator();
     RowCalculator(const RowCalculator &) = delete;
     RowCalculator &operator=(const RowCalculator &) = delete;
@@ -42,7 +42,7 @@ private:
     void paint(int column, int row, const QColor &color);
     void recalc(calc::ProgressSink &progress, const QString &status, bool sumsOnly);
 
-    document::GridClass &m_sheet;
+    grid::GridClass &m_sheet;
     QString &m_numberFormat;
     bool &m_modified;
     calc::TCalcClass m_calc;
@@ -58,8 +58,8 @@ public:
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
 
-    document::GridClass &sheet() { return m_sheet; }
-    const document::GridClass &sheet() const { return m_sheet; }
+    grid::GridClass &sheet() { return m_sheet; }
+    const grid::GridClass &sheet() const { return m_sheet; }
     QString numberFormat = QStringLiteral("0.000");
     bool modified = false;
     RowCalculator &calculator() { return m_calc; }
@@ -67,7 +67,7 @@ public:
     void setupNew(const document::SheetSettings &settings, const QStringList &layout);
 
 private:
-    document::GridClass m_sheet;
+    grid::GridClass m_sheet;
     RowCalculator m_calc {m_sheet, numberFormat, modified};
 };
 

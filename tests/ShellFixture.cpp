@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
 #include "document/DocumentFile.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,6 +14,7 @@
 #include <QtTest>
 
 using namespace document;
+using namespace grid;
 
 SeenPtr answer(QObject *owner, QMessageBox::StandardButton button, std::function<void()> then)
 {

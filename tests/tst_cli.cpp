@@ -216,7 +216,7 @@ void TestCli::newDocumentLayout()
         QCOMPARE(runCli({"new", "-o", file}, home).status, 0);
         document::Document doc;
         QVERIFY(doc.open(file).ok());
-        document::GridClass expected;
+        grid::GridClass expected;
         document::setupNewSheet(expected, {}, homeLayout);
         for (int c = 0; c < document::SystemColumnCount; ++c)
             QCOMPARE(doc.sheet().columnWidth(c), expected.columnWidth(c));
@@ -322,8 +322,8 @@ void TestCli::dumpMissingParameters_data()
     QTest::addColumn<QStringList>("parameters");
     QTest::addColumn<QByteArray>("after"); // bytes after the parameter list
     QTest::addColumn<QString>("warning");
-    const QStringList all = document::splitParameters(
-        QString::fromUtf16(document::NewDocumentParameters));
+    const QStringList all
+        = document::splitParameters(QString::fromUtf16(document::NewDocumentParameters));
     QTest::newRow("parameters missing")
         << QStringList {"工程"} << QByteArray() << u" 的工程参数不完整"_s;
     QTest::newRow("bytes after the parameters")
@@ -338,7 +338,7 @@ void TestCli::dumpMissingParameters()
     QFETCH(QString, warning);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    document::GridClass sheet;
+    grid::GridClass sheet;
     document::setupNewSheet(sheet, {}, {});
     sheet.setText(1, 1, QStringLiteral("A1"));
     const QString file = dir.filePath(QStringLiteral("short.BTL"));
@@ -456,7 +456,7 @@ void TestCli::recalcDocument()
     doc.setupNew({}, {});
     doc.parameters[document::ParamProject] = QStringLiteral("工程");
     doc.parameters[document::ParamNumberFormat] = QStringLiteral("0.###");
-    document::GridClass &sheet = doc.sheet();
+    grid::GridClass &sheet = doc.sheet();
     sheet.beginUpdate();
     sheet.setText(document::ColFormula, 1, QStringLiteral("2000+500"));
     sheet.setText(document::ColVariable, 1, QStringLiteral("L1"));
@@ -618,7 +618,8 @@ void TestCli::errors_data()
         "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，表格行数无效（上限 1048576）");
     row("dump of a spreadsheet's rows and columns", {"dump", "@in"},
         forged::barList(1'048'576, 16'384), 1,
-        "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，表格尺寸 1048576 行 × 16384 列与数据长度");
+        "bartally-cli dump: 文件 @in 无法读取：表格数据损坏，表格尺寸 1048576 行 × 16384 "
+        "列与数据长度");
     row("recalc of ten million rows", {"recalc", "@in", "-o", "@out.BTL"},
         forged::barList(10'000'000, 19), 1, "bartally-cli recalc: 文件 @in 无法读取：表格数据损坏");
     row("import of a missing file", {"import", "@none.tsv", "-o", "@out.BTL"}, none, 1,
@@ -653,7 +654,7 @@ void TestCli::errors_data()
         "bartally-cli dump: 文件 @none.SPC 无法读取：");
     row("dump of a grid file with --params", {"dump", "@in.Gtp", "--params"}, none, 64,
         "bartally-cli dump: --params: a grid file has no parameters\nusage: bartally-cli dump");
-    document::GridClass blank;
+    grid::GridClass blank;
     document::setupNewSheet(blank, {}, {});
     const QByteArray list = document::documentBytes(
         blank, document::splitParameters(QString::fromUtf16(document::NewDocumentParameters)));
@@ -760,8 +761,9 @@ void TestCli::fullDisk_data()
     QTest::newRow("recalc") << QStringList {"recalc", "@in.BTL", "-o", "@out.BTL"} << "out.BTL";
     QTest::newRow("recalc as text")
         << QStringList {"recalc", "@in.BTL", "-o", "@out.tsv"} << "out.tsv";
-    QTest::newRow("shape picture") << QStringList {"shape", "11", "--set", "L=1000", "-o",
-        "@out.jpg", "--library", shapes} << "out.jpg";
+    QTest::newRow("shape picture")
+        << QStringList {"shape", "11", "--set", "L=1000", "-o", "@out.jpg", "--library", shapes}
+        << "out.jpg";
 }
 
 // A full disk fails the command with the file and the system's reason, and the file it

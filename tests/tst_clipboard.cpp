@@ -1,10 +1,10 @@
-#include "document/CellClipboard.h"
+#include "grid/CellClipboard.h"
 
 #include "ForgedFiles.h"
 
 #include <QtTest>
 
-using namespace document;
+using namespace grid;
 
 class TestClipboard : public QObject
 {

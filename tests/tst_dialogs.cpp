@@ -1,7 +1,7 @@
-#include "document/GridClass.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
 #include "document/LayoutDialog.h"
+#include "grid/GridClass.h"
+#include "grid/GridView.h"
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
 #include "settings/ProgramFolder.h"
@@ -24,9 +24,11 @@
 
 #include <memory>
 
+using namespace grid;
+
 using namespace Qt::StringLiterals;
-using document::GridClass;
 using document::TFrmLayout;
+using grid::GridClass;
 using settings::AppOptions;
 using settings::OptionsForm;
 using settings::TFrmsysset;
@@ -112,7 +114,7 @@ private:
 
 // Typed into a cell of the view as a user does it: the cell made current, the editor opened,
 // the text typed over the selected old text.
-void typeInto(document::GridView *view, int column, int row, const QString &text)
+void typeInto(grid::GridView *view, int column, int row, const QString &text)
 {
     view->setCurrentCell(column, row);
     view->startEditing();
@@ -262,8 +264,8 @@ void TestDialogs::layoutDialogGrid()
         QCOMPARE(grid->text(c, 0), captions[c]);
         QCOMPARE(grid->columnWidth(c), widths[c]);
     }
-    QCOMPARE(grid->style(1, 5).hAlign, document::HAlign::Left);
-    QCOMPARE(grid->style(2, 5).hAlign, document::HAlign::Right);
+    QCOMPARE(grid->style(1, 5).hAlign, grid::HAlign::Left);
+    QCOMPARE(grid->style(2, 5).hAlign, grid::HAlign::Right);
     QCOMPARE(grid->text(1, 1), u"钢筋编号"_s);
     QCOMPARE(grid->text(1, 13), u"变量"_s);
     QCOMPARE(grid->text(1, 14), u"比重"_s);
@@ -301,7 +303,7 @@ void TestDialogs::layoutEnterGoesDown()
     TFrmLayout dialog(list, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    document::GridView *view = dialog.layoutView();
+    grid::GridView *view = dialog.layoutView();
     typeInto(view, 2, 15, u"12"_s);
     QTest::keyClick(view->editor(), Qt::Key_Return);
     QCOMPARE(dialog.typedLayout().at(14), u"12"_s);

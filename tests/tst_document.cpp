@@ -19,6 +19,7 @@
 #include <QtTest>
 
 using namespace document;
+using namespace grid;
 
 class TestDocument : public QObject
 {
@@ -499,17 +500,19 @@ void TestDocument::fullDiskKeepsEveryFile_data()
     QTest::newRow("layout") << "Layout.sys" << Writer([](const QString &folder, QString *error) {
         return writeLayoutFile(folder + "/Layout.sys", kDefaultLayout, error);
     });
-    QTest::newRow("spec table")
-        << "SteelSpec.SPC" << Writer([](const QString &folder, QString *error) {
-               GridClass table;
-               library::setupSpecTable(table, 30);
-               return library::saveSpecTable(table, folder + "/SteelSpec.SPC", error);
-           });
-    QTest::newRow("settings")
-        << "SteelConfig.ini" << Writer([](const QString &folder, QString *error) {
-               return settings::IniFile::writeValue(folder + "/SteelConfig.ini", u"System",
-                   u"FontName", QString(200, u'宋'), error);
-           });
+    QTest::newRow("spec table") << "SteelSpec.SPC"
+                                << Writer([](const QString &folder, QString *error) {
+                                       GridClass table;
+                                       library::setupSpecTable(table, 30);
+                                       return library::saveSpecTable(
+                                           table, folder + "/SteelSpec.SPC", error);
+                                   });
+    QTest::newRow("settings") << "SteelConfig.ini"
+                              << Writer([](const QString &folder, QString *error) {
+                                     return settings::IniFile::writeValue(
+                                         folder + "/SteelConfig.ini", u"System", u"FontName",
+                                         QString(200, u'宋'), error);
+                                 });
     QTest::newRow("file association")
         << "applications/bartally.desktop" << Writer([](const QString &folder, QString *) {
                return shell::FileAssociation("/opt/bartally/BarTally", folder).write();
@@ -562,10 +565,9 @@ void TestDocument::forgedSizesRefused_data()
     const QByteArray block = grid.saveToBytes();
     QTest::newRow("file far larger than any list")
         << lengthPrefix(qint32(block.size())) + block << MaxDocumentFileSize + 1 << "文件过大";
-    QTest::newRow("parameter block of a megabyte")
-        << lengthPrefix(qint32(block.size())) + block + lengthPrefix(1 << 20)
-            + QByteArray(1 << 20, 'a')
-        << qint64(0) << "超过上限";
+    QTest::newRow("parameter block of a megabyte") << lengthPrefix(qint32(block.size())) + block
+            + lengthPrefix(1 << 20)
+            + QByteArray(1 << 20, 'a') << qint64(0) << "超过上限";
     QTest::newRow("grid length of two gigabytes")
         << lengthPrefix(std::numeric_limits<qint32>::max()) + block << qint64(0) << "超出文件末尾";
 

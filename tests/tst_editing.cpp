@@ -4,11 +4,11 @@
 #include "calc/FormulaPopup.h"
 #include "calc/Sign.h"
 #include "calc/VarSum.h"
-#include "document/CellClipboard.h"
 #include "document/FindDialog.h"
-#include "document/GridView.h"
 #include "document/InputDialogs.h"
 #include "document/Layout.h"
+#include "grid/CellClipboard.h"
+#include "grid/GridView.h"
 
 #include <QClipboard>
 #include <QInputDialog>
@@ -26,6 +26,7 @@
 #include <QtTest>
 
 using namespace document;
+using namespace grid;
 
 class TestEditing : public ShellFixture
 {

@@ -1,5 +1,5 @@
-#include "document/GridClass.h"
-#include "document/GridCommands.h"
+#include "grid/GridClass.h"
+#include "grid/GridCommands.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -9,7 +9,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
-using namespace document;
+using namespace grid;
 
 class TestGrid : public QObject
 {

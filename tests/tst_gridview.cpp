@@ -1,5 +1,5 @@
-#include "document/GridClass.h"
-#include "document/GridView.h"
+#include "grid/GridClass.h"
+#include "grid/GridView.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-using namespace document;
+using namespace grid;
 
 class TestGridView : public QObject
 {

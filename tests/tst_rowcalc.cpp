@@ -9,6 +9,7 @@
 #include <functional>
 
 using namespace document;
+using namespace grid;
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Paint
 };
 using Paints = QList<Paint>;
 
-using Change = std::function<void(document::GridClass &)>;
+using Change = std::function<void(grid::GridClass &)>;
 
 // Short column names keep the case tables readable.
 constexpr int Mark = ColMark;

@@ -2,8 +2,8 @@
 #include "ShellFixture.h"
 
 #include "calc/NumberFormat.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridView.h"
 #include "library/DataModule.h"
 #include "library/GjShow.h"
 #include "library/ShapeView.h"
@@ -24,6 +24,7 @@
 #include <QtTest>
 
 using namespace document;
+using namespace grid;
 using library::ShapeView;
 using library::TFrmGjShow;
 using library::TFrmSteelMap;

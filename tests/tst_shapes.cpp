@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+using namespace grid;
+
 using namespace library;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using namespace document;
+using namespace grid;
 
 class TestSheetEditing : public QObject
 {

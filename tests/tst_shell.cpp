@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
 #include "document/DocumentFile.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridView.h"
 #include "settings/IniFile.h"
 
 #include "FileSizeLimit.h"
@@ -20,6 +20,7 @@
 #include <cstring>
 
 using namespace document;
+using namespace grid;
 using shell::TFrmMain;
 
 namespace {

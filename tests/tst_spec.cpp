@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
 #include "document/Document.h"
-#include "document/GridView.h"
 #include "document/Layout.h"
+#include "grid/GridView.h"
 #include "library/Spec.h"
 #include "library/SpecTable.h"
 
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 using namespace document;
+using namespace grid;
 using library::TFrmSpec;
 using namespace Qt::Literals::StringLiterals;
 
@@ -279,7 +280,8 @@ void TestSpec::unreadableFileIsNotReplacedUnasked()
     const SeenPtr message = answer(this, QMessageBox::Ok);
     dialog.show();
     QTRY_VERIFY(message->shown);
-    QVERIFY2(message->text.contains(QDir::toNativeSeparators(path)) && message->text.contains(reason),
+    QVERIFY2(
+        message->text.contains(QDir::toNativeSeparators(path)) && message->text.contains(reason),
         qPrintable(message->text));
 
     QAction *save = dialog.popupMenu()->findChild<QAction *>("PmenSave");

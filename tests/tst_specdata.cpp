@@ -1,4 +1,4 @@
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
 #include <QtTest>
 
@@ -14,7 +14,7 @@ private slots:
     void rowsMatchTheStandard();
 
 private:
-    document::GridClass m_table;
+    grid::GridClass m_table;
 };
 
 namespace {
@@ -55,7 +55,7 @@ void TestSpecData::layout_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("align");
 
-    using enum document::HAlign;
+    using enum grid::HAlign;
     QTest::newRow("row number") << 0 << "序号" << 30 << int(General);
     QTest::newRow("code") << 1 << "编号" << 50 << int(Center);
     QTest::newRow("name") << 2 << "名称" << 120 << int(Center);
@@ -79,7 +79,7 @@ void TestSpecData::layout()
     QVERIFY(m_table.isColumnVisible(column));
     for (int row = 1; row < m_table.rowCount(); ++row) {
         QCOMPARE(int(m_table.style(column, row).hAlign), align);
-        QCOMPARE(m_table.rowHeight(row), document::GridClass::DefaultRowHeight);
+        QCOMPARE(m_table.rowHeight(row), grid::GridClass::DefaultRowHeight);
     }
 }
 

@@ -6,8 +6,8 @@
 // A source line is: code, grade type (1-4), diameter in mm, unit weight in kg/m, remark.
 // Empty lines and lines starting with "#" are skipped.
 
-#include "document/GridClass.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
 #include "library/SpecTable.h"
 
 #include <QFile>
@@ -90,7 +90,7 @@ bool readSpecs(const QString &path, QList<Spec> &specs, QString &error)
     return true;
 }
 
-void fillTable(document::GridClass &table, const QList<Spec> &specs)
+void fillTable(grid::GridClass &table, const QList<Spec> &specs)
 {
     library::setupSpecTable(table, int(specs.size()));
     table.beginUpdate();
@@ -108,7 +108,7 @@ void fillTable(document::GridClass &table, const QList<Spec> &specs)
     table.endUpdate();
 }
 
-bool writeTable(const QString &path, const document::GridClass &table, QString &error)
+bool writeTable(const QString &path, const grid::GridClass &table, QString &error)
 {
     const QByteArray bytes = table.saveToBytes();
     QString why;
@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
     }
     QList<Spec> specs;
     QString error;
-    document::GridClass table;
+    grid::GridClass table;
     if (readSpecs(QString::fromLocal8Bit(argv[1]), specs, error)) {
         fillTable(table, specs);
         if (writeTable(QString::fromLocal8Bit(argv[2]), table, error))

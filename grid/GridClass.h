@@ -18,7 +18,7 @@
 
 class QUndoStack;
 
-namespace document {
+namespace grid {
 
 enum class CellKind : std::uint8_t { Text, Image, Button };
 enum class HAlign : std::uint8_t { General, Left, Center, Right };
@@ -267,4 +267,4 @@ private:
     bool m_notifying = false;
 };
 
-} // namespace document
+} // namespace grid

@@ -2,8 +2,8 @@
 
 // The inner parts of GridView, shared by its source files.
 
-#include "document/GridClass.h"
-#include "document/GridView.h"
+#include "grid/GridClass.h"
+#include "grid/GridView.h"
 
 #include <QCache>
 #include <QPixmap>
@@ -20,7 +20,7 @@ class QKeyEvent;
 class QPainter;
 class QTimer;
 
-namespace document {
+namespace grid {
 
 // Start offsets of the rows or the columns of a grid as prefix sums. A change only marks
 // the first index it moves; the sums are brought up to date from there when next needed.
@@ -165,4 +165,4 @@ struct GridView::Private
     void shiftEditCell(bool rows, int pos, int delta);
 };
 
-} // namespace document
+} // namespace grid

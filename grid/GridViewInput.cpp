@@ -1,7 +1,7 @@
 // Keys, mouse and the moves of the current cell in the sheet view.
-#include "document/GridView.h"
+#include "grid/GridView.h"
 
-#include "document/GridViewPrivate.h"
+#include "grid/GridViewPrivate.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -501,4 +501,4 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *event)
         startEditing();
 }
 
-} // namespace document
+} // namespace grid

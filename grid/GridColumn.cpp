@@ -1,10 +1,10 @@
-#include "document/GridColumn.h"
+#include "grid/GridColumn.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -140,4 +140,4 @@ void GridColumn::compactIfWasteful()
     m_garbage = 0;
 }
 
-} // namespace document
+} // namespace grid

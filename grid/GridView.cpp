@@ -1,13 +1,13 @@
 // The sheet view: construction, the model's notifications and the geometry of cells.
-#include "document/GridView.h"
+#include "grid/GridView.h"
 
-#include "document/GridViewPrivate.h"
+#include "grid/GridViewPrivate.h"
 
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -423,4 +423,4 @@ bool GridView::focusNextPrevChild(bool next)
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
-} // namespace document
+} // namespace grid

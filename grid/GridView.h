@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace document {
+namespace grid {
 
 class GridClass;
 
@@ -96,4 +96,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace document
+} // namespace grid

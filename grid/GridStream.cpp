@@ -15,9 +15,9 @@
 //
 // Styles are numbered in the order of first use, so equal grids give equal bytes.
 
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
-#include "document/GridData.h"
+#include "grid/GridData.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -25,7 +25,7 @@
 
 #include <limits>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -787,4 +787,4 @@ bool GridClass::loadFromBytes(const QByteArray &bytes, QString *error)
     return true;
 }
 
-} // namespace document
+} // namespace grid

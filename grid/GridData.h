@@ -1,11 +1,11 @@
 #pragma once
 
-#include "document/GridClass.h"
-#include "document/GridColumn.h"
+#include "grid/GridClass.h"
+#include "grid/GridColumn.h"
 
 #include <QHash>
 
-namespace document {
+namespace grid {
 
 // Distinct cell styles; index 0 is the default style.
 class StyleTable
@@ -51,4 +51,4 @@ struct GridData
     int columnCount() const { return int(columns.size()); }
 };
 
-} // namespace document
+} // namespace grid

@@ -1,13 +1,13 @@
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
-#include "document/GridData.h"
+#include "grid/GridData.h"
 
 #include <QHashFunctions>
 #include <QUndoStack>
 
 #include <algorithm>
 
-namespace document {
+namespace grid {
 
 size_t qHash(const CellStyle &s, size_t seed)
 {
@@ -641,4 +641,4 @@ QUndoStack *GridClass::undoStack() const
     return m_undo;
 }
 
-} // namespace document
+} // namespace grid

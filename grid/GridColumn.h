@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace document {
+namespace grid {
 
 // Storage of one grid column: a slot per row up to the last row that holds anything,
 // texts packed into one UTF-16 pool. Rows beyond the slots are empty cells with the
@@ -63,4 +63,4 @@ private:
     size_t m_garbage = 0;
 };
 
-} // namespace document
+} // namespace grid

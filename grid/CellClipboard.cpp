@@ -1,11 +1,11 @@
-#include "document/CellClipboard.h"
+#include "grid/CellClipboard.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <climits>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -163,4 +163,4 @@ bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &bloc
     return true;
 }
 
-} // namespace document
+} // namespace grid

@@ -1,10 +1,10 @@
-#include "document/GridCommands.h"
+#include "grid/GridCommands.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -221,4 +221,4 @@ void MergeCommand::undo()
         m_grid->merge(r);
 }
 
-} // namespace document
+} // namespace grid

@@ -1,8 +1,8 @@
 // The in-place editor of the sheet view.
-#include "document/GridView.h"
+#include "grid/GridView.h"
 
-#include "document/GridCommands.h"
-#include "document/GridViewPrivate.h"
+#include "grid/GridCommands.h"
+#include "grid/GridViewPrivate.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -266,4 +266,4 @@ void GridView::inputMethodEvent(QInputMethodEvent *event)
     QAbstractScrollArea::inputMethodEvent(event);
 }
 
-} // namespace document
+} // namespace grid

@@ -1,13 +1,13 @@
 // Merged ranges, named cells, the picture collection and blocks of cells.
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
-#include "document/GridData.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridData.h"
 
 #include <QBuffer>
 #include <QFile>
 
-namespace document {
+namespace grid {
 
 namespace {
 constexpr qint64 kMaxPictureFile = 64 << 20;
@@ -198,4 +198,4 @@ void GridClass::pasteBlock(const QPoint &topLeft, const CellBlock &block)
         emit cellsChanged(area);
 }
 
-} // namespace document
+} // namespace grid

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
 #include <QUndoCommand>
 
-namespace document {
+namespace grid {
 
 // Undoable edits of a grid. Each command keeps the cells as they were and as they
 // become, and makes plain model calls, so undoing an edit notifies value changes just
@@ -93,4 +93,4 @@ private:
     QList<QRect> m_before;
 };
 
-} // namespace document
+} // namespace grid

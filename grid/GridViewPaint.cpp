@@ -1,7 +1,7 @@
 // Painting of the sheet view: only the cells inside the viewport are visited.
-#include "document/GridView.h"
+#include "grid/GridView.h"
 
-#include "document/GridViewPrivate.h"
+#include "grid/GridViewPrivate.h"
 
 #include <QHash>
 #include <QPaintEvent>
@@ -9,7 +9,7 @@
 #include <QStyleOptionButton>
 #include <QTextOption>
 
-namespace document {
+namespace grid {
 
 namespace {
 
@@ -402,4 +402,4 @@ void GridView::Private::paintCurrentFrame(PaintContext &ctx)
     p.restore();
 }
 
-} // namespace document
+} // namespace grid

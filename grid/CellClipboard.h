@@ -1,12 +1,12 @@
 #pragma once
 
-#include "document/GridClass.h"
+#include "grid/GridClass.h"
 
 #include <QByteArray>
 #include <QRect>
 #include <QString>
 
-namespace document {
+namespace grid {
 
 // What copy puts on the clipboard and paste takes from it, without the clipboard itself:
 // tab-separated text that spreadsheet programs read and write, and our own full form
@@ -29,4 +29,4 @@ QByteArray copyCells(const GridClass &grid, const QRect &area);
 bool readCopiedCells(
     const QByteArray &bytes, GridClass &target, CellBlock &block, QString *error = nullptr);
 
-} // namespace document
+} // namespace grid
