@@ -3,8 +3,8 @@
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
 #include "document/Layout.h"
-#include "document/TextCodec.h"
 #include "fileio/SafeFile.h"
+#include "fileio/TextCodec.h"
 #include "grid/GridClass.h"
 
 #include <QFile>
@@ -141,7 +141,7 @@ QStringList parseFormulaFile(const QByteArray &bytes)
 {
     static const QRegularExpression lineBreak(u"\\r\\n|\\r|\\n"_s);
     QStringList lines;
-    for (const QString &line : decodeText(bytes).split(lineBreak)) {
+    for (const QString &line : fileio::decodeText(bytes).split(lineBreak)) {
         if (!line.trimmed().isEmpty())
             lines << line;
     }

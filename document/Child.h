@@ -47,12 +47,16 @@ public:
     }
     // The shape library's dialogs, modal, for this window's current row: the choice of a
     // shape, and the parameters of one (mode 0 inserts it, mode 1 edits the row's shape).
+    enum ShapeMode { InsertShape = 0, EditShape = 1 };
     virtual void showShapeChoice() { }
     virtual void showShapeParameters(int shapeId, int mode)
     {
         Q_UNUSED(shapeId);
         Q_UNUSED(mode);
     }
+    // The steel specification table, modal, to pick a specification into this window's
+    // current row.
+    virtual void showSpecPick(TFrmChild *child) { Q_UNUSED(child); }
 };
 
 // The program's message boxes: modal, titled "提示", with the information icon.

@@ -10,8 +10,6 @@
 #include "grid/CellClipboard.h"
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"
-#include "library/Spec.h"
-#include "library/SteelMap.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -291,10 +289,7 @@ bool TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const Q
     }
     if (cell.x() != ColGrade && cell.x() != ColDiameter)
         return false;
-    {
-        library::TFrmSpec dialog(library::TFrmSpec::Use::Pick, this, this);
-        dialog.exec();
-    }
+    m_host.showSpecPick(this);
     m_document.calculator().CalcRowWeight(cell.y());
     return true;
 }
@@ -329,7 +324,7 @@ void TFrmChild::openRowShape(int row)
 {
     bool ok = false;
     const int id = sheet().text(ColShapeId, row).trimmed().toInt(&ok);
-    m_host.showShapeParameters(ok ? id : 0, library::TFrmSteelMap::EditMode);
+    m_host.showShapeParameters(ok ? id : 0, ChildHost::EditShape);
 }
 
 void TFrmChild::insertFile()

@@ -1,8 +1,8 @@
 #include "document/DocumentFile.h"
 
 #include "document/Layout.h"
-#include "document/TextCodec.h"
 #include "fileio/SafeFile.h"
+#include "fileio/TextCodec.h"
 #include "grid/GridClass.h"
 
 #include <QRegularExpression>
@@ -107,7 +107,7 @@ QStringList parseParameterBlock(const QByteArray &block)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     if (block.isEmpty())
         return {};
-    QStringList lines = decodeText(block).split(lineBreak);
+    QStringList lines = fileio::decodeText(block).split(lineBreak);
     if (lines.last().isEmpty())
         lines.removeLast(); // the break after the last item
     return lines;
@@ -175,7 +175,7 @@ QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters)
 {
     QByteArray params;
     for (const QString &item : parameters)
-        params += encodeText(item) + "\r\n";
+        params += fileio::encodeText(item) + "\r\n";
     if (params.size() > MaxParameterBlockSize)
         return {};
     const QByteArray grid = sheet.saveToBytes();

@@ -1,7 +1,7 @@
 #include "document/Layout.h"
 
-#include "document/TextCodec.h"
 #include "fileio/SafeFile.h"
+#include "fileio/TextCodec.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -120,7 +120,7 @@ void applyLayout(GridClass &sheet, const QStringList &layout)
 QStringList parseLayout(const QByteArray &bytes)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = decodeText(bytes).split(lineBreak);
+    QStringList lines = fileio::decodeText(bytes).split(lineBreak);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the break after the last line
     return lines;
@@ -138,7 +138,7 @@ bool writeLayoutFile(const QString &path, const QStringList &layout, QString *er
 {
     QByteArray bytes;
     for (const QString &line : layout)
-        bytes += encodeText(line) + "\r\n";
+        bytes += fileio::encodeText(line) + "\r\n";
     QString why;
     if (fileio::writeFile(path, bytes, &why))
         return true;

@@ -3,7 +3,7 @@
 // must survive the file's text encoding unchanged.
 #include "document/DocumentFile.h"
 #include "document/Layout.h"
-#include "document/TextCodec.h"
+#include "fileio/TextCodec.h"
 #include "grid/GridClass.h"
 
 #include <cstddef>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = QString::fromUtf8(bytes);
-    if (document::decodeText(document::encodeText(text)) != text)
+    if (fileio::decodeText(fileio::encodeText(text)) != text)
         std::abort();
 
     grid::GridClass sheet;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (rewritten.isEmpty()) {
         QByteArray params;
         for (const QString &item : parameters)
-            params += document::encodeText(item) + "\r\n";
+            params += fileio::encodeText(item) + "\r\n";
         if (params.size() <= document::MaxParameterBlockSize
             && grid::GridClass::fitsStream(
                 sheet.rowCount(), sheet.columnCount(), sheet.saveToBytes().size()))

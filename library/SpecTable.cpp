@@ -2,8 +2,8 @@
 
 #include "document/Document.h"
 #include "document/Layout.h"
-#include "document/TextCodec.h"
 #include "fileio/SafeFile.h"
+#include "fileio/TextCodec.h"
 #include "grid/GridClass.h"
 #include "grid/GridCommands.h"
 #include "settings/ProgramFolder.h"
@@ -109,7 +109,7 @@ QString specDiameter(const QString &name)
     qsizetype i = 0;
     while (i < name.size() && bytes < 2) {
         const qsizetype step = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        bytes += document::encodeText(name.mid(i, step)).size();
+        bytes += fileio::encodeText(name.mid(i, step)).size();
         i += step;
     }
     return name.mid(i);

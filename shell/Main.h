@@ -1,8 +1,8 @@
 #pragma once
 
-#include "calc/VarSum.h"
 #include "document/Child.h"
 #include "document/RecentFiles.h"
+#include "document/VarSum.h"
 #include "settings/AppOptions.h"
 #include "settings/WebLinks.h"
 
@@ -61,7 +61,7 @@ public:
     QLabel *statusPanel(int panel) const;
     QProgressBar *progressBar() const { return ProgressBars; }
     document::FindDialogText *findDialog() const { return FindDialogText; }
-    calc::TFrmVarSum *variableList() const { return m_varSum; }
+    document::TFrmVarSum *variableList() const { return m_varSum; }
     // The open document windows in creation order, the active one.
     QList<document::TFrmChild *> documents() const;
     document::TFrmChild *activeChild() const;
@@ -85,6 +85,7 @@ public:
     void childClosing(document::TFrmChild *child) override;
     QIcon commandIcon(const QString &name) const override;
     void showShapeChoice() override;
+    void showSpecPick(document::TFrmChild *child) override;
     void showShapeParameters(int shapeId, int mode) override;
 
 protected:
@@ -177,7 +178,7 @@ private:
     QProgressBar *ProgressBars = nullptr;
     std::unique_ptr<MainProgress> m_progress;
     document::FindDialogText *FindDialogText = nullptr;
-    QPointer<calc::TFrmVarSum> m_varSum;
+    QPointer<document::TFrmVarSum> m_varSum;
     std::unique_ptr<library::TDataModuleFrm> m_shapeLibrary;
     library::TFrmSteelMap *FrmSteelMap = nullptr;
     library::TFrmGjShow *FrmGjShow = nullptr;

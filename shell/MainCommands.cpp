@@ -127,6 +127,12 @@ void TFrmMain::MenSpecClick()
     dialog.exec();
 }
 
+void TFrmMain::showSpecPick(document::TFrmChild *child)
+{
+    library::TFrmSpec dialog(library::TFrmSpec::Use::Pick, child, child);
+    dialog.exec();
+}
+
 void TFrmMain::MenGjGclClick()
 {
     if (document::TFrmChild *child = activeChild())

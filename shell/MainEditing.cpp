@@ -2,9 +2,9 @@
 // dialogs, each forwarded to the active document window.
 #include "Main.h"
 
-#include "calc/Sign.h"
-#include "calc/VarSum.h"
 #include "document/FindDialog.h"
+#include "document/Sign.h"
+#include "document/VarSum.h"
 
 #include <QAction>
 
@@ -83,7 +83,7 @@ void TFrmMain::MenFindClick()
 
 void TFrmMain::MenSignClick()
 {
-    calc::TFrmSign dialog([this] { return activeChild(); }, this);
+    document::TFrmSign dialog([this] { return activeChild(); }, this);
     dialog.exec();
 }
 
@@ -96,7 +96,7 @@ void TFrmMain::MenVarListClick()
         m_varSum->activateWindow();
         return;
     }
-    m_varSum = new calc::TFrmVarSum([this] { return activeChild(); }, this);
+    m_varSum = new document::TFrmVarSum([this] { return activeChild(); }, this);
     m_varSum->show();
 }
 

@@ -1,7 +1,7 @@
 #include "document/Document.h"
 #include "document/DocumentFile.h"
 #include "document/Layout.h"
-#include "document/TextCodec.h"
+#include "fileio/TextCodec.h"
 #include "library/SpecTable.h"
 #include "settings/IniFile.h"
 #include "shell/FileAssociation.h"
@@ -279,12 +279,13 @@ void TestDocument::fileLayoutByteForByte()
     const QByteArray grid = bytes.mid(4, n1);
     QCOMPARE(grid, doc.sheet().saveToBytes());
     const QByteArray params
-        = "\r\n\r\n\r\n" + encodeText("钢筋断料明细表") + "\r\n0\r\n0\r\n0\r\n0.000\r\n";
+        = "\r\n\r\n\r\n" + fileio::encodeText("钢筋断料明细表") + "\r\n0\r\n0\r\n0\r\n0.000\r\n";
     QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 4 + n1), qint32(params.size()));
     QCOMPARE(bytes.mid(8 + n1), params);
     QCOMPARE(bytes.size(), 8 + n1 + params.size());
-    QCOMPARE(encodeText("钢筋断料明细表").toHex(), QByteArray("b8d6bdeeb6cfc1cfc3f7cfb8b1ed"));
-    QCOMPARE(encodeText(QString(QChar(0xE000))).toHex(), QByteArray("aaa1"));
+    QCOMPARE(
+        fileio::encodeText("钢筋断料明细表").toHex(), QByteArray("b8d6bdeeb6cfc1cfc3f7cfb8b1ed"));
+    QCOMPARE(fileio::encodeText(QString(QChar(0xE000))).toHex(), QByteArray("aaa1"));
     QCOMPARE(doc.caption(), path("a.BTL"));
     QVERIFY(doc.hasFile());
 }
@@ -323,8 +324,8 @@ void TestDocument::roundTrip()
 void TestDocument::textBeyondGbkSurvives()
 {
     const QString name = QStringLiteral("工程😀€");
-    QCOMPARE(decodeText(encodeText(name)), name);
-    QCOMPARE(encodeText("€"), QByteArray("\x80")); // plain GBK text stays GBK
+    QCOMPARE(fileio::decodeText(fileio::encodeText(name)), name);
+    QCOMPARE(fileio::encodeText("€"), QByteArray("\x80")); // plain GBK text stays GBK
     Document doc;
     doc.setupNew({}, {});
     doc.parameters[ParamProject] = name;

@@ -2,11 +2,11 @@
 
 #include "calc/FormulaAids.h"
 #include "calc/FormulaPopup.h"
-#include "calc/Sign.h"
-#include "calc/VarSum.h"
 #include "document/FindDialog.h"
 #include "document/InputDialogs.h"
 #include "document/Layout.h"
+#include "document/Sign.h"
+#include "document/VarSum.h"
 #include "grid/CellClipboard.h"
 #include "grid/GridView.h"
 
@@ -414,10 +414,10 @@ void TestEditing::variableListCountsAndInserts()
         sheet.setText(ColFormula, row, QString::number(row * 1000));
     }
     action("MenVarList")->trigger();
-    calc::TFrmVarSum *list = m_main->variableList();
+    document::TFrmVarSum *list = m_main->variableList();
     QVERIFY(list && list->isVisible() && !list->isModal());
     action("MenVarList")->trigger();
-    QCOMPARE(m_main->findChildren<calc::TFrmVarSum *>().size(), 1);
+    QCOMPARE(m_main->findChildren<document::TFrmVarSum *>().size(), 1);
 
     QTableWidget *grid = list->grid();
     QCOMPARE(grid->rowCount(), 3);
@@ -447,7 +447,7 @@ void TestEditing::symbolDialogKeepsClipboard()
     cursor.setPosition(1);
     editor->setTextCursor(cursor);
 
-    onModal<calc::TFrmSign>(this, [](calc::TFrmSign *dialog) {
+    onModal<document::TFrmSign>(this, [](document::TFrmSign *dialog) {
         QTableWidget *grid = dialog->grid();
         QCOMPARE(grid->rowCount(), 13);
         QCOMPARE(grid->columnCount(), 17);

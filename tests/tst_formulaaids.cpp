@@ -1,6 +1,6 @@
 #include "calc/FormulaAids.h"
 #include "document/Document.h"
-#include "document/TextCodec.h"
+#include "fileio/TextCodec.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,7 +104,7 @@ void TestFormulaAids::customFormulaFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(
-        document::encodeText(QStringLiteral("SM \\ 扇形 \\ 1+2 \\x\r\n  \r\n\r\nAB\\c\\3\r\n")));
+        fileio::encodeText(QStringLiteral("SM \\ 扇形 \\ 1+2 \\x\r\n  \r\n\r\nAB\\c\\3\r\n")));
     file.close();
     QCOMPARE(*customFormulaItems(path),
         (QStringList {QString::fromUtf16(CustomHeader), "SM \\ 扇形 \\ 1+2 \\x", "AB\\c\\3"}));

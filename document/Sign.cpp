@@ -1,4 +1,4 @@
-#include "calc/Sign.h"
+#include "document/Sign.h"
 
 #include "calc/FormulaAids.h"
 #include "document/Child.h"
@@ -13,7 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace calc {
+namespace document {
 
 namespace {
 
@@ -45,7 +45,7 @@ public:
 
 } // namespace
 
-TFrmSign::TFrmSign(std::function<document::TFrmChild *()> active, QWidget *parent)
+TFrmSign::TFrmSign(std::function<TFrmChild *()> active, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_active(std::move(active))
 {
@@ -53,7 +53,7 @@ TFrmSign::TFrmSign(std::function<document::TFrmChild *()> active, QWidget *paren
     setWindowTitle(QStringLiteral("符号"));
     setFixedSize(516, 392);
 
-    const std::vector<QStringList> &rows = symbolRows();
+    const std::vector<QStringList> &rows = calc::symbolRows();
     GridSign = new QTableWidget(int(rows.size()), SymbolColumns);
     GridSign->setObjectName(QStringLiteral("GridSign"));
     GridSign->horizontalHeader()->hide();
@@ -81,7 +81,7 @@ TFrmSign::TFrmSign(std::function<document::TFrmChild *()> active, QWidget *paren
     ListBox1 = new QListWidget(specialPage);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     listLabel->setBuddy(ListBox1);
-    for (const SpecialCharacter &special : specialCharacters())
+    for (const calc::SpecialCharacter &special : calc::specialCharacters())
         ListBox1->addItem(special.caption);
     auto *specialLayout = new QVBoxLayout(specialPage);
     specialLayout->addWidget(listLabel);
@@ -126,8 +126,8 @@ TFrmSign::TFrmSign(std::function<document::TFrmChild *()> active, QWidget *paren
             Label2->setText(item->text());
     });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row < int(specialCharacters().size()))
-            Label2->setText(specialCharacters()[size_t(row)].text);
+        if (row >= 0 && row < int(calc::specialCharacters().size()))
+            Label2->setText(calc::specialCharacters()[size_t(row)].text);
     });
     connect(insert, &QPushButton::clicked, this, &TFrmSign::BtnInsertClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -141,9 +141,9 @@ QString TFrmSign::symbol() const
 // Nothing to insert into without a document or a chosen symbol.
 void TFrmSign::BtnInsertClick()
 {
-    document::TFrmChild *child = m_active();
+    TFrmChild *child = m_active();
     if (child && !symbol().isEmpty())
         child->insertSymbol(symbol());
 }
 
-} // namespace calc
+} // namespace document

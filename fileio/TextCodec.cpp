@@ -1,9 +1,9 @@
-#include "document/TextCodec.h"
+#include "fileio/TextCodec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace document {
+namespace fileio {
 
 QByteArray encodeText(const QString &text)
 {
@@ -29,4 +29,4 @@ QString decodeText(const QByteArray &bytes)
     return wide.count(QChar::ReplacementCharacter) < bad ? wide : text;
 }
 
-} // namespace document
+} // namespace fileio

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace document {
+namespace fileio {
 
 // Text in our files is GBK, as other tools of the trade expect. A text that GBK cannot
 // hold (rare characters, emoji) is written as GB18030 instead, which encodes every GBK
@@ -12,4 +12,4 @@ namespace document {
 QByteArray encodeText(const QString &text);
 QString decodeText(const QByteArray &bytes);
 
-} // namespace document
+} // namespace fileio

@@ -7,10 +7,8 @@
 class QTableWidget;
 
 namespace document {
-class TFrmChild;
-}
 
-namespace calc {
+class TFrmChild;
 
 // The variable list: each name of the variable column with how many rows carry it and
 // their total weight, taken when the dialog opens. Inserts a total row for a name.
@@ -20,7 +18,7 @@ class TFrmVarSum : public QDialog
 
 public:
     // `active` gives the document window to work on, or nullptr when none is open.
-    TFrmVarSum(std::function<document::TFrmChild *()> active, QWidget *parent = nullptr);
+    TFrmVarSum(std::function<TFrmChild *()> active, QWidget *parent = nullptr);
 
     QTableWidget *grid() const { return EGridVar; }
     void BtnInsertClick();
@@ -28,8 +26,8 @@ public:
 private:
     void FormCreate();
 
-    std::function<document::TFrmChild *()> m_active;
+    std::function<TFrmChild *()> m_active;
     QTableWidget *EGridVar = nullptr;
 };
 
-} // namespace calc
+} // namespace document

@@ -9,10 +9,8 @@ class QListWidget;
 class QTableWidget;
 
 namespace document {
-class TFrmChild;
-}
 
-namespace calc {
+class TFrmChild;
 
 // The symbol dialog: a grid of symbols and a list of special characters; the chosen one
 // goes into the cell being edited, at the caret, or replaces the current cell.
@@ -21,7 +19,7 @@ class TFrmSign : public QDialog
     Q_OBJECT
 
 public:
-    TFrmSign(std::function<document::TFrmChild *()> active, QWidget *parent = nullptr);
+    TFrmSign(std::function<TFrmChild *()> active, QWidget *parent = nullptr);
 
     QTableWidget *grid() const { return GridSign; }
     QListWidget *specialList() const { return ListBox1; }
@@ -29,10 +27,10 @@ public:
     void BtnInsertClick();
 
 private:
-    std::function<document::TFrmChild *()> m_active;
+    std::function<TFrmChild *()> m_active;
     QTableWidget *GridSign = nullptr;
     QListWidget *ListBox1 = nullptr;
     QLabel *Label2 = nullptr;
 };
 
-} // namespace calc
+} // namespace document

@@ -1,4 +1,4 @@
-#include "calc/VarSum.h"
+#include "document/VarSum.h"
 
 #include "calc/FormulaAids.h"
 #include "document/Child.h"
@@ -13,9 +13,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-namespace calc {
+namespace document {
 
-TFrmVarSum::TFrmVarSum(std::function<document::TFrmChild *()> active, QWidget *parent)
+TFrmVarSum::TFrmVarSum(std::function<TFrmChild *()> active, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_active(std::move(active))
 {
@@ -60,14 +60,14 @@ TFrmVarSum::TFrmVarSum(std::function<document::TFrmChild *()> active, QWidget *p
 
 void TFrmVarSum::FormCreate()
 {
-    document::TFrmChild *child = m_active();
+    TFrmChild *child = m_active();
     if (!child)
         return;
-    const std::vector<VariableSummary> lines = variableSummary(child->sheet());
+    const std::vector<calc::VariableSummary> lines = calc::variableSummary(child->sheet());
     EGridVar->setRowCount(int(lines.size()));
     const QColor tip = palette().color(QPalette::ToolTipBase);
     for (int i = 0; i < int(lines.size()); ++i) {
-        const VariableSummary &line = lines[size_t(i)];
+        const calc::VariableSummary &line = lines[size_t(i)];
         const QString texts[] = {line.name, QString::number(line.count), line.weight};
         const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         for (int c = 0; c < 3; ++c) {
@@ -85,7 +85,7 @@ void TFrmVarSum::FormCreate()
 // A new row above the current one: "合计" and the sum of the chosen name, evaluated at once.
 void TFrmVarSum::BtnInsertClick()
 {
-    document::TFrmChild *child = m_active();
+    TFrmChild *child = m_active();
     const int line = EGridVar->currentRow();
     if (!child || line < 0)
         return;
@@ -108,4 +108,4 @@ void TFrmVarSum::BtnInsertClick()
     child->document().modified = true;
 }
 
-} // namespace calc
+} // namespace document
