@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+using namespace barlist;
 using namespace grid;
 
 namespace bench {

@@ -95,7 +95,7 @@ void editNearTheEnd(benchmark::State &state)
     const int row = kRows - 5;
     for (auto _ : state) {
         state.PauseTiming();
-        view.setCurrentCell(document::ColFormula, row);
+        view.setCurrentCell(barlist::ColFormula, row);
         paint(view);
         state.ResumeTiming();
         key(view, Qt::Key_F2);

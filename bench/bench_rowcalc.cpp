@@ -41,8 +41,8 @@ void editOneRow(benchmark::State &state)
         QStringLiteral("SUM(L%1:%2)+100").arg(row - 40).arg(row - 1)};
     int i = 0;
     for (auto _ : state)
-        doc.sheet().setText(document::ColFormula, row, formulas[i++ % 2]);
-    state.SetLabel(doc.sheet().text(document::ColLength, row).toStdString());
+        doc.sheet().setText(barlist::ColFormula, row, formulas[i++ % 2]);
+    state.SetLabel(doc.sheet().text(barlist::ColLength, row).toStdString());
 }
 
 } // namespace

@@ -53,7 +53,7 @@ void insertIntoRow(benchmark::State &state)
     }
     document::Document doc;
     doc.setupNew({}, {});
-    doc.sheet().setText(document::ColDiameter, 1, QStringLiteral("10"));
+    doc.sheet().setText(barlist::ColDiameter, 1, QStringLiteral("10"));
     for (auto _ : state) {
         library::ShapeForm form;
         form.load(**shape, false);

@@ -1,8 +1,8 @@
 #include "calc/FormulaAids.h"
 
+#include "barlist/Columns.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
-#include "document/Layout.h"
 #include "fileio/SafeFile.h"
 #include "fileio/TextCodec.h"
 #include "grid/GridClass.h"
@@ -11,12 +11,12 @@
 #include <QHash>
 #include <QRegularExpression>
 
+using namespace barlist;
 using namespace grid;
 
 namespace calc {
 
 using namespace Qt::Literals::StringLiterals;
-using namespace document;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "calc/FormulaPopup.h"
 
+#include "barlist/Columns.h"
 #include "calc/FormulaAids.h"
-#include "document/Layout.h"
 #include "grid/GridClass.h"
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"
@@ -209,10 +209,10 @@ void FormulaPopup::insertCustom(const QString &entry)
     insertIntoEditor(fields[2].trimmed(), [this, mark] {
         grid::GridClass *sheet = m_view->grid();
         const int row = m_view->currentCell().y();
-        if (sheet && sheet->contains(document::ColMark, row)
-            && sheet->text(document::ColMark, row).trimmed().isEmpty()) {
+        if (sheet && sheet->contains(barlist::ColMark, row)
+            && sheet->text(barlist::ColMark, row).trimmed().isEmpty()) {
             sheet->undoStack()->push(
-                grid::CellsCommand::typing(sheet, document::ColMark, row, mark));
+                grid::CellsCommand::typing(sheet, barlist::ColMark, row, mark));
         }
     });
 }

@@ -1,10 +1,10 @@
 #include "calc/RowCalc.h"
 
+#include "barlist/Columns.h"
 #include "calc/CalcMath.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
 #include "calc/VariableIndex.h"
-#include "document/Layout.h"
 #include "grid/GridClass.h"
 
 #include <algorithm>
@@ -12,11 +12,10 @@
 #include <cmath>
 #include <optional>
 
+using namespace barlist;
 using namespace grid;
 
 namespace calc {
-
-using namespace document;
 
 namespace {
 

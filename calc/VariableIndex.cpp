@@ -1,17 +1,19 @@
 #include "calc/VariableIndex.h"
 
+#include "barlist/Columns.h"
 #include "calc/Decimal.h"
-#include "document/Layout.h"
 
 #include <algorithm>
+
+using namespace barlist;
 
 namespace calc {
 
 namespace {
 
-using document::ColFormula;
-using document::ColLength;
-using document::ColVariable;
+using barlist::ColFormula;
+using barlist::ColLength;
+using barlist::ColVariable;
 
 std::u16string key(QStringView text)
 {

@@ -122,9 +122,9 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
     }
     if (!pattern.isEmpty()) {
         doc.numberFormat = pattern;
-        while (doc.parameters.size() <= document::ParamNumberFormat)
+        while (doc.parameters.size() <= barlist::ParamNumberFormat)
             doc.parameters << QString();
-        doc.parameters[document::ParamNumberFormat] = pattern;
+        doc.parameters[barlist::ParamNumberFormat] = pattern;
     }
 
     calc::NullProgress progress;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 
+using namespace barlist;
 using namespace grid;
 
 namespace document {

@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QUndoStack>
 
+using namespace barlist;
 using namespace grid;
 
 namespace document {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+using namespace barlist;
 using namespace grid;
 
 namespace document {

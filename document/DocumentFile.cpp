@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+using namespace barlist;
 using namespace grid;
 
 namespace document {

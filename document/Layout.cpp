@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace barlist;
 using namespace grid;
 
 namespace document {
@@ -16,46 +17,10 @@ constexpr int kNewSheetRows = 51;
 constexpr int kInvalidLayoutWidth = 100;
 constexpr qint64 kMaxLayoutFile = 1 << 20; // a real one has sixteen short lines
 
-using enum HAlign;
-
-const std::array<SystemColumn, SystemColumnCount> kColumns {{
-    {u"序号", 30, General, false, false, false},
-    {u"钢筋编号", 60, Left, false, false, true},
-    {u"构件名称", 100, Left, true, false, true},
-    {u"等级", 40, Center, false, false, true},
-    {u"直径", 40, Center, false, false, true},
-    {u"钢筋图样", 140, General, false, false, true},
-    {u"断料尺寸计算式(mm)", 200, Left, true, false, true},
-    {u"断料尺寸(m)", 75, Right, false, false, false},
-    {u"构件数", 50, Center, false, false, true},
-    {u"单件根数", 80, Left, true, false, true},
-    {u"总根数", 40, Center, false, false, false},
-    {u"重量(kg)", 60, Right, false, false, false},
-    {u"备注", 60, Left, false, false, true},
-    {u"变量", 40, Center, false, true, true},
-    {u"比重", 45, Right, false, true, true},
-    {u"ID", -1, General, false, true, true},
-    {u"单根接头数", 65, Center, false, true, true},
-    {u"总接头数", 52, Center, false, true, true},
-    {u"参数", -1, General, false, true, true},
-}};
-
 const int kDefaultLayout[LayoutLineCount]
     = {60, 100, 40, 40, 140, 200, 75, 50, 80, 40, 60, 60, 40, 45, 65, 52};
 
 } // namespace
-
-const std::array<SystemColumn, SystemColumnCount> &systemColumns()
-{
-    return kColumns;
-}
-
-QString systemCaption(int column)
-{
-    return column >= 0 && column < SystemColumnCount
-        ? QString::fromUtf16(kColumns[size_t(column)].caption)
-        : QString();
-}
 
 void applySheetSettings(GridClass &sheet, const SheetSettings &settings)
 {
@@ -78,7 +43,7 @@ void setupNewSheet(GridClass &sheet, const SheetSettings &settings, const QStrin
     sheet.setColumnCount(SystemColumnCount);
     sheet.setRowCount(kNewSheetRows);
     for (int c = 0; c < SystemColumnCount; ++c) {
-        const SystemColumn &column = kColumns[size_t(c)];
+        const SystemColumn &column = systemColumns()[size_t(c)];
         sheet.setText(c, 0, systemCaption(c));
         if (column.width >= 0)
             sheet.setColumnWidth(c, column.width);
@@ -155,16 +120,6 @@ QStringList layoutFromSheet(const GridClass &sheet)
             widths << QString::number(sheet.columnWidth(c));
     }
     return widths;
-}
-
-QStringList splitParameters(const QString &joined)
-{
-    return joined.isEmpty() ? QStringList() : joined.split(u'|');
-}
-
-QString parameterItem(const QStringList &list, int item)
-{
-    return list.value(item);
 }
 
 } // namespace document

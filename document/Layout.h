@@ -1,5 +1,6 @@
 #pragma once
 
+#include "barlist/Columns.h"
 #include "grid/GridClass.h"
 
 #include <QString>
@@ -8,44 +9,6 @@
 #include <array>
 
 namespace document {
-
-// The system columns of a bar-list sheet, always addressed by index (users rename
-// captions).
-enum SheetColumn {
-    ColNumber = 0, // row number, drawn by the grid
-    ColMark, // bar mark; "*" or "∑" marks a summary row
-    ColMember,
-    ColGrade,
-    ColDiameter,
-    ColShape, // picture of the bar shape (image cell)
-    ColFormula, // cutting-length formula, mm
-    ColLength, // cutting length, m (computed)
-    ColMembers,
-    ColBarsPerMember,
-    ColTotalBars, // computed
-    ColWeight, // computed, kg
-    ColRemarks,
-    ColVariable, // name other formulas use for this row's length
-    ColUnitWeight, // kg/m
-    ColShapeId,
-    ColJointsPerBar,
-    ColTotalJoints, // computed
-    ColParameters, // shape parameters, one "name=expression" per line
-    SystemColumnCount
-};
-
-struct SystemColumn
-{
-    const char16_t *caption;
-    int width; // pixels; -1: the grid's default width
-    grid::HAlign align;
-    bool wrap;
-    bool hiddenInNewSheet;
-    bool editable;
-};
-
-const std::array<SystemColumn, SystemColumnCount> &systemColumns();
-QString systemCaption(int column);
 
 // Settings a document window applies to its sheet when it is created.
 struct SheetSettings
@@ -83,28 +46,5 @@ bool writeLayoutFile(const QString &path, const QStringList &layout, QString *er
 // Widths read back from a sheet for the layout dialog: columns 1 to count - 2 without
 // column 15, at most 16 of them; a hidden column reads 0.
 QStringList layoutFromSheet(const grid::GridClass &sheet);
-
-// ---- the parameter list ---------------------------------------------------------------
-
-enum ParameterItem {
-    ParamProject = 0,
-    ParamContractor,
-    ParamPreparedBy,
-    ParamTitle,
-    ParamPrintContractor,
-    ParamPrintPreparer,
-    ParamPrintDate,
-    ParamNumberFormat,
-    ParamClient,
-    ParamItemCount
-};
-
-inline constexpr char16_t NewDocumentParameters[] = u"|||钢筋断料明细表|0|0|0|0.000";
-inline constexpr char16_t NewDocumentNumberFormat[] = u"0.000";
-
-// Splits at every "|" and nowhere else; an empty text gives an empty list.
-QStringList splitParameters(const QString &joined);
-// An item the list does not have reads as empty text.
-QString parameterItem(const QStringList &list, int item);
 
 } // namespace document

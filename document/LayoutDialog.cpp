@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+using namespace barlist;
 using namespace grid;
 
 namespace document {

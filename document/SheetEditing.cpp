@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QUndoStack>
 
+using namespace barlist;
 using namespace grid;
 
 namespace document {

@@ -100,11 +100,11 @@ void TFrmVarSum::BtnInsertClick()
     history->beginMacro(QStringLiteral("插入合计行"));
     history->push(new grid::InsertRowsCommand(&sheet, row, 1));
     history->push(
-        grid::CellsCommand::typing(&sheet, document::ColGrade, row, QStringLiteral("合计")));
-    history->push(grid::CellsCommand::typing(&sheet, document::ColFormula, row,
+        grid::CellsCommand::typing(&sheet, barlist::ColGrade, row, QStringLiteral("合计")));
+    history->push(grid::CellsCommand::typing(&sheet, barlist::ColFormula, row,
         QStringLiteral("sum(") + EGridVar->item(line, 0)->text() + u')'));
     history->endMacro();
-    view->setCurrentCell(document::ColFormula, row);
+    view->setCurrentCell(barlist::ColFormula, row);
     child->document().modified = true;
 }
 

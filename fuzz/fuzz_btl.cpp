@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         = document::readDocumentBytes(bytes, QStringLiteral("fuzz.BTL"), sheet, parameters);
     // A sheet that was read, also before a later fault, has every system column.
     if (result.sheetRead && sheet.rowCount() > 0
-        && sheet.columnCount() < document::SystemColumnCount)
+        && sheet.columnCount() < barlist::SystemColumnCount)
         std::abort();
     if (result.status == document::ReadStatus::Failed)
         return 0;

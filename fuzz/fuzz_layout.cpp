@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList layout = document::parseLayout(bytes);
     grid::GridClass sheet;
     document::setupNewSheet(sheet, {}, layout);
-    if (sheet.columnCount() != document::SystemColumnCount || sheet.columnWidth(15) != 0
+    if (sheet.columnCount() != barlist::SystemColumnCount || sheet.columnWidth(15) != 0
         || sheet.columnWidth(18) != 0)
         std::abort();
     for (int c = 0; c < sheet.columnCount(); ++c) {

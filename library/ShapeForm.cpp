@@ -1,15 +1,16 @@
 #include "ShapeForm.h"
 
+#include "barlist/Columns.h"
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
-#include "document/Layout.h"
 #include "grid/GridClass.h"
 #include "grid/GridCommands.h"
 
 #include <QRegularExpression>
 #include <QUndoStack>
 
+using namespace barlist;
 using namespace grid;
 
 namespace library {
@@ -137,7 +138,6 @@ QStringList restoreExpressions(const QStringList &names, const QString &lines)
 
 void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion)
 {
-    using namespace document;
     if (!sheet.contains(ColParameters, row) || row < sheet.fixedRows())
         return;
     // The whole insertion, and whatever the sheet computes from it, is one step of the

@@ -1,7 +1,7 @@
 #include "library/SpecTable.h"
 
+#include "barlist/Columns.h"
 #include "document/Document.h"
-#include "document/Layout.h"
 #include "fileio/SafeFile.h"
 #include "fileio/TextCodec.h"
 #include "grid/GridClass.h"
@@ -133,12 +133,12 @@ void pickSpec(const grid::GridClass &table, int row, document::Document &doc, in
 {
     grid::GridClass &sheet = doc.sheet();
     // Caption rows are never picked from nor written over.
-    if (!sheet.contains(document::ColUnitWeight, sheetRow) || sheetRow < sheet.fixedRows()
+    if (!sheet.contains(barlist::ColUnitWeight, sheetRow) || sheetRow < sheet.fixedRows()
         || !table.contains(SpecType, row) || row < table.fixedRows())
         return;
     const QString values[] = {gradeSymbol(specType(table.text(SpecType, row))),
         specDiameter(table.text(SpecName, row)), table.text(SpecUnitWeight, row)};
-    const int columns[] = {document::ColGrade, document::ColDiameter, document::ColUnitWeight};
+    const int columns[] = {barlist::ColGrade, barlist::ColDiameter, barlist::ColUnitWeight};
     QUndoStack *history = sheet.undoStack();
     history->beginMacro(QStringLiteral("钢筋规格"));
     for (int i = 0; i < 3; ++i) {
@@ -146,9 +146,9 @@ void pickSpec(const grid::GridClass &table, int row, document::Document &doc, in
             history->push(grid::CellsCommand::typing(&sheet, columns[i], sheetRow, values[i]));
     }
     history->endMacro();
-    sheet.setFontSize(QRect(document::ColGrade, sheetRow, 1, 1), 14);
-    sheet.setCurrentCell(document::ColFormula, sheetRow);
-    doc.calculator().routeCellChange(document::ColMembers, sheetRow);
+    sheet.setFontSize(QRect(barlist::ColGrade, sheetRow, 1, 1), 14);
+    sheet.setCurrentCell(barlist::ColFormula, sheetRow);
+    doc.calculator().routeCellChange(barlist::ColMembers, sheetRow);
 }
 
 } // namespace library

@@ -1,7 +1,7 @@
 #include "library/SteelMap.h"
 
+#include "barlist/Columns.h"
 #include "document/Child.h"
-#include "document/Layout.h"
 #include "grid/GridClass.h"
 #include "library/DataModule.h"
 #include "library/ShapeView.h"
@@ -138,7 +138,7 @@ void TFrmSteelMap::FormShow()
     setUpGrid();
     grid::GridClass *target = sheet();
     const int row = target ? target->currentCell().y() : -1;
-    const bool onRow = target && target->contains(document::ColParameters, row);
+    const bool onRow = target && target->contains(barlist::ColParameters, row);
     const auto read = m_data.shape(m_shapeId);
     if (!read)
         showLibraryError(this, m_data.lastError());
@@ -153,9 +153,9 @@ void TFrmSteelMap::FormShow()
         FlexPanelGJ->setZoom(ViewZoom);
         MemoGJ->setPlainText(m_form.formula());
     }
-    m_form.setDiameter(onRow ? diameterOf(target->text(document::ColDiameter, row)) : 0);
+    m_form.setDiameter(onRow ? diameterOf(target->text(barlist::ColDiameter, row)) : 0);
     if (m_mode == EditMode && onRow)
-        m_form.restore(target->text(document::ColParameters, row));
+        m_form.restore(target->text(barlist::ColParameters, row));
     fillGrid();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+using namespace barlist;
 using namespace grid;
 
 namespace oracle {

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QtTest>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 

@@ -188,8 +188,8 @@ void TestCli::newDocument()
     QCOMPARE(made.status, 0);
 
     QStringList captions;
-    for (int c = 0; c < document::SystemColumnCount; ++c)
-        captions << document::systemCaption(c);
+    for (int c = 0; c < barlist::SystemColumnCount; ++c)
+        captions << barlist::systemCaption(c);
     QByteArray expected = captions.join(u'\t').toUtf8() + '\n';
     for (int row = 1; row <= 50; ++row)
         expected += dumpLine({}) + '\n';
@@ -218,7 +218,7 @@ void TestCli::newDocumentLayout()
         QVERIFY(doc.open(file).ok());
         grid::GridClass expected;
         document::setupNewSheet(expected, {}, homeLayout);
-        for (int c = 0; c < document::SystemColumnCount; ++c)
+        for (int c = 0; c < barlist::SystemColumnCount; ++c)
             QCOMPARE(doc.sheet().columnWidth(c), expected.columnWidth(c));
         QCOMPARE(doc.sheet().columnWidth(1), homeLayout.isEmpty() ? 60 : 31);
     }
@@ -323,7 +323,7 @@ void TestCli::dumpMissingParameters_data()
     QTest::addColumn<QByteArray>("after"); // bytes after the parameter list
     QTest::addColumn<QString>("warning");
     const QStringList all
-        = document::splitParameters(QString::fromUtf16(document::NewDocumentParameters));
+        = barlist::splitParameters(QString::fromUtf16(barlist::NewDocumentParameters));
     QTest::newRow("parameters missing")
         << QStringList {"工程"} << QByteArray() << u" 的工程参数不完整"_s;
     QTest::newRow("bytes after the parameters")
@@ -454,14 +454,14 @@ void TestCli::recalcDocument()
     QVERIFY(dir.isValid());
     document::Document doc;
     doc.setupNew({}, {});
-    doc.parameters[document::ParamProject] = QStringLiteral("工程");
-    doc.parameters[document::ParamNumberFormat] = QStringLiteral("0.###");
+    doc.parameters[barlist::ParamProject] = QStringLiteral("工程");
+    doc.parameters[barlist::ParamNumberFormat] = QStringLiteral("0.###");
     grid::GridClass &sheet = doc.sheet();
     sheet.beginUpdate();
-    sheet.setText(document::ColFormula, 1, QStringLiteral("2000+500"));
-    sheet.setText(document::ColVariable, 1, QStringLiteral("L1"));
-    sheet.setText(document::ColUnitWeight, 1, QStringLiteral("2"));
-    sheet.setText(document::ColFormula, 2, QStringLiteral("L1*2"));
+    sheet.setText(barlist::ColFormula, 1, QStringLiteral("2000+500"));
+    sheet.setText(barlist::ColVariable, 1, QStringLiteral("L1"));
+    sheet.setText(barlist::ColUnitWeight, 1, QStringLiteral("2"));
+    sheet.setText(barlist::ColFormula, 2, QStringLiteral("L1*2"));
     sheet.endUpdate();
     const QString input = dir.filePath(QStringLiteral("in.BTL"));
     QVERIFY(doc.saveAs(input));
@@ -474,10 +474,10 @@ void TestCli::recalcDocument()
     QCOMPARE(written.status, 0);
     document::Document result;
     QVERIFY(result.open(output).ok());
-    QCOMPARE(result.sheet().text(document::ColLength, 1), QStringLiteral("2.5"));
-    QCOMPARE(result.sheet().text(document::ColWeight, 1), QStringLiteral("5"));
-    QCOMPARE(result.sheet().text(document::ColLength, 2), QStringLiteral("5"));
-    QCOMPARE(result.sheet().style(document::ColLength, 2).backgroundColor(), QColor(255, 255, 0));
+    QCOMPARE(result.sheet().text(barlist::ColLength, 1), QStringLiteral("2.5"));
+    QCOMPARE(result.sheet().text(barlist::ColWeight, 1), QStringLiteral("5"));
+    QCOMPARE(result.sheet().text(barlist::ColLength, 2), QStringLiteral("5"));
+    QCOMPARE(result.sheet().style(barlist::ColLength, 2).backgroundColor(), QColor(255, 255, 0));
     QCOMPARE(result.parameters, doc.parameters);
 
     // Text out, to a file or to standard output alike; a format given replaces the
@@ -495,9 +495,9 @@ void TestCli::recalcDocument()
 
     QCOMPARE(runCli(QStringList {"recalc", output, "-o", output} + format, dir.path()).status, 0);
     QVERIFY(result.open(output).ok());
-    QCOMPARE(result.sheet().text(document::ColLength, 2), QStringLiteral("5.000"));
-    QCOMPARE(result.parameters.value(document::ParamNumberFormat), QStringLiteral("0.000"));
-    QCOMPARE(result.parameters.value(document::ParamProject), QStringLiteral("工程"));
+    QCOMPARE(result.sheet().text(barlist::ColLength, 2), QStringLiteral("5.000"));
+    QCOMPARE(result.parameters.value(barlist::ParamNumberFormat), QStringLiteral("0.000"));
+    QCOMPARE(result.parameters.value(barlist::ParamProject), QStringLiteral("工程"));
 }
 
 void TestCli::recalcReadErrors_data()
@@ -657,7 +657,7 @@ void TestCli::errors_data()
     grid::GridClass blank;
     document::setupNewSheet(blank, {}, {});
     const QByteArray list = document::documentBytes(
-        blank, document::splitParameters(QString::fromUtf16(document::NewDocumentParameters)));
+        blank, barlist::splitParameters(QString::fromUtf16(barlist::NewDocumentParameters)));
     row("recalc of a missing file", {"recalc", "@none.BTL", "-o", "@out.BTL"}, none, 1,
         "bartally-cli recalc: 文件 @none.BTL 无法读取：");
     row("recalc of a missing text file", {"recalc", "@none.tsv"}, none, 1,

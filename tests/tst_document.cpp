@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 

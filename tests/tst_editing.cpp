@@ -25,6 +25,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 

@@ -79,10 +79,10 @@ void TestFormulaAids::projectVariables()
 {
     document::Document doc;
     doc.setupNew({}, {});
-    doc.sheet().setText(document::ColMember, 3, QStringLiteral(" 梁 "));
-    doc.sheet().setText(document::ColWeight, 3, QStringLiteral("12.3"));
-    doc.sheet().setText(document::ColFormula, 3, QStringLiteral("6000"));
-    doc.sheet().setText(document::ColWeight, 3, QStringLiteral("12.3"));
+    doc.sheet().setText(barlist::ColMember, 3, QStringLiteral(" 梁 "));
+    doc.sheet().setText(barlist::ColWeight, 3, QStringLiteral("12.3"));
+    doc.sheet().setText(barlist::ColFormula, 3, QStringLiteral("6000"));
+    doc.sheet().setText(barlist::ColWeight, 3, QStringLiteral("12.3"));
     const QStringList items = projectVariableItems(doc.sheet());
     QCOMPARE(items.size(), 2);
     QVERIFY(items[0].contains(SectionMark));
@@ -145,8 +145,8 @@ void TestFormulaAids::variableSummary()
     const char *names[] = {"A", "B", "A", "C", "B"};
     const char *weights[] = {"1.5", "2", "x", "4", "0.005"};
     for (int r = 1; r <= 5; ++r) {
-        doc.sheet().setText(document::ColVariable, r, QString::fromLatin1(names[r - 1]));
-        doc.sheet().setText(document::ColWeight, r, QString::fromLatin1(weights[r - 1]));
+        doc.sheet().setText(barlist::ColVariable, r, QString::fromLatin1(names[r - 1]));
+        doc.sheet().setText(barlist::ColWeight, r, QString::fromLatin1(weights[r - 1]));
     }
     const auto lines = calc::variableSummary(doc.sheet());
     QCOMPARE(lines.size(), size_t(3));

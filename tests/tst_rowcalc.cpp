@@ -8,6 +8,7 @@
 
 #include <functional>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 

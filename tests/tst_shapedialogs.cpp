@@ -23,6 +23,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 using library::ShapeView;

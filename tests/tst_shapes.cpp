@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+using namespace barlist;
 using namespace grid;
 
 using namespace library;

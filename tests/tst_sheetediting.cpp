@@ -6,6 +6,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 

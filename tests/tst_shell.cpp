@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 using shell::TFrmMain;

@@ -15,6 +15,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+using namespace barlist;
 using namespace document;
 using namespace grid;
 using library::TFrmSpec;
