@@ -80,6 +80,7 @@ GridClass *GridView::grid() const
 void GridView::Private::connectGrid()
 {
     GridClass *g = grid;
+    headerKey.clear();
     QObject::connect(g, &GridClass::cellsChanged, q, [this](const QRect &a) { updateCells(a); });
     QObject::connect(g, &GridClass::rowsInserted, q, [this](int pos, int count) {
         rows.invalidateFrom(pos);
@@ -181,12 +182,59 @@ void GridView::Private::ensureLayout()
         return;
     }
     const GridClass *g = grid;
-    const bool c = columns.sync(g->columnCount(), [g](int i) { return g->columnWidth(i); });
-    const bool r = rows.sync(g->rowCount(), [g](int i) { return g->rowHeight(i); });
+    // The row-number column widens to show the largest number whole, and the caption row
+    // grows to its font: both follow the grid without changing what it stores.
+    const QSize header = headerMinimum();
+    if (header.width() != minimumNumberWidth) {
+        minimumNumberWidth = header.width();
+        columns.invalidateFrom(0);
+    }
+    if (header.height() != minimumCaptionHeight) {
+        minimumCaptionHeight = header.height();
+        rows.invalidateFrom(0);
+    }
+    const bool c = columns.sync(g->columnCount(), [this, g](int i) {
+        const int width = g->columnWidth(i);
+        return i == 0 && width > 0 ? std::max(width, minimumNumberWidth) : width;
+    });
+    const bool r = rows.sync(g->rowCount(), [this, g](int i) {
+        const int height = g->rowHeight(i);
+        return i == 0 && height > 0 ? std::max(height, minimumCaptionHeight) : height;
+    });
     if (c || r) {
         updateScrollBars();
         updateEditorGeometry();
     }
+}
+
+QSize GridView::Private::headerMinimum()
+{
+    const GridClass *g = grid;
+    // Measured again only when what it depends on most changes: the row count's digits,
+    // the grid's font (the options set it) and the columns.
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(QString::number(g->rowCount() - 1).size())
+                            .arg(g->defaultFontName())
+                            .arg(g->defaultFontSize())
+                            .arg(g->columnCount())
+                            .arg(g->fixedRows());
+    if (key == headerKey)
+        return {minimumNumberWidth, minimumCaptionHeight};
+    headerKey = key;
+    QSize minimum;
+    if (g->columnCount() > 0 && g->fixedColumns() > 0 && g->rowCount() > g->fixedRows()) {
+        // Only the number of digits matters: the widest digit times that many.
+        const int digits = int(QString::number(g->rowCount() - 1).size());
+        const QFontMetrics metrics(cellFont(g->style(0, g->fixedRows())));
+        minimum.setWidth(metrics.horizontalAdvance(QString(digits, u'0')) + 4);
+    }
+    if (g->columnCount() > 0 && g->fixedRows() > 0 && g->rowCount() > 0) {
+        int height = 0;
+        for (int c = 0; c < std::min(g->columnCount(), kCaptionColumnsMeasured); ++c)
+            height = std::max(height, QFontMetrics(cellFont(g->style(c, 0))).height());
+        minimum.setHeight(height + 4);
+    }
+    return minimum;
 }
 
 void GridView::Private::updateScrollBars()

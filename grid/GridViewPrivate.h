@@ -102,6 +102,12 @@ struct GridView::Private
     void updateScrollBars();
     int fixedColumnCount() const;
     int fixedRowCount() const;
+    // What the row-number column and the caption row need at least for their texts.
+    QSize headerMinimum();
+    QString headerKey;
+    static constexpr int kCaptionColumnsMeasured = 64;
+    int minimumNumberWidth = 0;
+    int minimumCaptionHeight = 0;
     int fixedWidth() const;
     int fixedHeight() const;
     int scrollX() const;

@@ -22,6 +22,7 @@ private slots:
     void geometryRoundTrip_data();
     void geometryRoundTrip();
     void geometryFollowsModel();
+    void headersFitTheirTexts();
     void navigation_data();
     void navigation();
     void selectionSetOnTheModel();
@@ -232,6 +233,25 @@ void TestGridView::geometryFollowsModel()
     QCOMPARE(merged, s.view.cellRect(2, 1));
     QCOMPARE(merged.size(), QSize(2 * s.grid.columnWidth(2), 60));
     QCOMPARE(s.view.cellAt(merged.bottomRight()), QPoint(2, 1));
+}
+
+// The row-number column shows the largest number whole and the caption row is as tall as
+// its font, without the grid's own sizes changing.
+void TestGridView::headersFitTheirTexts()
+{
+    Sheet s(6, 50);
+    s.grid.setColumnWidth(0, 30);
+    const QFont font(s.grid.defaultFontName(), s.grid.defaultFontSize());
+    QCOMPARE(s.view.cellRect(0, 1).width(), 30);
+    s.grid.setRowCount(100'001);
+    QVERIFY(s.view.cellRect(0, 1).width() >= QFontMetrics(font).horizontalAdvance("100000"));
+    QCOMPARE(s.grid.columnWidth(0), 30);
+
+    s.grid.setRowHeight(0, 19);
+    s.grid.setDefaultFont(s.grid.defaultFontName(), 28);
+    const QFont large(s.grid.defaultFontName(), 28);
+    QVERIFY(s.view.cellRect(1, 0).height() >= QFontMetrics(large).height());
+    QCOMPARE(s.grid.rowHeight(0), 19);
 }
 
 // ---- keys -----------------------------------------------------------------------------
