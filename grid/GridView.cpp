@@ -80,7 +80,7 @@ GridClass *GridView::grid() const
 void GridView::Private::connectGrid()
 {
     GridClass *g = grid;
-    headerKey.clear();
+    headerKey = {};
     QObject::connect(g, &GridClass::cellsChanged, q, [this](const QRect &a) { updateCells(a); });
     QObject::connect(g, &GridClass::rowsInserted, q, [this](int pos, int count) {
         rows.invalidateFrom(pos);
@@ -212,19 +212,18 @@ QSize GridView::Private::headerMinimum()
     const GridClass *g = grid;
     // Measured again only when what it depends on most changes: the row count's digits,
     // the grid's font (the options set it) and the columns.
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                            .arg(QString::number(g->rowCount() - 1).size())
-                            .arg(g->defaultFontName())
-                            .arg(g->defaultFontSize())
-                            .arg(g->columnCount())
-                            .arg(g->fixedRows());
+    // This runs before every event and paint, so the check allocates nothing.
+    int digits = 1;
+    for (int n = g->rowCount() - 1; n >= 10; n /= 10)
+        ++digits;
+    const HeaderKey key {
+        digits, g->defaultFontSize(), g->columnCount(), g->fixedRows(), g->defaultFontName()};
     if (key == headerKey)
         return {minimumNumberWidth, minimumCaptionHeight};
     headerKey = key;
     QSize minimum;
     if (g->columnCount() > 0 && g->fixedColumns() > 0 && g->rowCount() > g->fixedRows()) {
         // Only the number of digits matters: the widest digit times that many.
-        const int digits = int(QString::number(g->rowCount() - 1).size());
         const QFontMetrics metrics(cellFont(g->style(0, g->fixedRows())));
         minimum.setWidth(metrics.horizontalAdvance(QString(digits, u'0')) + 4);
     }

@@ -104,7 +104,16 @@ struct GridView::Private
     int fixedRowCount() const;
     // What the row-number column and the caption row need at least for their texts.
     QSize headerMinimum();
-    QString headerKey;
+    struct HeaderKey
+    {
+        int digits = 0;
+        int fontSize = 0;
+        int columns = -1;
+        int fixedRows = -1;
+        QString fontName;
+        bool operator==(const HeaderKey &) const = default;
+    };
+    HeaderKey headerKey;
     static constexpr int kCaptionColumnsMeasured = 64;
     int minimumNumberWidth = 0;
     int minimumCaptionHeight = 0;
