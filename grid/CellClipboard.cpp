@@ -59,13 +59,12 @@ QList<QStringList> splitTable(const QString &text)
 }
 
 // A pasted block is held dense, cell by cell: what the clipboard brings may not make it
-// much larger than the bytes justify, however many rows and columns it claims.
+// much larger than the bytes justify, however many rows and columns it claims. The bound
+// of a stream, with less allowed for nothing.
 bool fitsBlock(qint64 rows, qint64 columns, qint64 bytes)
 {
     constexpr qint64 kBaseCells = 4'000'000;
-    constexpr qint64 kCellsPerByte = 16;
-    return rows <= GridClass::MaxRows && columns <= GridClass::MaxColumns
-        && rows * columns <= kBaseCells + kCellsPerByte * bytes;
+    return GridClass::fitsStream(rows, columns, bytes, kBaseCells);
 }
 
 } // namespace

@@ -225,7 +225,10 @@ public:
     // costs nothing in the stream, so a forged size is bounded by what the stream holds.
     // The reader refuses what does not fit, and the document writer writes nothing that
     // would not.
-    static bool fitsStream(qint64 rows, qint64 columns, qint64 bytes);
+    // `baseCells` is what any stream may claim besides its bytes' worth.
+    static constexpr qint64 StreamBaseCells = qint64(MaxRows) * 32;
+    static bool fitsStream(
+        qint64 rows, qint64 columns, qint64 bytes, qint64 baseCells = StreamBaseCells);
     QByteArray saveToBytes() const;
     bool loadFromBytes(const QByteArray &bytes, QString *error = nullptr);
 

@@ -71,9 +71,6 @@ enum StyleFlag {
 // forged stream must not make us allocate much more than its own size justifies.
 constexpr size_t kBaseSlotBudget = 4'000'000;
 constexpr size_t kSlotsPerByte = 16;
-// Empty cells a stream may declare besides kSlotsPerByte per byte: a sheet of
-// spreadsheet height with 32 columns.
-constexpr qint64 kBaseCellArea = qint64(GridClass::MaxRows) * 32;
 constexpr int kMaxFontSize = 1000;
 
 } // namespace
@@ -751,10 +748,10 @@ bool GridReader::readPictures()
 
 // ---- GridClass ------------------------------------------------------------------------
 
-bool GridClass::fitsStream(qint64 rows, qint64 columns, qint64 bytes)
+bool GridClass::fitsStream(qint64 rows, qint64 columns, qint64 bytes, qint64 baseCells)
 {
     return rows <= MaxRows && columns <= MaxColumns
-        && rows * columns <= kBaseCellArea + qint64(kSlotsPerByte) * bytes;
+        && rows * columns <= baseCells + qint64(kSlotsPerByte) * bytes;
 }
 
 QByteArray GridClass::saveToBytes() const

@@ -184,15 +184,7 @@ void GridView::Private::ensureLayout()
     const GridClass *g = grid;
     // The row-number column widens to show the largest number whole, and the caption row
     // grows to its font: both follow the grid without changing what it stores.
-    const QSize header = headerMinimum();
-    if (header.width() != minimumNumberWidth) {
-        minimumNumberWidth = header.width();
-        columns.invalidateFrom(0);
-    }
-    if (header.height() != minimumCaptionHeight) {
-        minimumCaptionHeight = header.height();
-        rows.invalidateFrom(0);
-    }
+    updateHeaderMinimum();
     const bool c = columns.sync(g->columnCount(), [this, g](int i) {
         const int width = g->columnWidth(i);
         return i == 0 && width > 0 ? std::max(width, minimumNumberWidth) : width;
@@ -207,33 +199,39 @@ void GridView::Private::ensureLayout()
     }
 }
 
-QSize GridView::Private::headerMinimum()
+void GridView::Private::updateHeaderMinimum()
 {
     const GridClass *g = grid;
     // Measured again only when what it depends on most changes: the row count's digits,
-    // the grid's font (the options set it) and the columns.
-    // This runs before every event and paint, so the check allocates nothing.
+    // the grid's font (the options set it) and the columns. This runs before every event
+    // and paint, so the check allocates nothing.
     int digits = 1;
     for (int n = g->rowCount() - 1; n >= 10; n /= 10)
         ++digits;
     const HeaderKey key {
         digits, g->defaultFontSize(), g->columnCount(), g->fixedRows(), g->defaultFontName()};
     if (key == headerKey)
-        return {minimumNumberWidth, minimumCaptionHeight};
+        return;
     headerKey = key;
-    QSize minimum;
+    int width = 0;
     if (g->columnCount() > 0 && g->fixedColumns() > 0 && g->rowCount() > g->fixedRows()) {
         // Only the number of digits matters: the widest digit times that many.
         const QFontMetrics metrics(cellFont(g->style(0, g->fixedRows())));
-        minimum.setWidth(metrics.horizontalAdvance(QString(digits, u'0')) + 4);
+        width = metrics.horizontalAdvance(QString(digits, u'0')) + 4;
     }
+    int height = 0;
     if (g->columnCount() > 0 && g->fixedRows() > 0 && g->rowCount() > 0) {
-        int height = 0;
         for (int c = 0; c < std::min(g->columnCount(), kCaptionColumnsMeasured); ++c)
-            height = std::max(height, QFontMetrics(cellFont(g->style(c, 0))).height());
-        minimum.setHeight(height + 4);
+            height = std::max(height, QFontMetrics(cellFont(g->style(c, 0))).height() + 4);
     }
-    return minimum;
+    if (width != minimumNumberWidth) {
+        minimumNumberWidth = width;
+        columns.invalidateFrom(0);
+    }
+    if (height != minimumCaptionHeight) {
+        minimumCaptionHeight = height;
+        rows.invalidateFrom(0);
+    }
 }
 
 void GridView::Private::updateScrollBars()

@@ -103,7 +103,7 @@ struct GridView::Private
     int fixedColumnCount() const;
     int fixedRowCount() const;
     // What the row-number column and the caption row need at least for their texts.
-    QSize headerMinimum();
+    void updateHeaderMinimum();
     struct HeaderKey
     {
         int digits = 0;

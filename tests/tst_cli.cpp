@@ -87,6 +87,20 @@ void onFullDisk(QProcess &process)
     });
 }
 
+// The test's folder with a new bar list in.BTL; "@" in `args` comes to stand for it.
+// Returns the folder with a slash after it, or an empty text when the list was not saved.
+QString folderWithList(const QTemporaryDir &dir, QStringList &args)
+{
+    const QString folder = dir.path() + u'/';
+    document::Document doc;
+    doc.setupNew({}, {});
+    if (!dir.isValid() || !doc.saveAs(folder + "in.BTL"))
+        return {};
+    for (QString &arg : args)
+        arg.replace(u'@', folder);
+    return folder;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -773,16 +787,11 @@ void TestCli::fullDisk()
     QFETCH(QStringList, args);
     QFETCH(QString, output);
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString folder = dir.path() + u'/';
-    document::Document doc;
-    doc.setupNew({}, {});
-    QVERIFY(doc.saveAs(folder + "in.BTL"));
+    const QString folder = folderWithList(dir, args);
+    QVERIFY(!folder.isEmpty());
     QVERIFY(writeFile(folder + "in.tsv", "柱\t1\n"));
     QVERIFY(writeFile(folder + output, "old"));
     const QStringList before = QDir(folder).entryList(QDir::Files);
-    for (QString &arg : args)
-        arg.replace(u'@', folder);
 
     const Run run = runCli(args, dir.path(), onFullDisk);
     QCOMPARE(run.status, 1);
@@ -812,13 +821,7 @@ void TestCli::fullOutput()
 {
     QFETCH(QStringList, args);
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString folder = dir.path() + u'/';
-    document::Document doc;
-    doc.setupNew({}, {});
-    QVERIFY(doc.saveAs(folder + "in.BTL"));
-    for (QString &arg : args)
-        arg.replace(u'@', folder);
+    QVERIFY(!folderWithList(dir, args).isEmpty());
 
     const Run run = runCli(args, dir.path(),
         [](QProcess &process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
