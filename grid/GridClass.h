@@ -185,13 +185,15 @@ public:
     void setCellName(const QString &name, int column, int row);
     void removeCellName(const QString &name);
 
-    // Pictures: JPEG bytes as stored, decoded when asked for.
+    // Pictures: JPEG bytes or SVG drawings as stored, decoded when asked for.
     int pictureCount() const;
+    bool pictureIsSvg(int index) const;
+    static bool isSvg(QByteArrayView bytes); // from the first bytes: an XML document
     int addPicture(const QByteArray &bytes);
     int addPicture(const QImage &image); // stored as JPEG
     int addPictureFromFile(const QString &path); // -1 when unreadable
     QByteArray pictureBytes(int index) const; // empty when out of range
-    QImage picture(int index) const;
+    QImage picture(int index) const; // a drawing rendered at its own size, on white
     // The picture an image cell shows: its value holds the index + 1, so that 0, the value
     // of every new cell, shows none. -1 when the cell shows no picture.
     int cellPicture(int column, int row) const

@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 
 namespace grid {
 
@@ -117,9 +119,40 @@ QByteArray GridClass::pictureBytes(int index) const
     return index >= 0 && index < pictureCount() ? d->pictures[size_t(index)] : QByteArray();
 }
 
+bool GridClass::isSvg(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    for (char c : bytes) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '<';
+    }
+    return false;
+}
+
+bool GridClass::pictureIsSvg(int index) const
+{
+    return index >= 0 && index < pictureCount() && isSvg(d->pictures[size_t(index)]);
+}
+
 QImage GridClass::picture(int index) const
 {
-    return QImage::fromData(pictureBytes(index));
+    const QByteArray bytes = pictureBytes(index);
+    if (!isSvg(bytes))
+        return QImage::fromData(bytes);
+    QSvgRenderer renderer(bytes);
+    const QSize size = renderer.defaultSize();
+    // A drawing is a few hundred pixels wide; a forged size must not exhaust memory.
+    constexpr qint64 kMaxPixels = 4096 * 4096;
+    if (!renderer.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
 }
 
 bool GridClass::savePicture(int index, const QString &path) const

@@ -11,7 +11,6 @@ namespace grid {
 
 namespace {
 
-constexpr int kPictureCacheKiB = 64 * 1024;
 constexpr int kColumnScrollStep = 20;
 
 int clampToInt(qint64 v)
@@ -24,8 +23,9 @@ int clampToInt(qint64 v)
 GridView::Private::Private(GridView *view)
     : q(view)
     , autoScroll(new QTimer(view))
+    , cells(nullptr)
 {
-    pictures.setMaxCost(kPictureCacheKiB);
+    initPainter();
     QObject::connect(autoScroll, &QTimer::timeout, view, [this] { autoScrollStep(); });
 }
 
@@ -59,7 +59,7 @@ void GridView::setGrid(GridClass *grid)
     if (d->grid)
         disconnect(d->grid, nullptr, this, nullptr);
     d->grid = grid;
-    d->pictures.clear();
+    d->cells.setGrid(grid);
     d->columns.invalidate();
     d->rows.invalidate();
     d->drag = Private::Drag::None;
@@ -112,7 +112,7 @@ void GridView::Private::connectGrid()
     });
     QObject::connect(g, &GridClass::gridReset, q, [this] {
         q->cancelEditing();
-        pictures.clear();
+        cells.clearPictures();
         columns.invalidate();
         rows.invalidate();
         scheduleRelayout();

@@ -2,6 +2,7 @@
 
 // The inner parts of GridView, shared by its source files.
 
+#include "grid/CellPainter.h"
 #include "grid/GridClass.h"
 #include "grid/GridView.h"
 
@@ -91,7 +92,7 @@ struct GridView::Private
     bool inKeyHook = false;
     bool forwardingKey = false;
 
-    QCache<int, QPixmap> pictures; // decoded pictures by index, cost in KiB
+    CellPainter cells; // keeps the decoded pictures
 
     // ---- geometry (GridView.cpp) ------------------------------------------------------
     void connectGrid();
@@ -133,15 +134,9 @@ struct GridView::Private
     bool isHidden(const QPoint &cell) const;
 
     // ---- painting (GridViewPaint.cpp) -------------------------------------------------
-    struct PaintContext;
+    void initPainter();
     void paint(QPainter &painter, const QRect &dirty);
-    void paintBlock(PaintContext &ctx, int row0, int row1, int col0, int col1, const QRect &clip);
-    void paintHeaderCell(PaintContext &ctx, const QPoint &cell, const QRect &rect);
-    void paintBodyCell(PaintContext &ctx, const QPoint &cell, const QRect &rect);
-    void paintButton(PaintContext &ctx, const QPoint &cell, const QRect &rect);
-    void paintPicture(PaintContext &ctx, int index, const QRect &rect, const CellStyle &style);
-    void paintCurrentFrame(PaintContext &ctx);
-    const QPixmap *picture(int index);
+    void paintCurrentFrame(QPainter &p);
     QFont cellFont(const CellStyle &style) const;
     QColor cellBackground(const QPoint &cell, const CellStyle &style) const;
     static QRect buttonRect(const QRect &cellRect);

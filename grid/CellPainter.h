@@ -1,0 +1,108 @@
+#pragma once
+
+// Draws the cells of a grid on any QPainter: the sheet view on screen, reports on paper
+// and in PDF. Positions are in grid pixels (widths and heights as the grid stores them);
+// the painter's transform maps them to the device, so any scale works.
+
+#include "grid/GridClass.h"
+
+#include <QCache>
+#include <QFont>
+#include <QHash>
+#include <QPalette>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QSvgRenderer;
+
+namespace grid {
+
+class CellPainter
+{
+public:
+    enum class Medium {
+        Screen, // fixed parts as raised buttons, button cells, the grid colour of a sheet
+        Paper, // fixed parts as plain cells, no buttons, grid lines in black
+    };
+
+    explicit CellPainter(const GridClass *grid, Medium medium = Medium::Screen);
+    ~CellPainter();
+    CellPainter(const CellPainter &) = delete;
+    CellPainter &operator=(const CellPainter &) = delete;
+
+    const GridClass *grid() const { return m_grid; }
+    void setGrid(const GridClass *grid);
+    Medium medium() const { return m_medium; }
+
+    // ---- how to paint ------------------------------------------------------------------
+    QPalette palette;
+    // Printing in black on white: no cell colours, every text and line black.
+    bool monochrome = false;
+    // Point sizes are multiplied by this: on a device of another resolution than the
+    // screen's, the caller's transform already scales, so fonts must not grow twice.
+    qreal fontScale = 1;
+    // Width of the grid lines in grid pixels; 0 draws one device pixel, whatever the scale.
+    qreal gridLineWidth = 0;
+    // The selection tint and the current cell (screen only).
+    QRect selection;
+    QPoint current {-1, -1};
+    // Hooks of the view: a colour other than the cell's own, whether a cell shows a
+    // button, and how it is drawn (with the widget style).
+    std::function<QColor(int column, int row, const QColor &own)> cellColor;
+    std::function<bool(int column, int row)> hasButton;
+    std::function<void(QPainter &p, const QRect &button, const QPoint &cell)> drawButton;
+
+    // ---- painting ------------------------------------------------------------------------
+    // Maps a rectangle of cells to its rectangle on the painter; a hidden column or row
+    // gives an empty width or height. The rectangle holds the cells' grid lines at its
+    // right and bottom edges.
+    using SpanRect = std::function<QRect(const QRect &cells)>;
+    // Paints the cells of `cells` (columns × rows) inside `clip`. Merged ranges among
+    // `merges` that touch the block are painted whole, once, from their top-left cell.
+    void paintBlock(QPainter &p, const QRect &cells, const QList<QRect> &merges,
+        const SpanRect &spanRect, const QRectF &clip);
+
+    // ---- what painting shares with editing and measuring ----------------------------------
+    QFont font(const CellStyle &style) const;
+    QColor background(const QPoint &cell, const CellStyle &style) const;
+    bool showsButton(const QPoint &cell) const;
+    static QRect buttonRect(const QRect &cellRect);
+    // The row number shown in an empty cell of the first column, or an empty text.
+    QString headerText(const QPoint &cell) const;
+    // Texts: numbers to the right and other text to the left, or centred in fixed cells.
+    static Qt::Alignment alignment(const CellStyle &style, QStringView text, bool generalCentres);
+    // Pictures decoded for painting are kept; the grid's pictures changed: forget them.
+    void clearPictures();
+
+private:
+    struct Bordered
+    {
+        QRect rect;
+        QPoint cell;
+        const CellStyle *style;
+    };
+
+    bool isFixed(const QPoint &cell) const;
+    void paintFixedCell(QPainter &p, const QPoint &cell, const QRect &rect);
+    void paintBodyCell(QPainter &p, const QPoint &cell, const QRect &rect);
+    void paintGridLines(QPainter &p, const QRect &rect);
+    void paintButton(QPainter &p, const QPoint &cell, const QRect &rect);
+    void paintPicture(QPainter &p, int index, const QRect &rect, const CellStyle &style);
+    const QFont &cachedFont(const CellStyle &style);
+    QColor textColor(const CellStyle &style) const;
+    const QPixmap *pixmap(int index);
+    QSvgRenderer *svg(int index);
+
+    const GridClass *m_grid;
+    Medium m_medium;
+    QHash<const CellStyle *, QFont> m_fonts; // styles stay put while a block is painted
+    std::vector<Bordered> m_bordered;
+    QCache<int, QPixmap> m_pixmaps; // cost in KiB
+    QCache<int, QSvgRenderer> m_svgs;
+};
+
+} // namespace grid
