@@ -17,6 +17,32 @@ inline constexpr QStringView PrintRep = u"PrintRep";
 inline constexpr QStringView GjFormula = u"GjFormula";
 inline constexpr QStringView CardCorpName = u"CardCorpName";
 
+// Page setup: margins in millimetres, flags 1 or 0, the grid line width in twips.
+inline constexpr QStringView PageInfo = u"PageInfo";
+inline constexpr QStringView Up = u"Up";
+inline constexpr QStringView Down = u"Down";
+inline constexpr QStringView Left = u"Left";
+inline constexpr QStringView Right = u"Right";
+inline constexpr QStringView Header = u"Header";
+inline constexpr QStringView Footer = u"Footer";
+inline constexpr QStringView CenterHorzAlign = u"CenterHorzAlign";
+inline constexpr QStringView CenterVertAlign = u"CenterVertAlign";
+inline constexpr QStringView Orientation = u"Orientation";
+inline constexpr QStringView BordersLine = u"BordersLine";
+inline constexpr QStringView ExtendPrint = u"ExtendPrint";
+inline constexpr QStringView LineTwips = u"LineTwips";
+
+// Report fonts (sizes in points) and row heights (pixels), stored as typed.
+inline constexpr QStringView ReportFormat = u"ReportFormat";
+inline constexpr QStringView CaptionFont = u"CaptionFont";
+inline constexpr QStringView CaptionSize = u"CaptionSize";
+inline constexpr QStringView HeadFont = u"HeadFont";
+inline constexpr QStringView HeadSize = u"HeadSize";
+inline constexpr QStringView ContentFont = u"ContentFont";
+inline constexpr QStringView ContentSize = u"ContentSize";
+inline constexpr QStringView HeadRowHeight = u"HeadRowHeight";
+inline constexpr QStringView ContentHeight = u"ContentHeight";
+
 // Recent documents: File0 … File9.
 inline constexpr QStringView File = u"File";
 
