@@ -9,8 +9,8 @@
 #include "calc/NumberFormat.h"
 #include "fileio/SafeFile.h"
 #include "library/DataModule.h"
+#include "library/ShapeDrawing.h"
 #include "library/ShapeForm.h"
-
 
 namespace cli {
 
@@ -31,7 +31,8 @@ const char *const kShapeUsage
       "  --set NAME=EXPR  expression of parameter NAME; it may use the diameter as d\n"
       "  --dia D          the bar diameter d in millimetres (0 when not given)\n"
       "  --budget         use the budget formula instead of the cutting formula\n"
-      "  -o OUT.jpg       also write the picture with the values drawn in\n"
+      "  -o OUT.jpg       also write the picture with the values drawn in (a JPEG picture,\n"
+      "                   or the SVG drawing the sheet keeps when OUT ends in .svg)\n"
       "  --library FILE   the library to read instead of SteelData.Smk beside the program\n"
       "  Exit status: 0 success, 1 unknown shape, a parameter without a usable value, a\n"
       "  formula that fails, or a file that could not be read or written; 64 wrong usage.\n";
@@ -191,10 +192,16 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
                              .arg(insertion.formula, calc::faultText(length.fault)));
 
     if (!output.isEmpty()) {
-        if (insertion.picture.isEmpty())
+        // The drawing as the sheet keeps it for a name ending in .svg, else a JPEG picture.
+        QByteArray picture = insertion.picture;
+        if (!output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+            library::ShapeDrawing drawing;
+            picture = drawing.load(insertion.picture) ? drawing.renderJpeg() : QByteArray();
+        }
+        if (picture.isEmpty())
             return m.failure(QStringLiteral("the drawing of shape %1 cannot be painted").arg(id));
         QString why;
-        if (!fileio::writeFile(output, insertion.picture, &why))
+        if (!fileio::writeFile(output, picture, &why))
             return m.failure(QStringLiteral("%1 cannot be written: %2").arg(output, why));
     }
     printLine(out, insertion.formula);

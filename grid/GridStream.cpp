@@ -11,13 +11,14 @@
 //                 columns ascending, only cells that hold anything
 //   6 merges     [left, top, width, height, ...]
 //   7 names      [name, column, row, ...]   sorted by name
-//   8 pictures   [ bytes, ... ]   JPEG as stored
+//   8 pictures   [ bytes, ... ]   JPEG as stored, or an SVG drawing (XML text)
 //
 // Styles are numbered in the order of first use, so equal grids give equal bytes.
 
 #include "grid/GridClass.h"
 
 #include "grid/GridData.h"
+#include "grid/SvgCheck.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -739,9 +740,15 @@ bool GridReader::readPictures()
     if (!enterArray(n))
         return false;
     m_g.pictures.resize(size_t(n));
-    for (QByteArray &picture : m_g.pictures) {
+    for (size_t i = 0; i < m_g.pictures.size(); ++i) {
+        QByteArray &picture = m_g.pictures[i];
         if (!readBytes(picture))
             return false;
+        // A drawing is parsed whenever it is painted: it must pass the checks of the
+        // shape library's drawings first.
+        QString why;
+        if (GridClass::isSvg(picture) && !checkSvg(picture, &why))
+            return fail(QStringLiteral("第 %1 张图片：%2").arg(i + 1).arg(why));
     }
     return leave();
 }

@@ -1,5 +1,7 @@
 #include "ShapeDrawing.h"
 
+#include "grid/SvgCheck.h"
+
 #include <QBuffer>
 #include <QDomDocument>
 #include <QDomElement>
@@ -19,34 +21,8 @@ namespace library {
 
 namespace {
 
-// Drawings beyond these limits are refused: they are sketches of one bar. The depth limit
-// also keeps the DOM and the renderer, which both descend recursively, off deep stacks.
+// Drawings wider or taller than this are refused: they are sketches of one bar.
 constexpr double MaxSide = 4000;
-constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
-constexpr int MaxDepth = 64;
-
-// The deepest element nesting of an XML text; -1 when it is not well formed.
-int nestingDepth(const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    int deepest = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            deepest = std::max(deepest, ++depth);
-            if (depth > MaxDepth)
-                return depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return reader.hasError() ? -1 : deepest;
-}
 
 QString localName(const QDomElement &element)
 {
@@ -158,12 +134,9 @@ bool ShapeDrawing::load(const QByteArray &bytes, QString *error)
             *error = why;
         return false;
     };
-    if (bytes.size() > MaxBytes)
-        return fail(QStringLiteral("图形数据过大"));
-    // The XML reader never fetches external entities and caps the expansion of internal
-    // ones, so a drawing cannot make us read files or grow without bound.
-    if (nestingDepth(bytes) > MaxDepth)
-        return fail(QStringLiteral("图形数据的层次过深"));
+    QString why;
+    if (!grid::checkSvg(bytes, &why))
+        return fail(why);
     QDomDocument document;
     QString message;
     int line = 0;

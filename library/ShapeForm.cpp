@@ -238,7 +238,9 @@ ShapeInsertion ShapeForm::apply()
                 row.value.text.isEmpty() ? QStringList() : QStringList {row.value.text});
     }
     m_drawing.clearSelection();
-    return {m_shapeId, m_drawing.renderJpeg(), parameterLines(), substitutedFormula()};
+    // The sheet keeps the drawing itself, so that it prints sharp at any size.
+    return {m_shapeId, m_drawing.isEmpty() ? QByteArray() : m_drawing.toBytes(), parameterLines(),
+        substitutedFormula()};
 }
 
 } // namespace library

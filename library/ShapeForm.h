@@ -51,7 +51,7 @@ QStringList restoreExpressions(const QStringList &names, const QString &lines);
 struct ShapeInsertion
 {
     int shapeId = 0;
-    QByteArray picture; // JPEG
+    QByteArray picture; // the drawing with the values filled in, SVG
     QString parameterLines; // column 18
     QString formula; // column 6, already trimmed
 };

@@ -454,7 +454,12 @@ void TestShapes::formAppliesValues()
     QCOMPARE(insertion.shapeId, 7);
     QCOMPARE(insertion.formula, form.substitutedFormula());
     QCOMPARE(insertion.parameterLines, form.parameterLines());
-    QCOMPARE(QImage::fromData(insertion.picture, "JPG").size(), QSize(150, 66));
+    // The sheet keeps the filled-in drawing, which paints at the drawing's size.
+    QVERIFY(grid::GridClass::isSvg(insertion.picture));
+    ShapeDrawing kept;
+    QVERIFY(kept.load(insertion.picture));
+    QCOMPARE(kept.textLines(QStringLiteral("A")), QStringList {QStringLiteral("300")});
+    QCOMPARE(kept.render(100).size(), QSize(150, 66));
     QCOMPARE(form.drawing().textLines(QStringLiteral("A")), QStringList {QStringLiteral("300")});
     QCOMPARE(
         form.drawing().textLines(QStringLiteral("C")), QStringList {QStringLiteral("公式错误")});
