@@ -1,5 +1,6 @@
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
+#include "PrintCommand.h"
 #include "RecalcCommand.h"
 #include "ShapeCommands.h"
 
@@ -29,6 +30,7 @@ const char *const kUsage
       "  import  write a bar list made from tab-separated text (bartally-cli import --help)\n"
       "  dump    print a bar list or grid file as tab-separated text (bartally-cli dump --help)\n"
       "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n"
+      "  print-pdf  print a bar list into a PDF file (bartally-cli print-pdf --help)\n"
       "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
       "  shape   fill in a library shape's parameters (bartally-cli shape --help)\n";
 
@@ -59,6 +61,8 @@ int runCommand(const QString &command, const QStringList &args)
         return cli::runDump(args, stdout, stderr);
     if (command == QLatin1String("recalc"))
         return cli::runRecalc(args, stdout, stderr);
+    if (command == QLatin1String("print-pdf"))
+        return cli::runPrintPdf(args, stdout, stderr);
     if (command == QLatin1String("shapes"))
         return cli::runShapes(args, stdout, stderr);
     if (command == QLatin1String("shape"))
@@ -76,10 +80,11 @@ int runCommand(const QString &command, const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    // The shape commands parse and paint drawings, which needs a GUI application; it runs
-    // on the offscreen platform, so no display is needed.
-    const bool drawings
-        = argc > 1 && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0);
+    // The shape commands and printing paint drawings and text, which needs a GUI
+    // application; it runs on the offscreen platform, so no display is needed.
+    const bool drawings = argc > 1
+        && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0
+            || std::strcmp(argv[1], "print-pdf") == 0);
     if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (drawings)

@@ -1,5 +1,7 @@
 #include "grid/CellPainter.h"
 
+#include "grid/SymbolFont.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextOption>
@@ -160,7 +162,7 @@ QFont CellPainter::font(const CellStyle &style) const
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
     font.setStrikeOut(style.strikeOut);
-    return font;
+    return withGradeSymbols(font);
 }
 
 const QFont &CellPainter::cachedFont(const CellStyle &style)
@@ -231,6 +233,7 @@ void CellPainter::paintBlock(QPainter &p, const QRect &cells, const QList<QRect>
     std::vector<bool> mergeDone(size_t(touching.size()), false);
     m_fonts.clear();
     m_bordered.clear();
+    m_lined.clear();
     for (int r = cells.top(); r <= cells.bottom(); ++r) {
         for (int c = cells.left(); c <= cells.right(); ++c) {
             QRect span(c, r, 1, 1);
@@ -252,7 +255,10 @@ void CellPainter::paintBlock(QPainter &p, const QRect &cells, const QList<QRect>
                 paintBodyCell(p, span.topLeft(), rect);
         }
     }
-    // Borders last, so that no neighbour's background covers them.
+    // On paper the grid lines lie on the cells' edges, so they come after every cell's
+    // background; borders last, so that no neighbour's background covers them.
+    for (const QRect &rect : m_lined)
+        paintGridLines(p, rect);
     const bool black = monochrome;
     for (const auto &b : m_bordered) {
         const QRect &r = b.rect;
@@ -288,6 +294,15 @@ void CellPainter::paintGridLines(QPainter &p, const QRect &rect)
     p.drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
 }
 
+void CellPainter::paintPaperBackground(
+    QPainter &p, const QPoint &cell, const CellStyle &style, const QRect &rect)
+{
+    // The paper is white already.
+    const QColor fill = background(cell, style);
+    if (fill.isValid() && fill != QColor(Qt::white) && fill.alpha() > 0)
+        p.fillRect(rect, fill);
+}
+
 void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &rect)
 {
     const CellStyle &style = m_grid->style(cell.x(), cell.y());
@@ -300,8 +315,8 @@ void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &r
         p.drawLine(rect.topRight(), rect.bottomRight());
         p.drawLine(rect.bottomLeft(), rect.bottomRight());
     } else {
-        p.fillRect(rect, background(cell, style));
-        paintGridLines(p, rect);
+        paintPaperBackground(p, cell, style, rect);
+        m_lined.push_back(rect);
     }
 
     QString text = headerText(cell);
@@ -336,10 +351,14 @@ void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &r
 void CellPainter::paintBodyCell(QPainter &p, const QPoint &cell, const QRect &rect)
 {
     const CellStyle &style = m_grid->style(cell.x(), cell.y());
-    QColor fill = background(cell, style);
-    if (cell != current && selection.contains(cell))
-        fill = blend(fill, palette.color(QPalette::Highlight), kSelectionTint);
-    p.fillRect(rect, fill);
+    if (m_medium == Medium::Screen) {
+        QColor fill = background(cell, style);
+        if (cell != current && selection.contains(cell))
+            fill = blend(fill, palette.color(QPalette::Highlight), kSelectionTint);
+        p.fillRect(rect, fill);
+    } else {
+        paintPaperBackground(p, cell, style, rect);
+    }
 
     QRect inner = rect.adjusted(0, 0, -1, -1); // without the grid lines
     if (showsButton(cell)) {
@@ -359,7 +378,10 @@ void CellPainter::paintBodyCell(QPainter &p, const QPoint &cell, const QRect &re
             p.drawText(QRectF(inner.adjusted(kPadding, 1, -kPadding, -1)), text, option);
         }
     }
-    paintGridLines(p, rect);
+    if (m_medium == Medium::Screen)
+        paintGridLines(p, rect);
+    else
+        m_lined.push_back(rect);
     if (hasBorders(style))
         m_bordered.push_back({rect, cell, &style});
 }

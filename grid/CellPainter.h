@@ -90,6 +90,8 @@ private:
     void paintFixedCell(QPainter &p, const QPoint &cell, const QRect &rect);
     void paintBodyCell(QPainter &p, const QPoint &cell, const QRect &rect);
     void paintGridLines(QPainter &p, const QRect &rect);
+    void paintPaperBackground(
+        QPainter &p, const QPoint &cell, const CellStyle &style, const QRect &rect);
     void paintButton(QPainter &p, const QPoint &cell, const QRect &rect);
     void paintPicture(QPainter &p, int index, const QRect &rect, const CellStyle &style);
     const QFont &cachedFont(const CellStyle &style);
@@ -101,6 +103,7 @@ private:
     Medium m_medium;
     QHash<const CellStyle *, QFont> m_fonts; // styles stay put while a block is painted
     std::vector<Bordered> m_bordered;
+    std::vector<QRect> m_lined; // cells whose grid lines are drawn after the block
     QCache<int, QPixmap> m_pixmaps; // cost in KiB
     QCache<int, QSvgRenderer> m_svgs;
 };

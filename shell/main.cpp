@@ -2,6 +2,7 @@
 #include "MainIcons.h"
 #include "Splash.h"
 #include "document/Child.h"
+#include "grid/SymbolFont.h"
 #include "library/DataModule.h"
 #include "settings/ProgramFolder.h"
 
@@ -39,7 +40,9 @@ void loadSymbolFont()
 {
     const QString path = settings::programFile(QStringLiteral("MCEUDC.TTE"));
     if (QFileInfo::exists(path))
-        QFontDatabase::addApplicationFont(path);
+        grid::loadSymbolFont(path);
+    // Every window's text, dialogs included, takes the symbols from it.
+    QApplication::setFont(grid::withGradeSymbols(QApplication::font()));
 }
 
 } // namespace
