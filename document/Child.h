@@ -129,6 +129,10 @@ public:
     // The editor's selection between `left` and `right`; only while editing.
     void wrapSelection(const QString &left, const QString &right);
 
+    // 打印预览 and 打印: the report of the list, through the print copy.
+    void previewReport();
+    void printReport();
+
     QMenu *popupMenu() const { return PopupMenu1; }
     QString dragSumText() const { return TxtClipboard; }
     calc::FormulaPopup *formulaPopup() const { return PageFun; }
@@ -155,6 +159,7 @@ private:
     void EGridButtonClick(int column, int row);
     void EGridAfterPaste(const QRect &area);
     void openRowShape(int row);
+    void runReport(bool preview);
 
     ChildHost &m_host;
     Document m_document;

@@ -64,8 +64,8 @@ void TFrmChild::createPopupMenu()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     using Handler = void (TFrmChild::*)();
-    // Items without a handler wait for their dialogs (cell format, project library,
-    // printing). The last field names the main-window command whose
+    // Items without a handler wait for their dialogs (cell format, project library). The
+    // last field names the main-window command whose
     // image the item shows.
     const struct
     {
@@ -89,8 +89,8 @@ void TFrmChild::createPopupMenu()
         {"PmenRowhigh", u"设置行高(&R)", &TFrmChild::setRowHeight, false, ""},
         {"PmenColName", u"设置列标题(&S)", &TFrmChild::setColumnCaption, false, ""},
         {"PmenClear", u"清除内容(&Q)", &TFrmChild::clearCells, true, ""},
-        {"PmenPreview", u"打印预览(&V)", nullptr, false, "TBBtnPreview"},
-        {"PmenPrint", u"打印(&P)", nullptr, false, "TBbtnPrint"}};
+        {"PmenPreview", u"打印预览(&V)", &TFrmChild::previewReport, false, "TBBtnPreview"},
+        {"PmenPrint", u"打印(&P)", &TFrmChild::printReport, false, "TBbtnPrint"}};
     for (const auto &item : items) {
         QAction *action = PopupMenu1->addAction(
             m_host.commandIcon(QLatin1String(item.image)), QString::fromUtf16(item.caption));

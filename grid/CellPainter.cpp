@@ -17,6 +17,7 @@ constexpr int kButtonWidth = 17;
 constexpr int kButtonHeight = 20;
 constexpr qreal kSelectionTint = 0.3;
 constexpr qreal kMinNumberPoints = 5;
+constexpr qreal kShrinkMargin = 0.97; // a shrunk text keeps clear of rounding at small sizes
 constexpr int kPixmapCacheKiB = 64 * 1024;
 constexpr int kSvgCacheCount = 256;
 const QColor kScreenGridLine(0xd4, 0xd4, 0xd4);
@@ -162,6 +163,10 @@ QFont CellPainter::font(const CellStyle &style) const
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
     font.setStrikeOut(style.strikeOut);
+    // On paper text takes the same room at every resolution: the preview shows what
+    // prints.
+    if (m_medium == Medium::Paper)
+        font.setHintingPreference(QFont::PreferNoHinting);
     return withGradeSymbols(font);
 }
 
@@ -330,13 +335,13 @@ void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &r
     QFont font = cachedFont(style);
     const QRectF inner(rect.adjusted(1, 1, -2, -2)); // fixed cells are narrow: less padding
     if (!style.wrap && !text.contains(u'\n')) {
-        // A long row number gets a smaller font, a long caption loses its end.
-        const qreal available = inner.width() * fontScale;
-        const qreal advance = QFontMetricsF(font).horizontalAdvance(text) * fontScale;
-        if (number && advance > available)
-            font.setPointSizeF(
-                std::max(kMinNumberPoints * fontScale, font.pointSizeF() * available / advance));
-        const QFontMetricsF metrics(font);
+        // A long row number gets a smaller font, and so does a long caption on paper,
+        // where nothing can show the rest; on screen a caption loses its end.
+        const qreal advance = QFontMetricsF(font, p.device()).horizontalAdvance(text);
+        if ((number || m_medium == Medium::Paper) && advance > inner.width())
+            font.setPointSizeF(std::max(kMinNumberPoints * fontScale,
+                font.pointSizeF() * inner.width() / advance * kShrinkMargin));
+        const QFontMetricsF metrics(font, p.device());
         if (metrics.horizontalAdvance(text) > inner.width())
             text = metrics.elidedText(text, number ? Qt::ElideLeft : Qt::ElideRight, inner.width());
     }

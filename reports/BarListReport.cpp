@@ -47,7 +47,7 @@ QString replaceOutsideComments(const QString &text, QChar from, QChar to)
         if (c == u']')
             ++depth;
         else if (c == u'[')
-            --depth;
+            depth = std::max(0, depth - 1); // a "[" that nothing closes opens no comment
         else if (c == from && depth == 0)
             out[i] = to;
     }

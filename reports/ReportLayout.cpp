@@ -81,9 +81,21 @@ int ReportLayout::columnWidth(int column) const
     return m_grid->isColumnVisible(column) ? std::max(0, m_grid->columnWidth(column)) : 0;
 }
 
+namespace {
+
+// Fonts on paper: the bundled grade symbols first, and the same room at every resolution.
+QFont paperFont(const QFont &font)
+{
+    QFont paper = withGradeSymbols(font);
+    paper.setHintingPreference(QFont::PreferNoHinting);
+    return paper;
+}
+
+} // namespace
+
 qreal ReportLayout::fontHeight(const QFont &font) const
 {
-    return QFontMetricsF(withGradeSymbols(font), &m_measure).height();
+    return QFontMetricsF(paperFont(font), &m_measure).height();
 }
 
 qreal ReportLayout::lineBlockHeight(const QList<PageLine> &lines) const
@@ -228,7 +240,7 @@ void ReportLayout::paintLines(
         for (const PageLine &line : lines) {
             if (line.row != row)
                 continue;
-            p.setFont(withGradeSymbols(line.font));
+            p.setFont(paperFont(line.font));
             const qreal h = fontHeight(line.font);
             rowHeight = std::max(rowHeight, h);
             const QString text = expandMacros(line.caption, page + 1, pages, date);
@@ -290,7 +302,7 @@ void ReportLayout::paintPage(QPainter &p, int page)
         const qreal h = titleHeight(title);
         if (h <= 0)
             continue;
-        p.setFont(withGradeSymbols(title.font));
+        p.setFont(paperFont(title.font));
         const Qt::Alignment align = title.alignment & Qt::AlignHorizontal_Mask;
         p.drawText(QRectF(textLeft, y, textRight - textLeft, h),
             int((align ? align : Qt::AlignHCenter) | Qt::AlignVCenter) | Qt::TextDontClip,
@@ -425,34 +437,39 @@ void ReportLayout::paintPage(QPainter &p, int page)
 }
 
 bool ReportLayout::print(QPagedPaintDevice &device, int fromPage, int toPage, QString *error,
-    const std::function<void(int page, int pages)> &progress)
+    const std::function<void(int page, int pages)> &progress, int copies, bool collate)
 {
-    if (!setUpDevice(device)) {
+    const auto fail = [error](const QString &why) {
         if (error)
-            *error = QStringLiteral("打印机不接受所选的纸张或方向。");
+            *error = why;
         return false;
-    }
+    };
+    if (!setUpDevice(device))
+        return fail(QStringLiteral("打印机不接受所选的纸张或方向。"));
     const int pages = paginate(device.logicalDpiY());
     const int first = fromPage <= 0 ? 1 : std::min(fromPage, pages);
     const int last = toPage <= 0 ? pages : std::clamp(toPage, first, pages);
+    // The pages in the order they come out.
+    std::vector<int> order;
+    copies = std::max(1, copies);
+    for (int outer = 0; outer < (collate ? copies : 1); ++outer)
+        for (int page = first; page <= last; ++page)
+            for (int inner = 0; inner < (collate ? 1 : copies); ++inner)
+                order.push_back(page);
     QPainter painter;
-    if (!painter.begin(&device)) {
-        if (error)
-            *error = QStringLiteral("无法开始打印。");
-        return false;
-    }
-    for (int page = first; page <= last; ++page) {
-        if (page > first && !device.newPage()) {
-            if (error)
-                *error = QStringLiteral("无法开始新的一页。");
+    if (!painter.begin(&device))
+        return fail(QStringLiteral("无法开始打印。"));
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
             painter.end();
-            return false;
+            return fail(QStringLiteral("无法开始新的一页。"));
         }
-        paintPage(painter, page - 1);
+        paintPage(painter, order[i] - 1);
         if (progress)
-            progress(page - first + 1, last - first + 1);
+            progress(int(i) + 1, int(order.size()));
     }
-    painter.end();
+    if (!painter.end())
+        return fail(QStringLiteral("打印未能完成。"));
     return true;
 }
 

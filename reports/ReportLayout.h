@@ -110,10 +110,12 @@ public:
     // Paints page `page` (from 0) on a painter whose device has the paginated resolution.
     void paintPage(QPainter &painter, int page);
 
-    // Paints pages from..to (from 1; 0 and 0 for all) on the device; `progress` hears of
-    // every page. False with `error` when the device cannot be painted on.
+    // Paints pages from..to (from 1; 0 and 0 for all) on the device, `copies` times, each
+    // copy whole (collated) or each page that many times; `progress` hears of every page.
+    // False with `error` when the device cannot be painted on.
     bool print(QPagedPaintDevice &device, int fromPage = 0, int toPage = 0,
-        QString *error = nullptr, const std::function<void(int page, int pages)> &progress = {});
+        QString *error = nullptr, const std::function<void(int page, int pages)> &progress = {},
+        int copies = 1, bool collate = true);
 
     // "&[Page]", "&[Pages]" and "&[Date]" in any letter case replaced.
     static QString expandMacros(const QString &text, int page, int pages, const QDate &date);

@@ -38,6 +38,9 @@ const Chapter kChapters[] = {
             {u"乘方", "powers"}, {u"函数", "functions"}, {u"注释", "comments"},
             {u"直径 d 和圆周率 pi", "diameter"}, {u"变量", "variables"}, {u"求和函数", "sums"},
             {u"出错提示", "errors"}}},
+    {u"打印和 PDF", "print.html",
+        {{u"打印预览", "preview"}, {u"打印", "print"}, {u"报表的内容", "content"},
+            {u"页面设置", "setup"}, {u"命令行打印", "cli"}}},
     {u"版本历史", "history.html", {}},
 };
 

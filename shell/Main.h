@@ -124,6 +124,9 @@ private:
     void MenSaveClick();
     void MenSaveAsClick();
     void MenExitClick();
+    void MenPageSetClick();
+    void MenPreviewClick();
+    void MenPrintClick();
     void MenEditCellClick();
     void MenRefurbishClick();
     void MenCutClick();

@@ -63,9 +63,10 @@ void TFrmMain::createActions()
     addCommand("MenSave", QStringLiteral("保存(&S)"), &TFrmMain::MenSaveClick, key("Ctrl+S"), true);
     addCommand("MenSaveAs", QStringLiteral("另存为(&A)..."), &TFrmMain::MenSaveAsClick, {}, true);
     addCommand("MenExcelOut", QStringLiteral("导出Excel(&E)"), nullptr, {}, true);
-    addCommand("MenPageSet", QStringLiteral("页面设置(&U)"), nullptr, {}, true);
-    addCommand("MenPreview", QStringLiteral("打印预览(&V)"), nullptr, {}, true);
-    addCommand("MenPrint", QStringLiteral("打印(&P)"), nullptr, key("Ctrl+P"), true);
+    addCommand("MenPageSet", QStringLiteral("页面设置(&U)"), &TFrmMain::MenPageSetClick, {}, true);
+    addCommand("MenPreview", QStringLiteral("打印预览(&V)"), &TFrmMain::MenPreviewClick, {}, true);
+    addCommand(
+        "MenPrint", QStringLiteral("打印(&P)"), &TFrmMain::MenPrintClick, key("Ctrl+P"), true);
     addCommand("MenExit", QStringLiteral("退出(&X)"), &TFrmMain::MenExitClick, key("Ctrl+X"));
     createEditCommands();
     createOtherCommands();
@@ -214,9 +215,10 @@ void TFrmMain::createToolBars()
     } buttons[] = {{"TBBtnNew", u"新建(Ctrl+N)", &TFrmMain::MenNewClick, false},
         {"TBBtnOpen", u"打开(Ctrl+O)", &TFrmMain::MenOpenClick, false},
         {"TBBtnSave", u"保存(Ctrl+S)", &TFrmMain::MenSaveClick, true},
-        {"-", nullptr, nullptr, false}, {"TBBtnPreview", u"打印预览", nullptr, true},
-        {"TBbtnPrint", u"打印(Ctrl+P)", nullptr, true}, {"-", nullptr, nullptr, false},
-        {"TbtnUndo", u"撤消", &TFrmMain::TbtnUndoClick, true},
+        {"-", nullptr, nullptr, false},
+        {"TBBtnPreview", u"打印预览", &TFrmMain::MenPreviewClick, true},
+        {"TBbtnPrint", u"打印(Ctrl+P)", &TFrmMain::MenPrintClick, true},
+        {"-", nullptr, nullptr, false}, {"TbtnUndo", u"撤消", &TFrmMain::TbtnUndoClick, true},
         {"TbtnRedo", u"重做", &TFrmMain::TbtnRedoClick, true}, {"-", nullptr, nullptr, false},
         {"TBbtnCut", u"剪切", &TFrmMain::MenCutClick, true},
         {"TBbtnCopy", u"复制", &TFrmMain::MenCopyClick, true},

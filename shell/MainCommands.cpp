@@ -7,6 +7,7 @@
 #include "library/GjShow.h"
 #include "library/Spec.h"
 #include "library/SteelMap.h"
+#include "reports/PageSetDialog.h"
 #include "settings/Systemset.h"
 #include "shell/About.h"
 #include "shell/HelpWindow.h"
@@ -150,6 +151,24 @@ void TFrmMain::showShapeParameters(int shapeId, int mode)
 {
     if (FrmSteelMap && activeChild())
         FrmSteelMap->showShape(shapeId, mode);
+}
+
+void TFrmMain::MenPageSetClick()
+{
+    reports::TFrmPageSet dialog(settings::configPath(), this);
+    dialog.exec();
+}
+
+void TFrmMain::MenPreviewClick()
+{
+    if (document::TFrmChild *child = activeChild())
+        child->previewReport();
+}
+
+void TFrmMain::MenPrintClick()
+{
+    if (document::TFrmChild *child = activeChild())
+        child->printReport();
 }
 
 void TFrmMain::MenOptionClick()

@@ -9,6 +9,10 @@
 #include "document/VarSum.h"
 #include "grid/CellClipboard.h"
 #include "grid/GridView.h"
+#include "reports/BarListReport.h"
+#include "reports/PageSetDialog.h"
+#include "reports/PreviewWindow.h"
+#include "settings/AppOptions.h"
 
 #include <QClipboard>
 #include <QInputDialog>
@@ -18,10 +22,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -51,6 +58,8 @@ private slots:
     void symbolDialogKeepsClipboard();
     void symbolKeys();
     void undoRedoFormulaEdit();
+    void previewShowsTheListAndLeavesNoCopy();
+    void printToPdfFileKeepsOldFileOnFailure();
 
 private:
     TFrmChild *startWithDocument();
@@ -114,7 +123,7 @@ void TestEditing::popupMenuItems()
             "删除行(&D)", "添加列(&L)", "设置单元格格式(&F)", "-", "插入文件(&I)",
             "修改钢筋参数(&G)", "调用工程库(&K)", "发送拖拉求和值(&Q)", "-", "设置行高(&R)",
             "设置列标题(&S)", "清除内容(&Q)", "-", "打印预览(&V)", "打印(&P)"}));
-    QCOMPARE(disabled, QStringList({"MenFormat", "MenImportGcK", "PmenPreview", "PmenPrint"}));
+    QCOMPARE(disabled, QStringList({"MenFormat", "MenImportGcK"}));
 }
 
 void TestEditing::dragSumShowsAndCopies()
@@ -519,4 +528,75 @@ void TestEditing::undoRedoFormulaEdit()
 }
 
 QTEST_MAIN(TestEditing)
+void TestEditing::previewShowsTheListAndLeavesNoCopy()
+{
+    TFrmChild *child = startWithDocument();
+    // An empty list: the message, and no preview.
+    SeenPtr seen = answer(this, QMessageBox::Ok);
+    action("MenPreview")->trigger();
+    QTRY_VERIFY(seen->shown);
+    QCOMPARE(seen->title, QStringLiteral("提示"));
+    QCOMPARE(seen->text, QString::fromUtf16(reports::NothingToPrintMessage));
+    QCOMPARE(child->workGrid().rowCount(), 0);
+
+    const int rows = child->sheet().rowCount();
+    for (int row = 1; row < rows; ++row)
+        child->sheet().setText(barlist::ColMember, row, QStringLiteral("柱%1").arg(row));
+    int pages = 0;
+    int copyRows = 0;
+    bool pageInked = false;
+    bool setupShown = false;
+    int afterNext = -1;
+    onModal<reports::TPreviewWindow>(this, [&](reports::TPreviewWindow *window) {
+        pages = window->pageCount();
+        copyRows = child->workGrid().rowCount();
+        QTest::keyClick(window, Qt::Key_PageDown);
+        afterNext = window->currentPage();
+        const QImage page = window->pageImage();
+        pageInked = !page.isNull() && page.pixel(page.width() / 2, page.height() / 8) != 0;
+        onModal<reports::TFrmPageSet>(this, [&](reports::TFrmPageSet *dialog) {
+            setupShown = true;
+            dialog->reject();
+        });
+        window->findChild<QToolButton *>(QStringLiteral("BtnPageSetup"))->click();
+        window->reject();
+    });
+    // The sheet's pop-up menu does what the main menu does.
+    child->popupMenu()->findChild<QAction *>(QStringLiteral("PmenPreview"))->trigger();
+    QVERIFY(pages >= 2);
+    QCOMPARE(afterNext, 1);
+    QCOMPARE(copyRows, rows);
+    QVERIFY(pageInked);
+    QVERIFY(setupShown);
+    // The print copy is emptied once the preview closes.
+    QCOMPARE(child->workGrid().rowCount(), 0);
+}
+
+void TestEditing::printToPdfFileKeepsOldFileOnFailure()
+{
+    TFrmChild *child = startWithDocument();
+    child->sheet().setText(barlist::ColMember, 1, QStringLiteral("梁"));
+    reports::ReportLayout layout;
+    reports::setUpBarListLayout(layout);
+    grid::GridClass copy;
+    calc::NullProgress progress;
+    QVERIFY(reports::prepareBarListReport(
+        child->document(), copy, layout, settings::AppOptions {}, home("none.ini"), progress));
+
+    // A print to a PDF file goes through a safe save: written whole, or not at all.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = home(QStringLiteral("list.pdf"));
+    printer.setOutputFileName(pdf);
+    QString error;
+    QVERIFY2(reports::printOn(layout, printer, &error), qPrintable(error));
+    QVERIFY(readAll(pdf).startsWith("%PDF"));
+
+    writeAll(pdf, "old");
+    printer.setOutputFileName(home(QStringLiteral("missing/list.pdf")));
+    QVERIFY(!reports::printOn(layout, printer, &error));
+    QVERIFY(error.contains(QStringLiteral("missing")));
+    QCOMPARE(readAll(pdf), QByteArray("old"));
+}
+
 #include "tst_editing.moc"

@@ -33,10 +33,11 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "MenVarList", "MenXkhL", "MenXkhR", "MenXkh", "MenXkhS", "MenZkh", "MenZkhS", "MenPlus",
     "MenSubj", "MenMul", "MenDiv", "TBbtnCut", "TBbtnCopy", "TBbtnPause", "TBtnInsRow",
     "TbtnAddrow", "TbtnDelrow", "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus",
-    "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl"};
+    "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl", "MenPageSet", "MenPreview",
+    "MenPrint", "TBBtnPreview", "TBbtnPrint"};
 // Present, and disabled until their work is built.
-const QStringList PendingCommands {"MenExcelOut", "MenPageSet", "MenPreview", "MenPrint",
-    "MenProperties", "MenZjf", "MenGjCard", "MenTheory", "TBBtnPreview", "TBbtnPrint", "TBbtnPro"};
+const QStringList PendingCommands {
+    "MenExcelOut", "MenProperties", "MenZjf", "MenGjCard", "MenTheory", "TBbtnPro"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
     "PMenInsSign", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 
