@@ -1,7 +1,11 @@
 #include "SampleSheet.h"
 
+#include "library/DataModule.h"
+#include "library/ShapeForm.h"
+
 #include <QImage>
 #include <QPainter>
+#include <QUndoStack>
 
 using namespace barlist;
 using namespace grid;
@@ -73,6 +77,43 @@ void fillSampleDocument(Document &doc, int rows)
     s.setBackground(QRect(ColLength, 1, 1, rows), Qt::yellow);
     s.setBackground(QRect(ColWeight, 1, 1, rows), Qt::yellow);
     s.endUpdate();
+}
+
+bool addLibraryShapes(Document &doc, const QString &libraryPath, int every)
+{
+    library::TDataModuleFrm data(libraryPath);
+    const auto names = data.categoryNames();
+    if (!names)
+        return false;
+    std::vector<library::ShapeRecord> shapes;
+    for (const QString &name : *names) {
+        const auto id = data.categoryId(name);
+        if (const auto some = data.shapesOf(id.value_or(0)))
+            shapes.insert(shapes.end(), some->begin(), some->end());
+    }
+    if (shapes.empty())
+        return false;
+    GridClass &s = doc.sheet();
+    s.beginUpdate();
+    for (int r = 1; r < s.rowCount(); ++r) {
+        if (s.kind(ColShape, r) == CellKind::Image) {
+            s.setCellPicture(ColShape, r, -1);
+            s.setRowHeight(r, -1);
+        }
+    }
+    int n = 0;
+    for (int r = every; r < s.rowCount(); r += every) {
+        library::ShapeForm form;
+        if (!form.load(shapes[size_t(n++) % shapes.size()], false))
+            continue;
+        form.setDiameter(s.text(ColDiameter, r).toInt());
+        for (int i = 0; i < form.count(); ++i)
+            form.setExpression(i, QString::number(300 + 100 * ((r / every + i) % 30)));
+        library::insertShape(s, r, form.apply());
+    }
+    s.endUpdate();
+    s.undoStack()->clear();
+    return true;
 }
 
 void fillCalcSample(Document &doc, int rows)

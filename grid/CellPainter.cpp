@@ -262,8 +262,7 @@ void CellPainter::paintBlock(QPainter &p, const QRect &cells, const QList<QRect>
     }
     // On paper the grid lines lie on the cells' edges, so they come after every cell's
     // background; borders last, so that no neighbour's background covers them.
-    for (const QRect &rect : m_lined)
-        paintGridLines(p, rect);
+    paintPaperLines(p);
     const bool black = monochrome;
     for (const auto &b : m_bordered) {
         const QRect &r = b.rect;
@@ -297,6 +296,53 @@ void CellPainter::paintGridLines(QPainter &p, const QRect &rect)
     const QRectF r(rect);
     p.drawLine(QPointF(r.right(), r.top()), QPointF(r.right(), r.bottom()));
     p.drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
+}
+
+void CellPainter::paintPaperLines(QPainter &p)
+{
+    if (m_lined.empty())
+        return;
+    // Every cell's right and bottom edges, joined into one line where they meet end to end:
+    // a page is a few dozen long lines instead of two short ones per cell.
+    struct Segment
+    {
+        qreal at, from, to;
+        bool operator<(const Segment &o) const
+        {
+            return at < o.at || (at == o.at && from < o.from);
+        }
+    };
+    std::vector<Segment> across, down;
+    across.reserve(m_lined.size());
+    down.reserve(m_lined.size());
+    for (const QRect &rect : m_lined) {
+        const QRectF r(rect);
+        across.push_back({r.bottom(), r.left(), r.right()});
+        down.push_back({r.right(), r.top(), r.bottom()});
+    }
+    QList<QLineF> lines;
+    auto join = [&lines](std::vector<Segment> &segments, bool horizontal) {
+        std::sort(segments.begin(), segments.end());
+        Segment run = segments.front();
+        auto flush = [&] {
+            lines.append(horizontal ? QLineF(run.from, run.at, run.to, run.at)
+                                    : QLineF(run.at, run.from, run.at, run.to));
+        };
+        for (size_t i = 1; i < segments.size(); ++i) {
+            const Segment &s = segments[i];
+            if (s.at == run.at && s.from <= run.to) {
+                run.to = std::max(run.to, s.to);
+            } else {
+                flush();
+                run = s;
+            }
+        }
+        flush();
+    };
+    join(across, true);
+    join(down, false);
+    p.setPen(QPen(Qt::black, gridLineWidth, Qt::SolidLine, Qt::SquareCap));
+    p.drawLines(lines);
 }
 
 void CellPainter::paintPaperBackground(

@@ -90,6 +90,7 @@ private:
     void paintFixedCell(QPainter &p, const QPoint &cell, const QRect &rect);
     void paintBodyCell(QPainter &p, const QPoint &cell, const QRect &rect);
     void paintGridLines(QPainter &p, const QRect &rect);
+    void paintPaperLines(QPainter &p);
     void paintPaperBackground(
         QPainter &p, const QPoint &cell, const CellStyle &style, const QRect &rect);
     void paintButton(QPainter &p, const QPoint &cell, const QRect &rect);
