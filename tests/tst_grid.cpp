@@ -35,6 +35,8 @@ private slots:
     void undoRowDeletion();
     void undoPasteFillMove();
     void undoBackgroundAndMerge();
+    void svgPicturesCheckedOnRead_data();
+    void svgPicturesCheckedOnRead();
 };
 
 namespace {
@@ -569,6 +571,48 @@ void TestGrid::undoBackgroundAndMerge()
     QCOMPARE(grid->mergedRanges(), QList<QRect> {QRect(1, 1, 2, 2)});
     undo->undo();
     QVERIFY(grid->mergedRanges().isEmpty());
+}
+
+void TestGrid::svgPicturesCheckedOnRead_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<QString>("error"); // empty: the picture reads back
+    const QByteArray rect = R"(<rect x="2" y="2" width="16" height="6" fill="black"/>)";
+    QTest::newRow("drawing") << (R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" )"
+                                 R"(height="10">)"
+        + rect + "</svg>") << QString();
+    QByteArray deep = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)";
+    deep += QByteArray("<g>").repeated(100) + rect + QByteArray("</g>").repeated(100) + "</svg>";
+    QTest::newRow("nested too deep") << deep << QStringLiteral("层次过深");
+    QTest::newRow("not well formed") << QByteArray("<svg><g></svg>") << QStringLiteral("SVG");
+    QTest::newRow("other root") << QByteArray("<html/>") << QStringLiteral("不是 SVG 文档");
+}
+
+// A drawing is parsed whenever it is painted: the reader refuses one that a shape drawing
+// would not pass.
+void TestGrid::svgPicturesCheckedOnRead()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(QString, error);
+    GridClass grid;
+    grid.setColumnCount(3);
+    grid.setRowCount(3);
+    grid.setKind(QRect(1, 1, 1, 1), CellKind::Image);
+    grid.setCellPicture(1, 1, grid.addPicture(svg));
+    GridClass back;
+    QString why;
+    const bool read = back.loadFromBytes(grid.saveToBytes(), &why);
+    if (!error.isEmpty()) {
+        QVERIFY(!read);
+        QVERIFY2(why.contains(error), qPrintable(why));
+        return;
+    }
+    QVERIFY2(read, qPrintable(why));
+    QVERIFY(back.pictureIsSvg(back.cellPicture(1, 1)));
+    const QImage image = back.picture(0);
+    QCOMPARE(image.size(), QSize(20, 10));
+    QCOMPARE(QColor(image.pixel(10, 5)), QColor(Qt::black));
+    QCOMPARE(QColor(image.pixel(1, 1)), QColor(Qt::white));
 }
 
 QTEST_GUILESS_MAIN(TestGrid)
