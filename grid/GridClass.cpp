@@ -238,6 +238,7 @@ void GridClass::shiftRowAnchors(int pos, int delta)
             merges.append(r);
     }
     d->merges = merges;
+    d->mergeIndex.invalidate();
     for (auto it = d->names.begin(); it != d->names.end();) {
         QPoint &p = *it;
         if (delta < 0 && p.y() >= pos + delta && p.y() < pos) {
@@ -268,6 +269,7 @@ void GridClass::shiftColumnAnchors(int pos, int delta)
             merges.append(r);
     }
     d->merges = merges;
+    d->mergeIndex.invalidate();
     for (auto it = d->names.begin(); it != d->names.end();) {
         QPoint &p = *it;
         if (delta < 0 && p.x() >= pos + delta && p.x() < pos) {

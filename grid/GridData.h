@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <unordered_map>
+#include <vector>
+
 namespace grid {
 
 // Distinct cell styles; index 0 is the default style.
@@ -30,6 +33,78 @@ private:
     QHash<CellStyle, std::uint32_t> m_index;
 };
 
+// Finds the merged ranges that meet a rectangle without visiting every range: the ranges
+// are listed by bands of rows. A tag sheet holds tens of thousands of ranges, and every
+// new range is checked against those it could overlap.
+class MergeIndex
+{
+public:
+    // Forget the index; built again at the next question.
+    void invalidate()
+    {
+        m_valid = false;
+        m_bands.clear();
+        m_tall.clear();
+    }
+    // `merges` gained its last range.
+    void appended(const QList<QRect> &merges)
+    {
+        if (m_valid)
+            add(merges, merges.size() - 1);
+    }
+    // The index in `merges` of a range meeting `area`, or -1.
+    qsizetype find(const QList<QRect> &merges, const QRect &area)
+    {
+        if (area.isEmpty())
+            return -1;
+        if (qint64(area.bottom() / kBand) - area.top() / kBand > kMaxBands) {
+            for (qsizetype i = 0; i < merges.size(); ++i)
+                if (merges[i].intersects(area))
+                    return i;
+            return -1;
+        }
+        build(merges);
+        for (qsizetype i : m_tall)
+            if (merges[i].intersects(area))
+                return i;
+        for (int band = area.top() / kBand; band <= area.bottom() / kBand; ++band) {
+            const auto it = m_bands.find(band);
+            if (it == m_bands.end())
+                continue;
+            for (qsizetype i : it->second)
+                if (merges[i].intersects(area))
+                    return i;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int kBand = 32; // rows
+    static constexpr int kMaxBands = 1024; // a taller range is checked on its own
+    void build(const QList<QRect> &merges)
+    {
+        if (m_valid)
+            return;
+        m_valid = true;
+        for (qsizetype i = 0; i < merges.size(); ++i)
+            add(merges, i);
+    }
+    void add(const QList<QRect> &merges, qsizetype i)
+    {
+        const QRect &r = merges[i];
+        if (qint64(r.bottom() / kBand) - r.top() / kBand > kMaxBands) {
+            m_tall.push_back(i);
+            return;
+        }
+        for (int band = r.top() / kBand; band <= r.bottom() / kBand; ++band)
+            m_bands[band].push_back(i);
+    }
+
+    bool m_valid = false;
+    std::unordered_map<int, std::vector<qsizetype>> m_bands;
+    std::vector<qsizetype> m_tall;
+};
+
 // Everything a grid holds; loading builds a new one and swaps it in when complete.
 struct GridData
 {
@@ -43,6 +118,7 @@ struct GridData
     std::vector<int> rowHeights; // up to the last row with a height of its own; -1: default
     StyleTable styles;
     QList<QRect> merges;
+    MergeIndex mergeIndex; // over `merges`: invalidated whenever they change but by appending
     QMap<QString, QPoint> names;
     std::vector<QByteArray> pictures;
     QPoint current {1, 1};

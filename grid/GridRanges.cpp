@@ -24,11 +24,8 @@ QList<QRect> GridClass::mergedRanges() const
 
 QRect GridClass::mergedRangeAt(int column, int row) const
 {
-    for (const QRect &r : std::as_const(d->merges)) {
-        if (r.contains(column, row))
-            return r;
-    }
-    return {};
+    const qsizetype i = d->mergeIndex.find(d->merges, QRect(column, row, 1, 1));
+    return i < 0 ? QRect() : d->merges[i];
 }
 
 bool GridClass::merge(const QRect &area)
@@ -36,11 +33,10 @@ bool GridClass::merge(const QRect &area)
     const QRect a = area.normalized();
     if (a.width() * a.height() < 2 || !QRect(0, 0, columnCount(), d->rowCount).contains(a))
         return false;
-    for (const QRect &r : std::as_const(d->merges)) {
-        if (r.intersects(a))
-            return false;
-    }
+    if (d->mergeIndex.find(d->merges, a) >= 0)
+        return false;
     d->merges.append(a);
+    d->mergeIndex.appended(d->merges);
     if (!quiet())
         emit cellsChanged(a);
     return true;
@@ -50,6 +46,8 @@ void GridClass::unmerge(const QRect &area)
 {
     const qsizetype removed
         = d->merges.removeIf([&area](const QRect &r) { return area.contains(r); });
+    if (removed)
+        d->mergeIndex.invalidate();
     if (removed && !quiet())
         emit cellsChanged(area);
 }

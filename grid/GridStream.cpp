@@ -706,12 +706,12 @@ bool GridReader::readMerges()
             || !readInt(1, m_g.rowCount - top, height))
             return fail(QStringLiteral("合并单元格超出表格"));
         const QRect r(left, top, width, height);
-        for (const QRect &other : std::as_const(m_g.merges)) {
-            if (other.intersects(r))
-                return fail(QStringLiteral("合并单元格相互重叠"));
-        }
-        if (width * height > 1)
+        if (m_g.mergeIndex.find(m_g.merges, r) >= 0)
+            return fail(QStringLiteral("合并单元格相互重叠"));
+        if (width * height > 1) {
             m_g.merges.append(r);
+            m_g.mergeIndex.appended(m_g.merges);
+        }
     }
     return leave();
 }
