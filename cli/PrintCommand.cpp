@@ -5,7 +5,6 @@
 
 #include "calc/RowCalc.h"
 #include "document/Document.h"
-#include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
 #include "reports/BarListReport.h"
@@ -13,9 +12,6 @@
 #include "settings/ProgramFolder.h"
 
 #include <QFileInfo>
-
-#include <QPdfWriter>
-#include <QSaveFile>
 
 namespace cli {
 
@@ -90,22 +86,9 @@ int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err)
         return failure(QString::fromUtf16(reports::NothingToPrintMessage));
 
     QString error;
-    QSaveFile file(output);
-    if (!fileio::open(file, &error))
-        return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-    bool printed = false;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setTitle(layout.documentName);
-        pdf.setCreator(QStringLiteral("BarTally"));
-        printed = layout.print(pdf, 0, 0, &error);
-    }
+    const bool written = layout.writePdf(output, &error);
     copy.clear();
-    if (!printed) {
-        fileio::discard(file);
-        return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-    }
-    if (!fileio::commit(file, &error))
+    if (!written)
         return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
     return ExitOk;
 }

@@ -3,6 +3,8 @@
 #include "PrintCommand.h"
 #include "RecalcCommand.h"
 #include "ShapeCommands.h"
+#include "SummaryCommand.h"
+#include "TagsCommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -31,6 +33,8 @@ const char *const kUsage
       "  dump    print a bar list or grid file as tab-separated text (bartally-cli dump --help)\n"
       "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n"
       "  print-pdf  print a bar list into a PDF file (bartally-cli print-pdf --help)\n"
+      "  summary  the weight summary of a bar list (bartally-cli summary --help)\n"
+      "  tags    print the processing tags of a bar list (bartally-cli tags --help)\n"
       "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
       "  shape   fill in a library shape's parameters (bartally-cli shape --help)\n";
 
@@ -63,6 +67,10 @@ int runCommand(const QString &command, const QStringList &args)
         return cli::runRecalc(args, stdout, stderr);
     if (command == QLatin1String("print-pdf"))
         return cli::runPrintPdf(args, stdout, stderr);
+    if (command == QLatin1String("summary"))
+        return cli::runSummary(args, stdout, stderr);
+    if (command == QLatin1String("tags"))
+        return cli::runTags(args, stdout, stderr);
     if (command == QLatin1String("shapes"))
         return cli::runShapes(args, stdout, stderr);
     if (command == QLatin1String("shape"))
@@ -84,7 +92,7 @@ int main(int argc, char **argv)
     // application; it runs on the offscreen platform, so no display is needed.
     const bool drawings = argc > 1
         && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0
-            || std::strcmp(argv[1], "print-pdf") == 0);
+            || std::strcmp(argv[1], "print-pdf") == 0 || std::strcmp(argv[1], "tags") == 0);
     if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (drawings)

@@ -27,10 +27,9 @@ bool failed(QString *reason, const QString &why)
 
 // fsync reports what the kernel could not put on the disk after write() had succeeded
 // (a full disk under delayed allocation, an I/O error, a network file system).
-QString syncToDisk(QSaveFile &file)
+QString syncToDisk(int fd)
 {
 #ifdef Q_OS_UNIX
-    const int fd = file.handle();
     if (fd < 0)
         return {};
     while (::fsync(fd) != 0) {
@@ -42,9 +41,14 @@ QString syncToDisk(QSaveFile &file)
         return QString::fromLocal8Bit(std::strerror(errno));
     }
 #else
-    Q_UNUSED(file);
+    Q_UNUSED(fd);
 #endif
     return {};
+}
+
+QString syncToDisk(QSaveFile &file)
+{
+    return syncToDisk(file.handle());
 }
 
 // The rename is an entry of the folder: synced too, a crash soon after the save cannot
@@ -85,7 +89,42 @@ bool discarded(QSaveFile &file, QString why, QString *reason)
     return failed(reason, why);
 }
 
+bool removed(const QString &written, const QString &why, QString *reason)
+{
+    QFile::remove(written);
+    return failed(reason, why);
+}
+
 } // namespace
+
+bool replaceFile(const QString &written, const QString &target, QString *reason)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray from = QFile::encodeName(written);
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return removed(written, QString::fromLocal8Bit(std::strerror(errno)), reason);
+    const QString why = syncToDisk(fd);
+    ::close(fd);
+    if (!why.isEmpty())
+        return removed(written, why, reason);
+    // rename() puts the new file in place of the old one in one step.
+    if (::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
+        return removed(written, QString::fromLocal8Bit(std::strerror(errno)), reason);
+    syncFolder(target);
+    return true;
+#else
+    // No rename over an existing file here: the bytes take the safe way of writeFile().
+    QFile file(written);
+    if (!file.open(QIODevice::ReadOnly))
+        return removed(written, file.errorString(), reason);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const bool ok = writeFile(target, bytes, reason);
+    QFile::remove(written);
+    return ok;
+#endif
+}
 
 void discard(QSaveFile &file)
 {

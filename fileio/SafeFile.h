@@ -15,6 +15,11 @@ namespace fileio {
 // is as it was and `reason` (when given) holds the system's word for what went wrong.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
+// For writers that can only write to a path of their own: forces the finished file
+// `written` to disk and renames it over `target`. On failure `written` is removed, the
+// target is as it was and `reason` (when given) holds the system's word for what went wrong.
+bool replaceFile(const QString &written, const QString &target, QString *reason = nullptr);
+
 // Opens a QSaveFile for a writer that streams into it; finish with commit().
 bool open(QSaveFile &file, QString *reason = nullptr);
 // Ends a QSaveFile: flushes its buffer, forces it to disk and renames it over the target,

@@ -2,6 +2,7 @@
 
 #include "grid/SymbolFont.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextOption>
@@ -367,7 +368,8 @@ void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &r
         p.drawLine(rect.bottomLeft(), rect.bottomRight());
     } else {
         paintPaperBackground(p, cell, style, rect);
-        m_lined.push_back(rect);
+        if (gridLines)
+            m_lined.push_back(rect);
     }
 
     QString text = headerText(cell);
@@ -431,7 +433,7 @@ void CellPainter::paintBodyCell(QPainter &p, const QPoint &cell, const QRect &re
     }
     if (m_medium == Medium::Screen)
         paintGridLines(p, rect);
-    else
+    else if (gridLines)
         m_lined.push_back(rect);
     if (hasBorders(style))
         m_bordered.push_back({rect, cell, &style});
@@ -502,6 +504,32 @@ void CellPainter::paintPicture(QPainter &p, int index, const QRect &rect, const 
     const QRect target = alignedRect(align, size.expandedTo(QSize(1, 1)), area);
     p.setRenderHint(QPainter::SmoothPixmapTransform, size != picture->size());
     p.drawPixmap(target, *picture);
+}
+
+int fittedRowHeight(const GridClass &grid, int row, int minimum)
+{
+    const CellPainter cells(&grid, CellPainter::Medium::Screen);
+    int height = minimum;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QString text = grid.text(c, row);
+        if (text.isEmpty() || !grid.isColumnVisible(c) || grid.columnWidth(c) <= 0)
+            continue;
+        const CellStyle &style = grid.style(c, row);
+        if (style.kind == CellKind::Image)
+            continue;
+        const QFontMetrics metrics(cells.font(style));
+        const int width = std::max(1, grid.columnWidth(c) - 1 - 2 * kPadding);
+        const int flags = style.wrap ? Qt::TextWordWrap | Qt::TextWrapAnywhere : 0;
+        const QRect need = metrics.boundingRect(QRect(0, 0, width, 0), flags, text);
+        height = std::max(height, need.height() + 4); // the text's margins and grid line
+    }
+    return std::min(height, GridClass::MaxSize);
+}
+
+void fitRowHeights(GridClass &grid, int firstRow, int lastRow, int minimum)
+{
+    for (int r = std::max(0, firstRow); r <= std::min(lastRow, grid.rowCount() - 1); ++r)
+        grid.setRowHeight(r, fittedRowHeight(grid, r, minimum));
 }
 
 } // namespace grid

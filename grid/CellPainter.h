@@ -47,6 +47,8 @@ public:
     qreal fontScale = 1;
     // Width of the grid lines in grid pixels; 0 draws one device pixel, whatever the scale.
     qreal gridLineWidth = 0;
+    // On paper: whether the cells' grid lines are drawn (borders of their own always are).
+    bool gridLines = true;
     // The selection tint and the current cell (screen only).
     QRect selection;
     QPoint current {-1, -1};
@@ -108,5 +110,11 @@ private:
     QCache<int, QPixmap> m_pixmaps; // cost in KiB
     QCache<int, QSvgRenderer> m_svgs;
 };
+
+// The height row `row` needs to show the texts of its cells whole, wrapped cells within
+// their columns' widths, in the fonts the cells are painted with; at least `minimum`.
+int fittedRowHeight(const GridClass &grid, int row, int minimum);
+// Sets the rows of `rows` (top to bottom) to their fitted heights.
+void fitRowHeights(GridClass &grid, int firstRow, int lastRow, int minimum);
 
 } // namespace grid

@@ -1,6 +1,5 @@
 #include "reports/PreviewWindow.h"
 
-#include "fileio/SafeFile.h"
 #include "reports/ReportLayout.h"
 
 #include <QApplication>
@@ -11,10 +10,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -101,33 +98,13 @@ bool printOn(ReportLayout &layout, QPrinter &printer, QString *error)
     }
     // A PDF file: written beside the target and put in its place only when complete.
     const QString path = printer.outputFileName();
-    QSaveFile file(path);
     QString why;
-    if (!fileio::open(file, &why)) {
-        if (error)
-            *error = QStringLiteral("无法写入 %1：%2").arg(path, why);
-        return false;
-    }
-    bool printed = false;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setTitle(layout.documentName);
-        pdf.setCreator(QStringLiteral("BarTally"));
-        printed = layout.print(
-            pdf, from, to, &why, {}, std::max(1, printer.copyCount()), printer.collateCopies());
-    }
-    if (!printed) {
-        fileio::discard(file);
-        if (error)
-            *error = QStringLiteral("无法写入 %1：%2").arg(path, why);
-        return false;
-    }
-    if (!fileio::commit(file, &why)) {
-        if (error)
-            *error = QStringLiteral("无法写入 %1：%2").arg(path, why);
-        return false;
-    }
-    return true;
+    if (layout.writePdf(
+            path, &why, from, to, std::max(1, printer.copyCount()), printer.collateCopies()))
+        return true;
+    if (error)
+        *error = QStringLiteral("无法写入 %1：%2").arg(path, why);
+    return false;
 }
 
 bool printWithDialog(ReportLayout &layout, QWidget *parent)

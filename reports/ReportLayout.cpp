@@ -1,5 +1,6 @@
 #include "reports/ReportLayout.h"
 
+#include "fileio/SafeFile.h"
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
@@ -8,7 +9,9 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,6 +26,7 @@ constexpr qreal kTwipsPerInch = 1440;
 constexpr qreal kBoldBorderFactor = 3;
 constexpr qreal kMinBoldBorderMm = 0.4;
 constexpr qreal kMinTableHeightMm = 10;
+constexpr qreal kBorderReach = 3; // a cell's own borders reach this far beyond its edges
 constexpr qreal kTitleLineFactor = 1.5; // a title gets half a line of room below it
 
 } // namespace
@@ -196,21 +200,34 @@ int ReportLayout::paginate(qreal dpi)
     if (!band.columns.empty() || m_bands.empty())
         m_bands.push_back(std::move(band));
 
-    // Rows down the page while they fit; a row taller than the page gets one alone.
+    // Rows down the page while they fit, in groups kept together; a group taller than the
+    // page is broken row by row, and a row taller than the page gets one alone.
     const int firstRow = std::clamp(range.top, 0, rowCount);
     const int endRow = range.rows < 0 ? rowCount : std::min(rowCount, firstRow + range.rows);
     const qreal pageHeight = m_tableArea.height() / m_scale - qreal(titleRowsHeight);
+    const int group = std::max(1, keepRowsTogether);
     RowSpan span {firstRow, firstRow - 1};
     qint64 filled = 0;
-    for (int r = firstRow; r < endRow; ++r) {
-        const int h = m_grid->rowHeight(r);
-        if (h > 0 && filled > 0 && qreal(filled + h) > pageHeight + 0.001) {
+    auto place = [&](int first, int end, qint64 height) {
+        if (height > 0 && filled > 0 && qreal(filled + height) > pageHeight + 0.001) {
             m_rowSpans.push_back(span);
-            span = {r, r - 1};
+            span = {first, first - 1};
             filled = 0;
         }
-        span.last = r;
-        filled += std::max(0, h);
+        span.last = end - 1;
+        filled += height;
+    };
+    for (int g = firstRow; g < endRow; g += group) {
+        const int end = std::min(endRow, g + group);
+        qint64 height = 0;
+        for (int r = g; r < end; ++r)
+            height += std::max(0, m_grid->rowHeight(r));
+        if (qreal(height) <= pageHeight || end - g == 1) {
+            place(g, end, height);
+            continue;
+        }
+        for (int r = g; r < end; ++r)
+            place(r, r + 1, std::max(0, m_grid->rowHeight(r)));
     }
     if (span.last >= span.first || m_rowSpans.empty())
         m_rowSpans.push_back(span);
@@ -283,7 +300,7 @@ void ReportLayout::paintPage(QPainter &p, int page)
     }
     int extraRows = 0;
     int extraHeight = m_grid ? std::max(1, m_grid->defaultRowHeight()) : 1;
-    if (m_grid && extendToPageHeight && tableWidth > 0) {
+    if (m_grid && gridLines && extendToPageHeight && tableWidth > 0) {
         const qreal room = m_tableArea.height() / m_scale - qreal(titleRowsHeight + bodyHeight);
         extraRows = std::max(0, int(room / extraHeight));
     }
@@ -384,6 +401,7 @@ void ReportLayout::paintPage(QPainter &p, int page)
     p.translate(x0, y0);
     p.scale(m_scale, m_scale);
     m_cells->monochrome = monochrome;
+    m_cells->gridLines = gridLines;
     m_cells->fontScale = kScreenDpi / p.device()->logicalDpiY();
     const qreal gridPerInch = m_dpi / m_scale;
     m_cells->gridLineWidth = std::max(1, lineTwips) / kTwipsPerInch * gridPerInch;
@@ -397,7 +415,8 @@ void ReportLayout::paintPage(QPainter &p, int page)
         const QRect cells(QPoint(c0, r0), QPoint(c1, r1));
         const QRect clip = spanRect(cells);
         if (!clip.isEmpty())
-            m_cells->paintBlock(p, cells, merges, spanRect, QRectF(clip).adjusted(0, 0, 1, 1));
+            m_cells->paintBlock(p, cells, merges, spanRect,
+                QRectF(clip).adjusted(-kBorderReach, -kBorderReach, 1, 1));
     };
     block(0, titleColumnEnd, 0, titleRowEnd);
     block(bandFirst, bandLast, 0, titleRowEnd);
@@ -425,6 +444,10 @@ void ReportLayout::paintPage(QPainter &p, int page)
             const qreal ry = bodyEnd + qreal(i) * extraHeight;
             p.drawLine(QPointF(0, ry), QPointF(qreal(tableWidth), ry));
         }
+    }
+    if (!gridLines) {
+        p.restore();
+        return;
     }
     // The outer border: thin like the grid lines, or bold.
     if (boldOuterBorder)
@@ -470,6 +493,34 @@ bool ReportLayout::print(QPagedPaintDevice &device, int fromPage, int toPage, QS
     }
     if (!painter.end())
         return fail(QStringLiteral("打印未能完成。"));
+    return true;
+}
+
+bool ReportLayout::writePdf(
+    const QString &path, QString *error, int fromPage, int toPage, int copies, bool collate)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QSaveFile file(path);
+    QString why;
+    if (!fileio::open(file, &why))
+        return fail(why);
+    bool printed = false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(documentName);
+        pdf.setCreator(QStringLiteral("BarTally"));
+        printed = print(pdf, fromPage, toPage, &why, {}, copies, collate);
+    }
+    if (!printed) {
+        fileio::discard(file);
+        return fail(why);
+    }
+    if (!fileio::commit(file, &why))
+        return fail(why);
     return true;
 }
 

@@ -80,6 +80,8 @@ public:
     qreal footerHeight = 6;
     bool centerHorizontally = false;
     bool centerVertically = false;
+    // Off: neither grid lines nor an outer border; the cells' own borders still print.
+    bool gridLines = true;
     bool boldOuterBorder = true;
     // Empty ruled rows continue the table down to the foot of every page.
     bool extendToPageHeight = true;
@@ -94,6 +96,9 @@ public:
     QList<PageLine> header;
     QList<PageLine> footer;
     PrintRange range;
+    // Rows from the print range's top are paged in groups of this many, kept on one page
+    // (the bands of a tag sheet); a group taller than a page is broken row by row.
+    int keepRowsTogether = 1;
     QDate date = QDate::currentDate(); // for "&[Date]"
 
     // The page layout a device is given: the paper and orientation, no margins of the
@@ -115,6 +120,11 @@ public:
     // False with `error` when the device cannot be painted on.
     bool print(QPagedPaintDevice &device, int fromPage = 0, int toPage = 0,
         QString *error = nullptr, const std::function<void(int page, int pages)> &progress = {},
+        int copies = 1, bool collate = true);
+
+    // Prints into a PDF file written as every file of the program is: beside the target,
+    // put in its place only when complete. False with `error` saying why.
+    bool writePdf(const QString &path, QString *error = nullptr, int fromPage = 0, int toPage = 0,
         int copies = 1, bool collate = true);
 
     // "&[Page]", "&[Pages]" and "&[Date]" in any letter case replaced.

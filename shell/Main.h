@@ -127,6 +127,8 @@ private:
     void MenPageSetClick();
     void MenPreviewClick();
     void MenPrintClick();
+    void MenZjfClick();
+    void MenGjCardClick();
     void MenEditCellClick();
     void MenRefurbishClick();
     void MenCutClick();

@@ -101,8 +101,8 @@ void TFrmMain::createEditCommands()
 void TFrmMain::createOtherCommands()
 {
     addCommand("MenGjGcl", QStringLiteral("钢筋图库(&G)"), &TFrmMain::MenGjGclClick, {}, true);
-    addCommand("MenZjf", QStringLiteral("钢筋汇总(&S)"), nullptr, {}, true);
-    addCommand("MenGjCard", QStringLiteral("加工料牌(&P)"), nullptr, {}, true);
+    addCommand("MenZjf", QStringLiteral("钢筋汇总(&S)"), &TFrmMain::MenZjfClick, {}, true);
+    addCommand("MenGjCard", QStringLiteral("加工料牌(&P)"), &TFrmMain::MenGjCardClick, {}, true);
     addCommand("MenTheory", QStringLiteral("理论重量(&V)"), nullptr);
     addCommand("PMenInsSign", QStringLiteral("安装钢筋符号(&I)"), &TFrmMain::PMenInsSignClick);
 

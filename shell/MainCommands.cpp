@@ -1,6 +1,7 @@
 // Commands of the main window beyond the file menu: sheet commands that forward to the
 // active document, the window menu, the dialogs and the help menu.
 #include "Main.h"
+#include "MainIcons.h"
 
 #include "document/LayoutDialog.h"
 #include "grid/GridView.h"
@@ -8,6 +9,9 @@
 #include "library/Spec.h"
 #include "library/SteelMap.h"
 #include "reports/PageSetDialog.h"
+#include "reports/SummaryDialog.h"
+#include "reports/TagSheet.h"
+#include "reports/TagWindow.h"
 #include "settings/Systemset.h"
 #include "shell/About.h"
 #include "shell/HelpWindow.h"
@@ -169,6 +173,28 @@ void TFrmMain::MenPrintClick()
 {
     if (document::TFrmChild *child = activeChild())
         child->printReport();
+}
+
+void TFrmMain::MenZjfClick()
+{
+    document::TFrmChild *child = activeChild();
+    if (!child)
+        return;
+    reports::TFrmTotal dialog(
+        child->document(), progressSink(),
+        [this](const QString &name) { return toolIcon(name, style()); }, this);
+    dialog.exec();
+}
+
+void TFrmMain::MenGjCardClick()
+{
+    document::TFrmChild *child = activeChild();
+    if (!child)
+        return;
+    reports::TFrmGjCard window(
+        child->document(), settings::configPath(), reports::tagTemplatePath(),
+        [this](const QString &name) { return toolIcon(name, style()); }, this);
+    window.exec();
 }
 
 void TFrmMain::MenOptionClick()

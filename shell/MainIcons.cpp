@@ -186,6 +186,20 @@ QIcon exit()
     });
 }
 
+// A workbook: a green sheet with a white cross.
+QIcon workbook()
+{
+    return drawn([](QPainter &p) {
+        page(p, QRectF(6.5, 1.5, 12, 17));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 120, 60));
+        p.drawRoundedRect(QRectF(1.5, 5.5, 11, 10), 1.5, 1.5);
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4.5, 8), QPointF(9.5, 13));
+        p.drawLine(QPointF(9.5, 8), QPointF(4.5, 13));
+    });
+}
+
 } // namespace
 
 QIcon toolIcon(const QString &name, const QStyle *style)
@@ -210,6 +224,7 @@ QIcon toolIcon(const QString &name, const QStyle *style)
         {QStringLiteral("TbtnAddrow"), addRow},
         {QStringLiteral("TbtnDelrow"), deleteRow},
         {QStringLiteral("TBbtnExit"), exit},
+        {QStringLiteral("ToolExcel"), workbook},
     };
     if (const auto it = standard.find(name); it != standard.end() && style)
         return style->standardIcon(*it);

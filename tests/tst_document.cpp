@@ -1,6 +1,7 @@
 #include "document/Document.h"
 #include "document/DocumentFile.h"
 #include "document/Layout.h"
+#include "fileio/SafeFile.h"
 #include "fileio/TextCodec.h"
 #include "library/SpecTable.h"
 #include "settings/IniFile.h"
@@ -47,6 +48,7 @@ private slots:
     void readFailures();
     void failedReadIsNeverSavedOver();
     void failedWriteChangesNothing();
+    void replaceFile();
     void fullDiskKeepsEveryFile_data();
     void fullDiskKeepsEveryFile();
     void forgedSizesRefused_data();
@@ -483,6 +485,31 @@ void TestDocument::failedWriteChangesNothing()
     QVERIFY(doc.modified);
     QCOMPARE(readAll(path("g.BTL")), before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {"g.BTL"}); // no leftovers
+}
+
+// A finished file takes the target's place; on failure the target stays as it was and the
+// finished file goes.
+void TestDocument::replaceFile()
+{
+    writeAll(path("target"), "old");
+    writeAll(path("new"), "new");
+    QString reason;
+    QVERIFY2(fileio::replaceFile(path("new"), path("target"), &reason), qPrintable(reason));
+    QCOMPARE(readAll(path("target")), QByteArray("new"));
+    QVERIFY(!QFile::exists(path("new")));
+
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    writeAll(path("folder/inside"), "kept");
+    writeAll(path("new"), "newer");
+    QVERIFY(!fileio::replaceFile(path("new"), path("folder"), &reason));
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EISDIR)));
+    QVERIFY(!QFile::exists(path("new")));
+    QCOMPARE(readAll(path("folder/inside")), QByteArray("kept"));
+
+    QVERIFY(!fileio::replaceFile(path("missing"), path("target"), &reason));
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QCOMPARE(readAll(path("target")), QByteArray("new"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {"target"});
 }
 
 using Writer = std::function<bool(const QString &folder, QString *error)>;

@@ -1,0 +1,139 @@
+// Processing tags for a 2,000-row bar list with a library shape in every tenth row: the
+// tag sheet built from the shipped template, printed into a PDF, and both together.
+#include "SampleSheet.h"
+
+#include "calc/RowCalc.h"
+#include "grid/GridClass.h"
+#include "grid/SymbolFont.h"
+#include "reports/ReportLayout.h"
+#include "reports/TagSheet.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPdfWriter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kBin = QStringLiteral(BARTALLY_BIN);
+constexpr int kRows = 2'000;
+
+document::Document &sample()
+{
+    static document::Document doc;
+    static bool filled = false;
+    if (!filled) {
+        bench::fillSampleDocument(doc, kRows);
+        bench::addLibraryShapes(doc, kBin + QStringLiteral("/SteelData.Smk"), 10);
+        filled = true;
+    }
+    return doc;
+}
+
+// The template is read once, as the tag window reads it once per build.
+bool build(grid::GridClass &tags, benchmark::State &state)
+{
+    grid::GridClass templ;
+    QString error;
+    calc::NullProgress progress;
+    if (reports::loadTagTemplate(kBin + QStringLiteral("/SteelCard.Gtp"), templ, &error)
+        && reports::buildTags(tags, templ, sample().sheet(), QStringLiteral("某某钢筋加工厂"),
+            QStringLiteral("某某项目部"), progress, &error))
+        return true;
+    state.SkipWithError(qPrintable(error));
+    return false;
+}
+
+void buildTags(benchmark::State &state)
+{
+    sample();
+    int pictures = 0;
+    for (auto _ : state) {
+        grid::GridClass tags;
+        if (!build(tags, state))
+            break;
+        pictures = tags.pictureCount();
+    }
+    state.counters["tags/s"] = benchmark::Counter(
+        double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pictures"] = pictures;
+}
+
+// Prints the tag sheet into a PDF in memory; the page count, or -1.
+int print(const grid::GridClass &tags, qint64 &bytes)
+{
+    reports::ReportLayout layout;
+    reports::setUpTagLayout(layout, tags);
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    if (!layout.print(writer))
+        return -1;
+    bytes = pdf.size();
+    return layout.pageCount();
+}
+
+void pageCounters(benchmark::State &state, int pages, qint64 bytes)
+{
+    state.counters["pages"] = pages;
+    state.counters["pages/s"] = benchmark::Counter(
+        double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+
+// The tag sheet built once, printed in every iteration.
+void printTags(benchmark::State &state)
+{
+    sample();
+    grid::GridClass tags;
+    if (!build(tags, state))
+        return;
+    int pages = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        if ((pages = print(tags, bytes)) < 0) {
+            state.SkipWithError("printing failed");
+            break;
+        }
+    }
+    pageCounters(state, pages, bytes);
+}
+
+// What the command line does: the tags built and printed.
+void tagsToPdf(benchmark::State &state)
+{
+    sample();
+    int pages = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        grid::GridClass tags;
+        if (!build(tags, state))
+            break;
+        if ((pages = print(tags, bytes)) < 0) {
+            state.SkipWithError("printing failed");
+            break;
+        }
+    }
+    pageCounters(state, pages, bytes);
+}
+
+} // namespace
+
+BENCHMARK(buildTags)->Unit(benchmark::kMillisecond);
+BENCHMARK(printTags)->Unit(benchmark::kMillisecond);
+BENCHMARK(tagsToPdf)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    grid::loadSymbolFont(kBin + QStringLiteral("/MCEUDC.TTE"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "reports/TagSheet.h"
+
+#include "barlist/Columns.h"
+#include "calc/RowCalc.h"
+#include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
+#include "reports/ReportLayout.h"
+#include "settings/ConfigKeys.h"
+#include "settings/IniFile.h"
+#include "settings/ProgramFolder.h"
+
+#include <QDir>
+#include <QHash>
+
+using namespace barlist;
+using namespace grid;
+
+namespace reports {
+
+namespace {
+
+enum TagCell { CorpName, GjCode, GjType, GjGs, GjLength, GjSldw, GjImages };
+
+// One tag: the template's cells with its styles, row heights and merges, and where its
+// named cells lie in it. Every tag writes all of the named cells, so nothing of one tag
+// stays behind in the next.
+struct TagBlock
+{
+    CellBlock block;
+    std::array<QPoint, TagCellNames.size()> cells;
+
+    CellBlock::Cell &cell(TagCell which) { return block.at(cells[which].x(), cells[which].y()); }
+};
+
+// The template's cells below its caption row and right of its row-number column; false
+// with the first name that lies nowhere in them.
+bool takeTemplate(const GridClass &templ, TagBlock &tag, QString &missing)
+{
+    const QRect area(1, 1, templ.columnCount() - 1, templ.rowCount() - 1);
+    tag.block = templ.copyBlock(
+        area, GridClass::WithRowHeights | GridClass::ResolveStyles | GridClass::WithMerges);
+    for (size_t i = 0; i < TagCellNames.size(); ++i) {
+        const QPoint at = templ.cellByName(TagCellNames[i].toString());
+        if (!area.contains(at)) {
+            missing = TagCellNames[i].toString();
+            return false;
+        }
+        tag.cells[i] = at - area.topLeft();
+    }
+    return true;
+}
+
+// Pictures of the bar list in the tag sheet, each copied once however many tags show it.
+class PictureCopies
+{
+public:
+    PictureCopies(const GridClass &from, GridClass &to)
+        : m_from(from)
+        , m_to(to)
+    {
+    }
+    int copy(int index)
+    {
+        if (index < 0)
+            return -1;
+        auto it = m_copies.constFind(index);
+        if (it == m_copies.constEnd())
+            it = m_copies.insert(index, m_to.addPicture(m_from.pictureBytes(index)));
+        return *it;
+    }
+
+private:
+    const GridClass &m_from;
+    GridClass &m_to;
+    QHash<int, int> m_copies;
+};
+
+// A picture of the template itself, a logo say, goes into the tag sheet once; its cells
+// then refer to the copy.
+void carryTemplatePictures(TagBlock &tag, const GridClass &templ, GridClass &tags)
+{
+    if (templ.pictureCount() == 0)
+        return;
+    const QPoint drawing = tag.cells[GjImages];
+    QHash<int, int> copies;
+    for (int r = 0; r < tag.block.rows; ++r) {
+        for (int c = 0; c < tag.block.columns; ++c) {
+            CellBlock::Cell &cell = tag.block.at(c, r);
+            const int index = cell.value - 1;
+            if (QPoint(c, r) == drawing || index < 0 || index >= templ.pictureCount()
+                || tag.block.styles[cell.style].kind != CellKind::Image)
+                continue;
+            if (!copies.contains(index))
+                copies.insert(index, tags.addPicture(templ.pictureBytes(index)));
+            cell.value = copies.value(index) + 1;
+        }
+    }
+}
+
+// The named cells that come from row `row` of the bar list.
+void fillTag(TagBlock &tag, const GridClass &sheet, int row, PictureCopies &pictures)
+{
+    tag.cell(GjCode).text = sheet.text(ColMark, row);
+    tag.cell(GjType).text = sheet.text(ColGrade, row) + sheet.text(ColDiameter, row);
+    tag.cell(GjGs).text = sheet.text(ColTotalBars, row);
+    tag.cell(GjLength).text = sheet.text(ColLength, row);
+    tag.cell(GjImages).value = pictures.copy(sheet.cellPicture(ColShape, row)) + 1;
+}
+
+// The whole tag goes in as one block; its picture cell shows a picture whatever the
+// template made of it.
+void placeTag(GridClass &tags, const TagBlock &tag, const QPoint &topLeft)
+{
+    tags.pasteBlock(topLeft, tag.block);
+    tags.changeStyle(QRect(topLeft + TagPictureOffset, QSize(1, 1)), [](CellStyle &s) {
+        s.kind = CellKind::Image;
+        s.hAlign = HAlign::General;
+    });
+}
+
+// The last row with anything in it besides the row-number column; 0 when there is none.
+int lastUsedRow(const GridClass &grid)
+{
+    for (int r = grid.rowCount() - 1; r > 0; --r) {
+        for (int c = 1; c < grid.columnCount(); ++c) {
+            if (grid.hasOwnStyle(c, r) || !grid.textView(c, r).isEmpty() || grid.value(c, r))
+                return r;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+QString cardCorpName(const QString &iniPath)
+{
+    settings::IniFile ini(iniPath);
+    ini.load();
+    return ini.value(
+        settings::keys::System, settings::keys::CardCorpName, QString::fromUtf16(DefaultCorpName));
+}
+
+QString tagTemplatePath()
+{
+    return settings::programFile(QStringLiteral("SteelCard.Gtp"));
+}
+
+void setUpTagSheet(GridClass &tags)
+{
+    tags.beginUpdate();
+    tags.clear();
+    tags.setColumnCount(TagSheetColumns);
+    tags.setRowCount(1);
+    tags.setColumnWidth(0, 30);
+    for (int c = 1; c < TagSheetColumns; ++c) {
+        const int inTag = (c - 1) % int(TagColumnWidths.size() + 1);
+        tags.setColumnWidth(
+            c, inTag < int(TagColumnWidths.size()) ? TagColumnWidths[size_t(inTag)] : TagGapWidth);
+    }
+    tags.setDefaultRowHeight(TagSheetRowHeight);
+    tags.endUpdate();
+}
+
+bool loadTagTemplate(const QString &path, GridClass &templ, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        templ.clear();
+        if (error)
+            *error
+                = QStringLiteral("文件 %1 无法读取：%2").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
+    QByteArray bytes;
+    QString why;
+    if (fileio::readFile(path, MaxTagTemplateSize, bytes, &why) != fileio::ReadFault::None)
+        return fail(why);
+    if (!templ.loadFromBytes(bytes, &why))
+        return fail(QStringLiteral("表格数据损坏，%1").arg(why));
+    if (templ.rowCount() < 2 || templ.columnCount() < 2)
+        return fail(QStringLiteral("不是料牌模板"));
+    return true;
+}
+
+bool makesTag(const GridClass &sheet, int row)
+{
+    return !sheet.textView(ColDiameter, row).isEmpty() && sheet.value(ColShape, row) >= 0;
+}
+
+bool buildTags(GridClass &tags, const GridClass &templ, const GridClass &sheet,
+    const QString &corpName, const QString &client, calc::ProgressSink &progress, QString *error)
+{
+    const int width = templ.columnCount() - 1;
+    const int height = templ.rowCount() - 1;
+    tags.beginUpdate();
+    setUpTagSheet(tags);
+    tags.setRowCount(1 + height + 1);
+    progress.showProgress(0, std::max(0, sheet.rowCount() - 1));
+
+    TagBlock tag;
+    PictureCopies pictures(sheet, tags);
+    QString missing;
+    bool ready = false;
+    int band = 0, slot = 1;
+    for (int k = 1; k < sheet.rowCount(); ++k) {
+        progress.setProgress(k);
+        if (!makesTag(sheet, k))
+            continue;
+        if (!ready) {
+            if (!takeTemplate(templ, tag, missing))
+                break;
+            carryTemplatePictures(tag, templ, tags);
+            ready = true;
+        }
+        fillTag(tag, sheet, k, pictures);
+        tag.cell(CorpName).text = corpName;
+        tag.cell(GjSldw).text = client;
+        placeTag(tags, tag, QPoint(1 + (slot - 1) * (width + 1), band * (height + 1) + 1));
+        // A full band opens the next one at once: after a multiple of four tags the sheet
+        // ends in an empty band.
+        if (++slot > TagsAcross) {
+            slot = 1;
+            ++band;
+            tags.setRowCount(tags.rowCount() + height + 1);
+        }
+    }
+    progress.hideProgress();
+    tags.endUpdate();
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = QString::fromUtf16(MissingCellName) + missing;
+        return false;
+    }
+    return true;
+}
+
+void setUpTagLayout(ReportLayout &layout, const GridClass &tags, int tagRows)
+{
+    layout.setGrid(&tags);
+    layout.documentName = QString::fromUtf16(TagDocumentName);
+    layout.paper = QPageSize(QPageSize::A4);
+    layout.orientation = QPageLayout::Landscape;
+    layout.marginTop = 13;
+    layout.marginLeft = 3;
+    layout.marginRight = 3;
+    layout.marginBottom = 13;
+    layout.headerHeight = 12;
+    layout.footerHeight = 12;
+    layout.centerHorizontally = false;
+    layout.centerVertically = false;
+    layout.gridLines = false;
+    layout.boldOuterBorder = false;
+    layout.extendToPageHeight = false;
+    layout.fitToPageWidth = false; // 24 columns fit a landscape A4 at full size
+    layout.monochrome = false;
+    layout.lineTwips = 4;
+    layout.titles.clear();
+    layout.header.clear();
+    QFont font(tags.defaultFontName());
+    font.setPointSize(std::max(1, tags.defaultFontSize()));
+    layout.footer
+        = {PageLine {QStringLiteral("第&[Page]页 共&[Pages]页"), Qt::AlignHCenter, 1, 1, font}};
+    // The band left empty after the last tag is not printed.
+    layout.range = PrintRange {1, 1, std::max(0, lastUsedRow(tags)), 0, 0};
+    // A band of tags and the gap row below it stay on one page.
+    layout.keepRowsTogether = tagRows > 0 ? tagRows + 1 : 1;
+}
+
+} // namespace reports

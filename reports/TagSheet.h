@@ -1,0 +1,72 @@
+#pragma once
+
+// Processing tags (料牌) for the bending shop: one tag per bar entry of a list, each a copy
+// of the tag template SteelCard.Gtp with the entry's values in its named cells, placed four
+// across in bands down a tag sheet. The tag window and bartally-cli build and print them
+// through here.
+
+#include <QPoint>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+namespace calc {
+class ProgressSink;
+}
+namespace grid {
+class GridClass;
+}
+
+namespace reports {
+
+class ReportLayout;
+
+inline constexpr char16_t MissingCellName[] = u"指定的单元格名称不存在:";
+inline constexpr char16_t DefaultCorpName[] = u"钢筋料牌";
+inline constexpr char16_t TagDocumentName[] = u"钢筋加工料牌";
+
+// The named cells of a template that a tag fills, in the order they are looked up.
+inline constexpr std::array<QStringView, 7> TagCellNames {
+    u"CorpName", u"GjCode", u"GjType", u"GjGs", u"GJLength", u"GJSLDW", u"GjImages"};
+// The shape picture's cell, from a tag's top-left cell.
+inline constexpr QPoint TagPictureOffset {2, 6};
+
+// The tag sheet: four tags across, each five columns wide, with a narrow gap between them.
+inline constexpr int TagsAcross = 4;
+inline constexpr std::array<int, 5> TagColumnWidths {42, 56, 75, 65, 25};
+inline constexpr int TagGapWidth = 12;
+inline constexpr int TagSheetColumns = 1 + TagsAcross * 5 + TagsAcross - 1;
+inline constexpr int TagSheetRowHeight = 20;
+
+// A template file is a few KB; a larger one than this is refused unread.
+inline constexpr qint64 MaxTagTemplateSize = 4 << 20;
+
+// CardCorpName of section System of the settings file; DefaultCorpName when it has no such
+// key (an empty value stays empty).
+QString cardCorpName(const QString &iniPath);
+QString tagTemplatePath(); // SteelCard.Gtp in the program folder
+
+// An empty tag sheet: the caption row alone, the columns and their widths.
+void setUpTagSheet(grid::GridClass &tags);
+
+// Reads a template; false with an error naming the file when it cannot be read, is no
+// grid stream or has no cells besides its first row and column.
+bool loadTagTemplate(const QString &path, grid::GridClass &templ, QString *error);
+
+// Whether row `row` of a bar-list sheet gets a tag: it has a diameter, and its shape cell
+// holds no negative picture index.
+bool makesTag(const grid::GridClass &sheet, int row);
+
+// Sets the tag sheet up again and places a tag for every row of `sheet` that makes one.
+// False with MissingCellName and the name when the template lacks one of TagCellNames;
+// the tag sheet then holds no tag.
+bool buildTags(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
+    const QString &corpName, const QString &client, calc::ProgressSink &progress, QString *error);
+
+// The tag sheet's report: margins, A4 landscape, no grid lines, the page number below; the
+// rows printed end with the last tag.
+// A tag of `tagRows` rows (the template's) is never split across pages.
+void setUpTagLayout(ReportLayout &layout, const grid::GridClass &tags, int tagRows = 0);
+
+} // namespace reports

@@ -1,0 +1,181 @@
+#include "reports/TagWindow.h"
+
+#include "barlist/Columns.h"
+#include "calc/RowCalc.h"
+#include "document/Document.h"
+#include "grid/GridView.h"
+#include "reports/PreviewWindow.h"
+#include "reports/ReportLayout.h"
+#include "reports/TagSheet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+// The window's own progress bar as the progress of the build.
+class BarProgress : public calc::ProgressSink
+{
+public:
+    // `shown` is the bar's place in its tool bar, which shows and hides it.
+    BarProgress(QProgressBar *bar, QAction *shown)
+        : m_bar(bar)
+        , m_shown(shown)
+    {
+    }
+    QString statusText() const override { return m_text; }
+    void setStatusText(const QString &text) override { m_text = text; }
+    void showProgress(int minimum, int maximum) override
+    {
+        m_bar->setRange(minimum, std::max(minimum, maximum));
+        m_bar->setValue(minimum);
+        m_shown->setVisible(true);
+    }
+    void setProgress(int value) override
+    {
+        // Repainting for every row would cost more than the tags.
+        if (value - m_last >= m_bar->maximum() / 100 + 1 || value == m_bar->maximum()) {
+            m_last = value;
+            m_bar->setValue(value);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    void hideProgress() override { m_shown->setVisible(false); }
+
+private:
+    QProgressBar *m_bar;
+    QAction *m_shown;
+    QString m_text;
+    int m_last = 0;
+};
+
+} // namespace
+
+TFrmGjCard::TFrmGjCard(const document::Document &document, const QString &iniPath,
+    const QString &templatePath, const std::function<QIcon(const QString &)> &icon, QWidget *parent)
+    : QDialog(parent)
+    , m_document(document)
+    , m_templatePath(templatePath)
+{
+    setObjectName(QStringLiteral("TFrmGjCard"));
+    setWindowTitle(QStringLiteral("钢筋加工料牌"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    auto *bar = new QToolBar(this);
+    bar->setIconSize(QSize(20, 20));
+    auto button = [&](const char *name, const QString &image, const QString &hint) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(icon ? icon(image) : QIcon());
+        if (b->icon().isNull())
+            b->setText(hint);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    connect(button("ToolButton1", QStringLiteral("TBBtnPreview"), QStringLiteral("打印预览")),
+        &QToolButton::clicked, this, &TFrmGjCard::preview);
+    connect(button("ToolButton2", QStringLiteral("TBbtnPrint"), QStringLiteral("打印")),
+        &QToolButton::clicked, this, &TFrmGjCard::print);
+    connect(button("ToolButton19", QStringLiteral("TBbtnExit"), QStringLiteral("退出")),
+        &QToolButton::clicked, this, &QDialog::reject);
+    bar->addSeparator();
+    ProgressBars = new QProgressBar(bar);
+    ProgressBars->setObjectName(QStringLiteral("ProgressBars"));
+    ProgressBars->setFixedSize(240, 25);
+    ProgressBars->setTextVisible(false);
+    m_progressShown = bar->addWidget(ProgressBars);
+    m_progressShown->setVisible(false);
+
+    setUpTagSheet(EGridCard);
+    m_view = new grid::GridView(this);
+    m_view->canEdit = [](int, int) { return false; };
+    m_view->setGrid(&EGridCard);
+
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(bar);
+    box->addWidget(m_view, 1);
+    resize(856, 649);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_corpName = cardCorpName(iniPath);
+    if (m_document.parameters.size() > barlist::ParamClient)
+        m_client = m_document.parameters[barlist::ParamClient];
+    showPreview = [this](ReportLayout &layout) {
+        TPreviewWindow window(layout, this);
+        window.exec();
+    };
+    showError = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    // The window is on screen while the tags are built.
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(1);
+    connect(m_timer, &QTimer::timeout, this, &TFrmGjCard::buildTags);
+    m_timer->start();
+}
+
+TFrmGjCard::~TFrmGjCard() = default;
+
+void TFrmGjCard::buildTags()
+{
+    m_timer->stop();
+    // Once: the progress lets events run, and a click on preview may come in between.
+    if (m_built || m_building)
+        return;
+    m_building = true;
+    grid::GridClass templ;
+    BarProgress progress(ProgressBars, m_progressShown);
+    QString error;
+    if (!loadTagTemplate(m_templatePath, templ, &error)
+        || !reports::buildTags(
+            EGridCard, templ, m_document.sheet(), m_corpName, m_client, progress, &error)) {
+        m_progressShown->setVisible(false);
+        m_error = error;
+        m_building = false;
+        m_built = true;
+        if (showError)
+            showError(error);
+        return;
+    }
+    m_building = false;
+    m_built = true;
+    m_tagRows = templ.rowCount() - 1;
+    m_view->setCurrentCell(1, 1);
+    m_view->scrollToCell(1, 1);
+}
+
+void TFrmGjCard::preview()
+{
+    buildTags();
+    ReportLayout layout;
+    setUpTagLayout(layout, EGridCard, m_tagRows);
+    if (showPreview)
+        showPreview(layout);
+}
+
+void TFrmGjCard::print()
+{
+    buildTags();
+    ReportLayout layout;
+    setUpTagLayout(layout, EGridCard, m_tagRows);
+    printWithDialog(layout, this);
+}
+
+} // namespace reports

@@ -1,0 +1,176 @@
+// The summary dialog and the tag window as the main window opens them.
+#include "ShellFixture.h"
+
+#include "barlist/Columns.h"
+#include "grid/GridClass.h"
+#include "reports/ReportLayout.h"
+#include "reports/SummaryDialog.h"
+#include "reports/TagSheet.h"
+#include "reports/TagWindow.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace barlist;
+using namespace Qt::StringLiterals;
+using document::TFrmChild;
+
+// Acts on the tag window once its tags are built (or have failed): the build lets events
+// run, so the window shows while it works.
+void onTagsBuilt(QObject *owner, std::function<void(reports::TFrmGjCard *)> act)
+{
+    onModal<reports::TFrmGjCard>(owner, [owner, act](reports::TFrmGjCard *window) {
+        auto *poll = new QTimer(owner);
+        QObject::connect(poll, &QTimer::timeout, owner, [poll, window, act] {
+            if (!window->isBuilt() || QApplication::activeModalWidget() != window)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act(window);
+        });
+        poll->start(10);
+    });
+}
+
+class TestReportWindows : public ShellFixture
+{
+    Q_OBJECT
+
+private slots:
+    void summaryShowsInsertsAndExports();
+    void tagWindowBuildsOnShowing();
+    void tagWindowReportsSpoiltTemplate();
+
+private:
+    TFrmChild *listWithEntries();
+};
+
+// Three entries: two of grade Ⅱ 12 mm, one of grade Ⅲ 20 mm.
+TFrmChild *TestReportWindows::listWithEntries()
+{
+    start();
+    TFrmChild *child = newDocument();
+    if (!child)
+        return nullptr;
+    grid::GridClass &sheet = child->sheet();
+    const struct
+    {
+        const char16_t *grade;
+        const char *diameter, *weight, *member;
+    } rows[] = {{u"\uE001", "12", "10.5", "梁"}, {u"\uE002", "20", "4", "柱"},
+        {u"\uE001", "12", "1.25", "梁"}};
+    int r = 1;
+    for (const auto &row : rows) {
+        sheet.setText(ColMark, r, QString::number(r));
+        sheet.setText(ColGrade, r, QString::fromUtf16(row.grade));
+        sheet.setText(ColDiameter, r, QLatin1String(row.diameter));
+        sheet.setText(ColWeight, r, QLatin1String(row.weight));
+        sheet.setText(ColMember, r, QString::fromUtf8(row.member));
+        ++r;
+    }
+    child->document().parameters
+        = splitParameters(QStringLiteral("测试工程|||钢筋断料明细表|0|0|0|0.000|某使用单位"));
+    return child;
+}
+
+void TestReportWindows::summaryShowsInsertsAndExports()
+{
+    TFrmChild *child = listWithEntries();
+    QVERIFY(child);
+    QStringList names;
+    QStringList afterSwitch;
+    QString header;
+    bool exported = false;
+    onModal<reports::TFrmTotal>(this, [&](reports::TFrmTotal *dialog) {
+        const grid::GridClass &table = dialog->table();
+        for (int r = 1; r < table.rowCount(); ++r)
+            names << table.text(1, r) + u'=' + table.text(3, r);
+        dialog->findChild<QRadioButton *>(QStringLiteral("RoBtnGj"))->click();
+        for (int r = 1; r < dialog->table().rowCount(); ++r)
+            afterSwitch << dialog->table().text(1, r);
+        // The preview sets the header; the window itself is replaced here.
+        dialog->showPreview = [&](reports::ReportLayout &layout) {
+            for (const reports::PageLine &line : layout.header)
+                header += line.caption + u'|';
+        };
+        dialog->preview();
+        dialog->askWorkbookPath = [this] { return home(QStringLiteral("sum.xlsx")); };
+        dialog->exportWorkbook();
+        exported = QFile(home(QStringLiteral("sum.xlsx"))).size() > 0;
+        dialog->findChild<QPushButton *>(QStringLiteral("BtnInsGrid"))->click();
+        dialog->reject();
+    });
+    action("MenZjf")->trigger();
+    QCOMPARE(names,
+        QStringList({u"\uE002"
+                     "20=4"_s,
+            u"\uE001"
+            "12=11.75"_s,
+            u"合  计=15.75"_s}));
+    QCOMPARE(afterSwitch, QStringList({u"柱"_s, u"梁"_s, u"合  计"_s}));
+    QCOMPARE(header, u"工程名称：测试工程|第&[Page]页 共&[Pages]页|"_s);
+    QVERIFY(exported);
+    // The member groups went in on top as marked rows, as one step of the history.
+    const grid::GridClass &sheet = child->sheet();
+    QCOMPARE(sheet.text(ColMark, 1), u"*"_s);
+    QCOMPARE(sheet.text(ColFormula, 1), u"构件汇总： 柱"_s);
+    QCOMPARE(sheet.text(ColWeight, 2), u"11.75"_s);
+    QCOMPARE(sheet.text(ColMark, 3), u"1"_s);
+    sheet.undoStack()->undo();
+    QCOMPARE(sheet.text(ColMark, 1), u"1"_s);
+}
+
+void TestReportWindows::tagWindowBuildsOnShowing()
+{
+    QVERIFY(QFile::copy(QStringLiteral(BARTALLY_BIN "/SteelCard.Gtp"), home(u"SteelCard.Gtp"_s)));
+    TFrmChild *child = listWithEntries();
+    QVERIFY(child);
+    bool built = false;
+    QString company;
+    onTagsBuilt(this, [&](reports::TFrmGjCard *window) {
+        built = window->buildError().isEmpty();
+        grid::GridClass templ;
+        QString error;
+        if (reports::loadTagTemplate(home(u"SteelCard.Gtp"_s), templ, &error)) {
+            const QPoint at = templ.cellByName(u"CorpName"_s);
+            company = window->tagSheet().text(at.x(), at.y());
+        }
+        window->reject();
+    });
+    action("MenGjCard")->trigger();
+    QVERIFY(built);
+    QCOMPARE(company, QString::fromUtf16(reports::DefaultCorpName));
+}
+
+void TestReportWindows::tagWindowReportsSpoiltTemplate()
+{
+    grid::GridClass templ;
+    QString error;
+    QVERIFY(reports::loadTagTemplate(QStringLiteral(BARTALLY_BIN "/SteelCard.Gtp"), templ, &error));
+    templ.removeCellName(u"GjGs"_s);
+    QFile file(home(u"SteelCard.Gtp"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(templ.saveToBytes());
+    file.close();
+    QVERIFY(listWithEntries());
+    SeenPtr seen = answer(this, QMessageBox::Ok);
+    bool anyText = true;
+    onTagsBuilt(this, [&](reports::TFrmGjCard *window) {
+        const grid::GridClass &tags = window->tagSheet();
+        anyText = false;
+        for (int r = 1; r < tags.rowCount(); ++r)
+            for (int c = 1; c < tags.columnCount(); ++c)
+                anyText = anyText || !tags.text(c, r).isEmpty();
+        window->reject();
+    });
+    action("MenGjCard")->trigger();
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->text, u"指定的单元格名称不存在:GjGs"_s);
+    QVERIFY(!anyText); // no tags
+}
+
+QTEST_MAIN(TestReportWindows)
+#include "tst_reportwindows.moc"
