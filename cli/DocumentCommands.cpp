@@ -1,5 +1,7 @@
 #include "DocumentCommands.h"
 
+#include "Command.h"
+
 #include "CalcCommand.h"
 #include "Tsv.h"
 
@@ -51,78 +53,6 @@ const char *const kDumpUsage
       "  (damaged, or larger than 512 MB), 64 wrong usage.\n";
 
 namespace {
-
-// What one sub-command shares: option parsing and the form of its messages.
-class Command
-{
-public:
-    enum Option { NoOption = 0, OutputOption = 1, ParamsOption = 2 };
-
-    Command(const char *name, const char *usage, std::FILE *out, std::FILE *err)
-        : m_name(QStringLiteral("bartally-cli %1: ").arg(QLatin1String(name)))
-        , m_usage(usage)
-        , m_out(out)
-        , m_err(err)
-    {
-    }
-
-    // Returns the exit status when the command ends here: help printed or wrong usage.
-    std::optional<int> parse(const QStringList &args, int positionalCount, int options)
-    {
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QString &arg = args[i];
-            if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
-                positional << arg;
-            } else if (arg == QLatin1String("--")) {
-                positional << args.mid(i + 1);
-                break;
-            } else if ((options & OutputOption) && arg == QLatin1String("-o")) {
-                if (i + 1 >= args.size())
-                    return usageError(QStringLiteral("-o needs a file name"));
-                if (!output.isNull())
-                    return usageError(QStringLiteral("-o given twice"));
-                output = args[++i];
-            } else if ((options & ParamsOption) && arg == QLatin1String("--params")) {
-                params = true;
-            } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-                std::fputs(m_usage, m_out);
-                return ExitOk;
-            } else {
-                return usageError(QStringLiteral("unknown option %1").arg(arg));
-            }
-        }
-        if (positional.size() != positionalCount) {
-            return usageError(positionalCount == 0 ? QStringLiteral("takes no file name besides -o")
-                                                   : QStringLiteral("give exactly one file"));
-        }
-        if ((options & OutputOption) && output.isEmpty())
-            return usageError(QStringLiteral("-o FILE.BTL is missing"));
-        return std::nullopt;
-    }
-
-    int failure(const QString &message) const
-    {
-        printLine(m_err, m_name + message);
-        return ExitFailure;
-    }
-    void warn(const QString &message) const { printLine(m_err, m_name + message); }
-    int usageError(const QString &problem) const
-    {
-        printLine(m_err, m_name + problem);
-        std::fputs(m_usage, m_err);
-        return ExitUsage;
-    }
-
-    QStringList positional;
-    QString output;
-    bool params = false;
-
-private:
-    QString m_name;
-    const char *m_usage;
-    std::FILE *m_out;
-    std::FILE *m_err;
-};
 
 // Grid files hold one grid stream and nothing else: the steel specification table and the
 // tag template.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Command.h"
+
 #include <QStringList>
 
 #include <cstdio>
@@ -9,9 +11,6 @@ class Document;
 }
 
 namespace cli {
-
-// A file could not be read or written; the message on standard error names it.
-inline constexpr int ExitFailure = 1;
 
 // bartally-cli new -o FILE.BTL
 int runNew(const QStringList &args, std::FILE *out, std::FILE *err);

@@ -1,6 +1,7 @@
 #include "PrintCommand.h"
 
 #include "CalcCommand.h"
+#include "Command.h"
 #include "DocumentCommands.h"
 
 #include "calc/RowCalc.h"
@@ -25,57 +26,17 @@ const char *const kPrintPdfUsage
 
 int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    auto message = [err](const QString &text) {
-        printLine(err, QStringLiteral("bartally-cli print-pdf: ") + text);
-    };
-    auto usageError = [&](const QString &problem) {
-        message(problem);
-        std::fputs(kPrintPdfUsage, err);
-        return int(ExitUsage);
-    };
-    auto failure = [&](const QString &problem) {
-        message(problem);
-        return ExitFailure;
-    };
-
-    QStringList positional;
-    QString output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
-            positional << arg;
-        } else if (arg == QLatin1String("--")) {
-            positional << args.mid(i + 1);
-            break;
-        } else if (arg == QLatin1String("-o")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty())
-                return usageError(QStringLiteral("-o needs a file name"));
-            if (!output.isNull())
-                return usageError(QStringLiteral("-o given twice"));
-            output = args[++i];
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kPrintPdfUsage, out);
-            return ExitOk;
-        } else {
-            return usageError(QStringLiteral("unknown option %1").arg(arg));
-        }
-    }
-    if (positional.size() != 1)
-        return usageError(QStringLiteral("give exactly one file"));
-    if (output.isEmpty())
-        return usageError(QStringLiteral("-o OUT.pdf is required"));
-    const QString &input = positional.front();
+    Command command("print-pdf", kPrintPdfUsage, out, err, "OUT.pdf");
+    if (const auto status = command.parse(args, 1, Command::OutputOption))
+        return *status;
+    const QString &input = command.positional.front();
+    const QString &output = command.output;
 
     document::Document doc;
-    const document::ReadResult read = doc.open(input);
-    if (read.status == document::ReadStatus::Failed || !read.sheetRead)
-        return failure(read.error);
-    if (read.warning())
-        message(read.error);
+    if (!command.open(input, doc))
+        return ExitFailure;
 
-    const QString symbols = settings::programFile(QStringLiteral("MCEUDC.TTE"));
-    if (QFileInfo::exists(symbols))
-        grid::loadSymbolFont(symbols);
+    loadProgramSymbolFont();
     const QString ini = settings::configPath();
     const settings::AppOptions options = settings::LoadConfig(ini);
     calc::NullProgress progress;
@@ -83,13 +44,13 @@ int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err)
     reports::ReportLayout layout;
     reports::setUpBarListLayout(layout);
     if (!reports::prepareBarListReport(doc, copy, layout, options, ini, progress))
-        return failure(QString::fromUtf16(reports::NothingToPrintMessage));
+        return command.failure(QString::fromUtf16(reports::NothingToPrintMessage));
 
     QString error;
     const bool written = layout.writePdf(output, &error);
     copy.clear();
     if (!written)
-        return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+        return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
     return ExitOk;
 }
 

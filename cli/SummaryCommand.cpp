@@ -1,6 +1,7 @@
 #include "SummaryCommand.h"
 
 #include "CalcCommand.h"
+#include "Command.h"
 #include "DocumentCommands.h"
 #include "Tsv.h"
 
@@ -56,62 +57,25 @@ void printSummary(std::FILE *out, const reports::Summary &summary)
 
 int runSummary(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    auto message = [err](const QString &text) {
-        printLine(err, QStringLiteral("bartally-cli summary: ") + text);
-    };
-    auto usageError = [&](const QString &problem) {
-        message(problem);
-        std::fputs(kSummaryUsage, err);
-        return int(ExitUsage);
-    };
-    auto failure = [&](const QString &problem) {
-        message(problem);
-        return ExitFailure;
-    };
-
-    QStringList positional;
-    QString output;
-    std::optional<reports::SummaryKind> kind;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
-            positional << arg;
-        } else if (arg == QLatin1String("--")) {
-            positional << args.mid(i + 1);
-            break;
-        } else if (arg == QLatin1String("-o")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty())
-                return usageError(QStringLiteral("-o needs a file name"));
-            if (!output.isNull())
-                return usageError(QStringLiteral("-o given twice"));
-            output = args[++i];
-        } else if (arg == QLatin1String("--by")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("--by needs diameter, grade or member"));
-            if (kind)
-                return usageError(QStringLiteral("--by given twice"));
-            kind = kindNamed(args[++i]);
-            if (!kind) {
-                return usageError(QStringLiteral("--by wants diameter, grade or member, not \"%1\"")
-                                      .arg(args[i]));
-            }
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kSummaryUsage, out);
-            return ExitOk;
-        } else {
-            return usageError(QStringLiteral("unknown option %1").arg(arg));
+    Command command("summary", kSummaryUsage, out, err, "OUT.xlsx");
+    if (const auto status = command.parse(
+            args, 1, Command::OptionalOutput, {{"--by", "--by needs diameter, grade or member"}}))
+        return *status;
+    const QString &input = command.positional.front();
+    const QString &output = command.output;
+    std::optional<reports::SummaryKind> kind = reports::SummaryKind::Diameter;
+    if (command.values.contains(QStringLiteral("--by"))) {
+        const QString by = command.values.value(QStringLiteral("--by"));
+        kind = kindNamed(by);
+        if (!kind) {
+            return command.usageError(
+                QStringLiteral("--by wants diameter, grade or member, not \"%1\"").arg(by));
         }
     }
-    if (positional.size() != 1)
-        return usageError(QStringLiteral("give exactly one file"));
-    const QString &input = positional.front();
 
     document::Document doc;
-    const document::ReadResult read = doc.open(input);
-    if (read.status == document::ReadStatus::Failed || !read.sheetRead)
-        return failure(read.error);
-    if (read.warning())
-        message(read.error);
+    if (!command.open(input, doc))
+        return ExitFailure;
 
     calc::NullProgress progress;
     const reports::Summary summary = reports::buildSummary(
@@ -124,7 +88,7 @@ int runSummary(const QStringList &args, std::FILE *out, std::FILE *err)
     reports::fillSummaryTable(table, summary);
     QString error;
     if (!reports::exportSummary(table, output, &error))
-        return failure(error);
+        return command.failure(error);
     return ExitOk;
 }
 

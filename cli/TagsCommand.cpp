@@ -1,6 +1,7 @@
 #include "TagsCommand.h"
 
 #include "CalcCommand.h"
+#include "Command.h"
 #include "DocumentCommands.h"
 
 #include "barlist/Columns.h"
@@ -40,75 +41,35 @@ bool anyTag(const grid::GridClass &sheet)
 
 int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    auto message = [err](const QString &text) {
-        printLine(err, QStringLiteral("bartally-cli tags: ") + text);
-    };
-    auto usageError = [&](const QString &problem) {
-        message(problem);
-        std::fputs(kTagsUsage, err);
-        return int(ExitUsage);
-    };
-    auto failure = [&](const QString &problem) {
-        message(problem);
-        return ExitFailure;
-    };
-
-    QStringList positional;
-    QString output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
-            positional << arg;
-        } else if (arg == QLatin1String("--")) {
-            positional << args.mid(i + 1);
-            break;
-        } else if (arg == QLatin1String("-o")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty())
-                return usageError(QStringLiteral("-o needs a file name"));
-            if (!output.isNull())
-                return usageError(QStringLiteral("-o given twice"));
-            output = args[++i];
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kTagsUsage, out);
-            return ExitOk;
-        } else {
-            return usageError(QStringLiteral("unknown option %1").arg(arg));
-        }
-    }
-    if (positional.size() != 1)
-        return usageError(QStringLiteral("give exactly one file"));
-    if (output.isEmpty())
-        return usageError(QStringLiteral("-o OUT.pdf is required"));
-    const QString &input = positional.front();
+    Command command("tags", kTagsUsage, out, err, "OUT.pdf");
+    if (const auto status = command.parse(args, 1, Command::OutputOption))
+        return *status;
+    const QString &input = command.positional.front();
+    const QString &output = command.output;
 
     document::Document doc;
-    const document::ReadResult read = doc.open(input);
-    if (read.status == document::ReadStatus::Failed || !read.sheetRead)
-        return failure(read.error);
-    if (read.warning())
-        message(read.error);
+    if (!command.open(input, doc))
+        return ExitFailure;
     if (!anyTag(doc.sheet()))
-        return failure(
+        return command.failure(
             QStringLiteral("%1: no bar entry with a diameter, no tags to print").arg(input));
 
-    const QString symbols = settings::programFile(QStringLiteral("MCEUDC.TTE"));
-    if (QFileInfo::exists(symbols))
-        grid::loadSymbolFont(symbols);
+    loadProgramSymbolFont();
     const QString templatePath = reports::tagTemplatePath();
     grid::GridClass templ;
     QString error;
     if (!reports::loadTagTemplate(templatePath, templ, &error))
-        return failure(error);
+        return command.failure(error);
     grid::GridClass tags;
     calc::NullProgress progress;
     if (!reports::buildTags(tags, templ, doc.sheet(), reports::cardCorpName(settings::configPath()),
             barlist::parameterItem(doc.parameters, barlist::ParamClient), progress, &error))
-        return failure(templatePath + QStringLiteral(": ") + error);
+        return command.failure(templatePath + QStringLiteral(": ") + error);
 
     reports::ReportLayout layout;
     reports::setUpTagLayout(layout, tags, templ.rowCount() - 1);
     if (!layout.writePdf(output, &error))
-        return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+        return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
     return ExitOk;
 }
 

@@ -710,7 +710,7 @@ void TestTags::cliErrors_data()
                              << 1 << u"gone.BTL"_s;
     QTest::newRow("no output named")
         << u"shipped"_s << true << QStringList {u"tags"_s, u"@/in.BTL"_s} << 64
-        << u"-o OUT.pdf is required"_s;
+        << u"-o OUT.pdf is missing"_s;
 }
 
 void TestTags::cliErrors()

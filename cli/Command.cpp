@@ -1,0 +1,105 @@
+#include "Command.h"
+
+#include "CalcCommand.h"
+
+#include "document/Document.h"
+#include "grid/SymbolFont.h"
+#include "settings/ProgramFolder.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace cli {
+
+Command::Command(
+    const char *name, const char *usage, std::FILE *out, std::FILE *err, const char *outputName)
+    : m_name(QStringLiteral("bartally-cli %1: ").arg(QLatin1String(name)))
+    , m_usage(usage)
+    , m_outputName(outputName)
+    , m_out(out)
+    , m_err(err)
+{
+}
+
+std::optional<int> Command::parse(
+    const QStringList &args, int positionalCount, int options, const std::vector<Valued> &valued)
+{
+    const bool takesOutput = options & (OutputOption | OptionalOutput);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const auto option = std::find_if(valued.begin(), valued.end(),
+            [&arg](const Valued &v) { return arg == QLatin1String(v.name); });
+        if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
+            positional << arg;
+        } else if (arg == QLatin1String("--")) {
+            positional << args.mid(i + 1);
+            break;
+        } else if (takesOutput && arg == QLatin1String("-o")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError(QStringLiteral("-o needs a file name"));
+            if (!output.isNull())
+                return usageError(QStringLiteral("-o given twice"));
+            output = args[++i];
+        } else if (option != valued.end()) {
+            if (i + 1 >= args.size())
+                return usageError(QString::fromUtf8(option->missing));
+            if (values.contains(arg))
+                return usageError(QStringLiteral("%1 given twice").arg(arg));
+            values.insert(arg, args[++i]);
+        } else if ((options & ParamsOption) && arg == QLatin1String("--params")) {
+            params = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::fputs(m_usage, m_out);
+            return ExitOk;
+        } else {
+            return usageError(QStringLiteral("unknown option %1").arg(arg));
+        }
+    }
+    if (positional.size() != positionalCount) {
+        return usageError(positionalCount == 0 ? QStringLiteral("takes no file name besides -o")
+                                               : QStringLiteral("give exactly one file"));
+    }
+    if ((options & OutputOption) && output.isEmpty())
+        return usageError(QStringLiteral("-o %1 is missing").arg(QLatin1String(m_outputName)));
+    return std::nullopt;
+}
+
+int Command::failure(const QString &message) const
+{
+    printLine(m_err, m_name + message);
+    return ExitFailure;
+}
+
+void Command::warn(const QString &message) const
+{
+    printLine(m_err, m_name + message);
+}
+
+int Command::usageError(const QString &problem) const
+{
+    printLine(m_err, m_name + problem);
+    std::fputs(m_usage, m_err);
+    return ExitUsage;
+}
+
+bool Command::open(const QString &path, document::Document &doc) const
+{
+    const document::ReadResult read = doc.open(path);
+    if (read.status == document::ReadStatus::Failed || !read.sheetRead) {
+        failure(read.error);
+        return false;
+    }
+    if (read.warning())
+        warn(read.error);
+    return true;
+}
+
+void loadProgramSymbolFont()
+{
+    const QString symbols = settings::programFile(QStringLiteral("MCEUDC.TTE"));
+    if (QFileInfo::exists(symbols))
+        grid::loadSymbolFont(symbols);
+}
+
+} // namespace cli
