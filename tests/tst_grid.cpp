@@ -35,6 +35,7 @@ private slots:
     void undoRowDeletion();
     void undoPasteFillMove();
     void undoBackgroundAndMerge();
+    void mergeLookupFollowsEveryChange();
     void svgPicturesCheckedOnRead_data();
     void svgPicturesCheckedOnRead();
 };
@@ -571,6 +572,47 @@ void TestGrid::undoBackgroundAndMerge()
     QCOMPARE(grid->mergedRanges(), QList<QRect> {QRect(1, 1, 2, 2)});
     undo->undo();
     QVERIFY(grid->mergedRanges().isEmpty());
+}
+
+// Merged ranges are found through an index by bands of rows: after every kind of change it
+// must answer as a look at every range would.
+void TestGrid::mergeLookupFollowsEveryChange()
+{
+    GridClass grid;
+    grid.setColumnCount(6);
+    grid.setRowCount(400);
+    for (int r = 1; r + 2 < 400; r += 5)
+        QVERIFY(grid.merge(QRect(1 + r % 3, r, 2, 3)));
+    QVERIFY(grid.merge(QRect(5, 1, 1, 380))); // taller than many bands
+    auto check = [&grid](const char *after) {
+        const QList<QRect> all = grid.mergedRanges();
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            for (int c = 0; c < grid.columnCount(); ++c) {
+                QRect expected;
+                for (const QRect &m : all)
+                    if (m.contains(c, r))
+                        expected = m;
+                if (grid.mergedRangeAt(c, r) != expected)
+                    return QStringLiteral("%1: cell %2,%3").arg(QLatin1String(after)).arg(c).arg(r);
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(check("merging"), QString());
+    QVERIFY(!grid.merge(QRect(1, 2, 2, 1))); // meets the range at columns 2-3, rows 1-3
+    QVERIFY(!grid.merge(QRect(4, 300, 2, 1))); // meets the tall one only
+    QVERIFY(grid.merge(QRect(0, 4, 1, 2)));
+    grid.insertRows(50, 7);
+    QCOMPARE(check("inserting rows"), QString());
+    grid.deleteRows(100, 13);
+    QCOMPARE(check("deleting rows"), QString());
+    grid.unmerge(QRect(0, 0, 6, 60));
+    QCOMPARE(check("unmerging"), QString());
+    QVERIFY(grid.merge(QRect(1, 10, 3, 3)));
+    QCOMPARE(check("merging again"), QString());
+    GridClass back;
+    QVERIFY(back.loadFromBytes(grid.saveToBytes()));
+    QCOMPARE(back.mergedRanges(), grid.mergedRanges());
 }
 
 void TestGrid::svgPicturesCheckedOnRead_data()
