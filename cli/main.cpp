@@ -1,5 +1,6 @@
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
+#include "ExportCommand.h"
 #include "PrintCommand.h"
 #include "RecalcCommand.h"
 #include "ShapeCommands.h"
@@ -33,6 +34,7 @@ const char *const kUsage
       "  dump    print a bar list or grid file as tab-separated text (bartally-cli dump --help)\n"
       "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n"
       "  print-pdf  print a bar list into a PDF file (bartally-cli print-pdf --help)\n"
+      "  export-xlsx  export a bar list to an Excel workbook (bartally-cli export-xlsx --help)\n"
       "  summary  the weight summary of a bar list (bartally-cli summary --help)\n"
       "  tags    print the processing tags of a bar list (bartally-cli tags --help)\n"
       "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
@@ -67,6 +69,8 @@ int runCommand(const QString &command, const QStringList &args)
         return cli::runRecalc(args, stdout, stderr);
     if (command == QLatin1String("print-pdf"))
         return cli::runPrintPdf(args, stdout, stderr);
+    if (command == QLatin1String("export-xlsx"))
+        return cli::runExportXlsx(args, stdout, stderr);
     if (command == QLatin1String("summary"))
         return cli::runSummary(args, stdout, stderr);
     if (command == QLatin1String("tags"))
@@ -88,11 +92,12 @@ int runCommand(const QString &command, const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    // The shape commands and printing paint drawings and text, which needs a GUI
-    // application; it runs on the offscreen platform, so no display is needed.
+    // The shape commands, printing and the workbook export paint drawings and text, which needs a
+    // GUI application; it runs on the offscreen platform, so no display is needed.
     const bool drawings = argc > 1
         && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0
-            || std::strcmp(argv[1], "print-pdf") == 0 || std::strcmp(argv[1], "tags") == 0);
+            || std::strcmp(argv[1], "print-pdf") == 0 || std::strcmp(argv[1], "tags") == 0
+            || std::strcmp(argv[1], "export-xlsx") == 0);
     if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (drawings)

@@ -40,7 +40,7 @@ const Chapter kChapters[] = {
             {u"出错提示", "errors"}}},
     {u"打印和 PDF", "print.html",
         {{u"打印预览", "preview"}, {u"打印", "print"}, {u"报表的内容", "content"},
-            {u"页面设置", "setup"}, {u"命令行打印", "cli"}}},
+            {u"页面设置", "setup"}, {u"导出 Excel", "excel"}, {u"命令行打印", "cli"}}},
     {u"钢筋汇总和加工料牌", "summary.html",
         {{u"钢筋汇总", "summary"}, {u"加工料牌", "tags"}, {u"命令行", "cli"}}},
     {u"版本历史", "history.html", {}},

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
@@ -37,6 +38,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFrmMain"));
+    openExternal = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     setWindowTitle(QString::fromUtf16(ProgramTitle) + QString::fromUtf16(ProgramVersion));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("ClientArea"));

@@ -8,8 +8,11 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QUrl>
+
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 #include <memory>
 
@@ -45,6 +48,10 @@ class TFrmMain : public QMainWindow, public document::ChildHost
 public:
     explicit TFrmMain(QWidget *parent = nullptr);
     ~TFrmMain() override;
+
+    // Opens a web address or a file with the desktop's application for it; false when
+    // nothing could. Tests replace it.
+    std::function<bool(const QUrl &)> openExternal;
 
     // The document to open when the window first shows (the first command-line argument).
     void setStartupFile(const QString &path) { m_startupFile = path; }
@@ -129,6 +136,7 @@ private:
     void MenPrintClick();
     void MenZjfClick();
     void MenGjCardClick();
+    void MenExcelOutClick();
     void MenEditCellClick();
     void MenRefurbishClick();
     void MenCutClick();

@@ -62,7 +62,8 @@ void TFrmMain::createActions()
     addCommand("MenClose", QStringLiteral("关闭(&C)"), &TFrmMain::MenCloseClick, {}, true);
     addCommand("MenSave", QStringLiteral("保存(&S)"), &TFrmMain::MenSaveClick, key("Ctrl+S"), true);
     addCommand("MenSaveAs", QStringLiteral("另存为(&A)..."), &TFrmMain::MenSaveAsClick, {}, true);
-    addCommand("MenExcelOut", QStringLiteral("导出Excel(&E)"), nullptr, {}, true);
+    addCommand(
+        "MenExcelOut", QStringLiteral("导出Excel(&E)"), &TFrmMain::MenExcelOutClick, {}, true);
     addCommand("MenPageSet", QStringLiteral("页面设置(&U)"), &TFrmMain::MenPageSetClick, {}, true);
     addCommand("MenPreview", QStringLiteral("打印预览(&V)"), &TFrmMain::MenPreviewClick, {}, true);
     addCommand(

@@ -9,15 +9,20 @@
 #include "library/Spec.h"
 #include "library/SteelMap.h"
 #include "reports/PageSetDialog.h"
+#include "reports/SheetExport.h"
 #include "reports/SummaryDialog.h"
 #include "reports/TagSheet.h"
 #include "reports/TagWindow.h"
+#include "settings/ProgramFolder.h"
 #include "settings/Systemset.h"
 #include "shell/About.h"
 #include "shell/HelpWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -197,6 +202,34 @@ void TFrmMain::MenGjCardClick()
     window.exec();
 }
 
+// The list as a workbook in a file the user names, then opened in the desktop's
+// spreadsheet program; without one the status bar says where the file is.
+void TFrmMain::MenExcelOutClick()
+{
+    document::TFrmChild *child = activeChild();
+    if (!child)
+        return;
+    child->view()->finishEditing();
+    const QFileInfo info(child->caption());
+    const QString folder
+        = child->document().hasFile() ? info.absolutePath() : settings::programFolder();
+    QFileDialog dialog(this, QStringLiteral("导出到EXCEL"),
+        QDir(folder).filePath(info.completeBaseName() + QStringLiteral(".xlsx")),
+        QStringLiteral("Excel文件(*.xlsx)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().front();
+    QString error;
+    if (!reports::exportSheet(child->document(), path, progressSink(), &error)) {
+        document::showMessage(this, error);
+        return;
+    }
+    if (!openExternal(QUrl::fromLocalFile(path)))
+        setStatusPanel(0, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+}
+
 void TFrmMain::MenOptionClick()
 {
     settings::TFrmsysset dialog(m_options, this);
@@ -218,12 +251,12 @@ void TFrmMain::PMenInsSignClick()
 
 void TFrmMain::MenWebClick()
 {
-    QDesktopServices::openUrl(m_webLinks.homePage);
+    openExternal(m_webLinks.homePage);
 }
 
 void TFrmMain::QQContentClick()
 {
-    QDesktopServices::openUrl(m_webLinks.consultation);
+    openExternal(m_webLinks.consultation);
 }
 
 void TFrmMain::MenAboutClick()

@@ -8,9 +8,12 @@
 #include "reports/TagSheet.h"
 #include "reports/TagWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -43,6 +46,7 @@ private slots:
     void summaryShowsInsertsAndExports();
     void tagWindowBuildsOnShowing();
     void tagWindowReportsSpoiltTemplate();
+    void excelExportAsksNameThenOpens();
 
 private:
     TFrmChild *listWithEntries();
@@ -170,6 +174,32 @@ void TestReportWindows::tagWindowReportsSpoiltTemplate()
     QVERIFY(seen->shown);
     QCOMPARE(seen->text, u"指定的单元格名称不存在:GjGs"_s);
     QVERIFY(!anyText); // no tags
+}
+
+void TestReportWindows::excelExportAsksNameThenOpens()
+{
+    QVERIFY(listWithEntries());
+    // Cancelled: nothing is written.
+    chooseFile(this, QString());
+    action("MenExcelOut")->trigger();
+    QVERIFY(QDir(home()).entryList({u"*.xlsx"_s}).isEmpty());
+
+    QUrl opened;
+    m_main->openExternal = [&opened](const QUrl &url) {
+        opened = url;
+        return false; // no spreadsheet program here
+    };
+    const QString path = home(u"list.xlsx"_s);
+    SeenPtr dialog = chooseFile(this, u"list"_s); // the suffix comes by itself
+    action("MenExcelOut")->trigger();
+    QVERIFY(dialog->shown);
+    QCOMPARE(dialog->title, u"导出到EXCEL"_s);
+    QVERIFY(QFile(path).size() > 0);
+    QCOMPARE(opened, QUrl::fromLocalFile(path));
+    // Without a program to open it, the status bar says where it went.
+    const QList<QLabel *> panels = m_main->statusBar()->findChildren<QLabel *>();
+    QVERIFY(std::any_of(panels.begin(), panels.end(),
+        [&path](QLabel *label) { return label->text().contains(QDir::toNativeSeparators(path)); }));
 }
 
 QTEST_MAIN(TestReportWindows)

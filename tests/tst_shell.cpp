@@ -34,9 +34,9 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "MenSubj", "MenMul", "MenDiv", "TBbtnCut", "TBbtnCopy", "TBbtnPause", "TBtnInsRow",
     "TbtnAddrow", "TbtnDelrow", "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus",
     "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl", "MenPageSet", "MenPreview",
-    "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard"};
+    "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard", "MenExcelOut"};
 // Present, and disabled until their work is built.
-const QStringList PendingCommands {"MenExcelOut", "MenProperties", "MenTheory", "TBbtnPro"};
+const QStringList PendingCommands {"MenProperties", "MenTheory", "TBbtnPro"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
     "PMenInsSign", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 

@@ -1,0 +1,37 @@
+#include "ExportCommand.h"
+
+#include "CalcCommand.h"
+#include "Command.h"
+
+#include "calc/RowCalc.h"
+#include "document/Document.h"
+#include "reports/SheetExport.h"
+
+namespace cli {
+
+const char *const kExportXlsxUsage
+    = "usage: bartally-cli export-xlsx IN.BTL -o OUT.xlsx\n"
+      "  Writes a bar list into an Excel workbook as the program exports it: one worksheet\n"
+      "  钢筋下料明细表 with the title, the project name, the captions and every row, the\n"
+      "  shape drawings as pictures in column F. An existing OUT.xlsx is replaced only when\n"
+      "  the new workbook is complete.\n"
+      "  Exit status: 0 success, 1 a file could not be read or written, 64 wrong usage.\n";
+
+int runExportXlsx(const QStringList &args, std::FILE *out, std::FILE *err)
+{
+    Command command("export-xlsx", kExportXlsxUsage, out, err, "OUT.xlsx");
+    if (const auto status = command.parse(args, 1, Command::OutputOption))
+        return *status;
+    document::Document doc;
+    if (!command.open(command.positional.front(), doc))
+        return ExitFailure;
+
+    loadProgramSymbolFont(); // drawings may show grade symbols
+    calc::NullProgress progress;
+    QString error;
+    if (!reports::exportSheet(doc, command.output, progress, &error))
+        return command.failure(error);
+    return ExitOk;
+}
+
+} // namespace cli

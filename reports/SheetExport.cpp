@@ -1,0 +1,344 @@
+#include "reports/SheetExport.h"
+
+#include "barlist/Columns.h"
+#include "calc/RowCalc.h"
+#include "document/Document.h"
+#include "grid/GridClass.h"
+#include "reports/Workbook.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <array>
+
+using namespace barlist;
+
+namespace reports {
+
+namespace {
+
+// Sheet row 0, the captions, goes into spreadsheet row 3; rows here count from 0.
+constexpr int kCaptionRow = 2;
+constexpr int kBorderedColumns = ColParameters; // A..R; S, the parameters, lies outside
+constexpr int kTitleColumns = 17; // A..Q
+constexpr double kDefaultRowPoints = 16;
+constexpr double kTitleRowPoints = 50;
+constexpr double kFilledRowPoints = 46.5;
+constexpr double kFontPoints = 10;
+constexpr double kTitlePoints = 18;
+constexpr double kLargePoints = 16;
+constexpr int kProgressStep = 256;
+
+// Widths of A..Q in characters; O, the unit weight, is hidden.
+constexpr std::array<double, kTitleColumns> kWidths {
+    4.5, 6.88, 11.65, 4.7, 4.7, 17.2, 24.38, 8.75, 5.8, 9.3, 4.65, 6.97, 6.97, 4.65, 0, 7.55, 7.55};
+
+// Pictures: drawn 3 times as large as shown, so that they print sharp.
+constexpr int kOversampling = 3;
+constexpr int kPictureOffset = 1; // pixels from the cell's top-left corner (about 1 pt)
+constexpr double kWorkbookDpi = 96;
+constexpr int kDotsPerMeter = 3780; // 96 dpi, what the workbook takes as a picture's size
+
+// A cell's look as a set of bits: a format is made once for each combination in use.
+enum Look : unsigned {
+    AlignGeneral = 0,
+    AlignCenter = 1,
+    AlignLeft = 2,
+    AlignRight = 3,
+    AlignMask = 3,
+    Wrapped = 4,
+    Large = 8, // 16 pt
+    TextFormat = 16, // "@"
+    Bordered = 32,
+    LookCount = 64
+};
+
+// The looks of the data rows' columns A..R by sheet column.
+constexpr std::array<unsigned, kBorderedColumns> kColumnLooks {
+    AlignCenter, // A
+    Wrapped, // B
+    AlignCenter | Large, // C
+    AlignCenter, // D
+    AlignCenter, // E
+    Wrapped, // F
+    AlignLeft, // G
+    AlignRight, // H
+    AlignCenter, // I
+    0, 0, // J, K
+    Wrapped, // L
+};
+
+bool isTextColumn(int column)
+{
+    return column == ColShape || column == ColMembers || column == ColWeight;
+}
+
+// The size of cell F in a row with a picture, in the workbook's pixels, less the offset
+// on every side: a picture never reaches into the next cell.
+QSize pictureRoom()
+{
+    const int width = int(kWidths[ColShape] * 7 + 0.5) + 5;
+    const int height = int(kFilledRowPoints * 4 / 3);
+    return QSize(width, height) - 2 * QSize(kPictureOffset, kPictureOffset);
+}
+
+struct Picture
+{
+    QByteArray bytes; // empty: nothing to insert
+    double xScale = 1;
+    double yScale = 1;
+};
+
+class SheetWriter
+{
+public:
+    SheetWriter(lxw_workbook *workbook, const grid::GridClass &sheet, QString *why)
+        : m_workbook(workbook)
+        , m_grid(sheet)
+        , m_why(why)
+    {
+    }
+
+    bool begin(const QString &project);
+    bool writeRow(int r);
+
+private:
+    lxw_format *format(unsigned look);
+    lxw_format *newFormat(const QByteArray &font, double points);
+    bool writeCell(int c, int r, bool *filled);
+    bool insertPicture(int index, int r);
+    const Picture &picture(int index, QSize shown);
+    bool refused(lxw_error result);
+
+    lxw_workbook *m_workbook;
+    const grid::GridClass &m_grid;
+    QString *m_why;
+    lxw_worksheet *m_sheet = nullptr;
+    const QByteArray m_fontName = QStringLiteral("宋体").toUtf8();
+    std::array<lxw_format *, LookCount> m_formats {};
+    QHash<quint64, Picture> m_pictures; // by index and size shown
+};
+
+bool SheetWriter::refused(lxw_error result)
+{
+    if (result == LXW_NO_ERROR)
+        return false;
+    *m_why = QString::fromUtf8(lxw_strerror(result));
+    return true;
+}
+
+lxw_format *SheetWriter::newFormat(const QByteArray &font, double points)
+{
+    lxw_format *f = workbook_add_format(m_workbook);
+    if (f) {
+        format_set_font_name(f, font.constData());
+        format_set_font_size(f, points);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    }
+    return f;
+}
+
+lxw_format *SheetWriter::format(unsigned look)
+{
+    lxw_format *&f = m_formats[look];
+    if (f)
+        return f;
+    f = newFormat(m_fontName, look & Large ? kLargePoints : kFontPoints);
+    if (!f)
+        return nullptr;
+    constexpr std::array<uint8_t, 4> kAligns {
+        LXW_ALIGN_NONE, LXW_ALIGN_CENTER, LXW_ALIGN_LEFT, LXW_ALIGN_RIGHT};
+    if (look & AlignMask)
+        format_set_align(f, kAligns[look & AlignMask]);
+    if (look & Wrapped)
+        format_set_text_wrap(f);
+    if (look & TextFormat)
+        format_set_num_format(f, "@");
+    if (look & Bordered)
+        format_set_border(f, LXW_BORDER_THIN);
+    return f;
+}
+
+// The sheet, its columns, the title and the project name.
+bool SheetWriter::begin(const QString &project)
+{
+    const QByteArray name = QString::fromUtf16(SheetExportTitle).toUtf8();
+    m_sheet = workbook_add_worksheet(m_workbook, name.constData());
+    lxw_format *plain = format(0);
+    lxw_format *title = newFormat(QStringLiteral("黑体").toUtf8(), kTitlePoints);
+    if (!m_sheet || !plain || !title)
+        return !refused(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    format_set_align(title, LXW_ALIGN_CENTER_ACROSS);
+
+    worksheet_set_default_row(m_sheet, kDefaultRowPoints, LXW_FALSE);
+    // The columns of the list get the sheet's font, so that empty cells show it too.
+    lxw_row_col_options hidden {};
+    hidden.hidden = LXW_TRUE;
+    for (int c = 0; c < kTitleColumns; ++c) {
+        if (refused(worksheet_set_column_opt(m_sheet, lxw_col_t(c), lxw_col_t(c), kWidths[c], plain,
+                c == ColUnitWeight ? &hidden : nullptr)))
+            return false;
+    }
+    if (refused(
+            worksheet_set_column(m_sheet, kTitleColumns, ColParameters, LXW_DEF_COL_WIDTH, plain)))
+        return false;
+
+    if (refused(worksheet_set_row(m_sheet, 0, kTitleRowPoints, nullptr))
+        || !writeText(m_sheet, 0, 0, QString::fromUtf16(SheetExportTitle), title, m_why))
+        return false;
+    for (int c = 1; c < kTitleColumns; ++c) {
+        if (refused(worksheet_write_blank(m_sheet, 0, lxw_col_t(c), title)))
+            return false;
+    }
+    return writeText(m_sheet, 1, 0, QStringLiteral("工程名称：") + project, plain, m_why);
+}
+
+// Sheet row r, every column; rows holding text or a picture are made tall.
+bool SheetWriter::writeRow(int r)
+{
+    bool filled = false;
+    const int columns = std::max(m_grid.columnCount(), kBorderedColumns);
+    for (int c = 0; c < columns; ++c) {
+        if (!writeCell(c, r, &filled))
+            return false;
+    }
+    return !filled
+        || !refused(
+            worksheet_set_row(m_sheet, lxw_row_t(r + kCaptionRow), kFilledRowPoints, nullptr));
+}
+
+bool SheetWriter::writeCell(int c, int r, bool *filled)
+{
+    const int row = r + kCaptionRow;
+    const QStringView text = c < m_grid.columnCount() ? m_grid.textView(c, r) : QStringView();
+    // A shape cell holds its picture's index, not a text.
+    const int picture
+        = c == ColShape && r > 0 && c < m_grid.columnCount() ? m_grid.cellPicture(c, r) : -1;
+    unsigned look = 0;
+    if (c < kBorderedColumns) {
+        look = Bordered | (r == 0 ? AlignCenter : kColumnLooks[size_t(c)]);
+        if (isTextColumn(c) && (picture >= 0 || !text.isEmpty()))
+            look |= TextFormat;
+    }
+    lxw_format *f = format(look);
+    if (!f)
+        return !refused(LXW_ERROR_MEMORY_MALLOC_FAILED);
+
+    bool written = false;
+    if (picture >= 0) {
+        if (!insertPicture(picture, r))
+            return false;
+        *filled = true;
+    } else if (c == ColUnitWeight) {
+        // Never exported: the weights already hold what it says.
+    } else if (c == ColNumber && r > 0 && text.isEmpty()) {
+        if (!writeNumber(m_sheet, row, c, r, f, m_why))
+            return false;
+        written = true;
+    } else if (!text.isEmpty()) {
+        if (!writeText(m_sheet, row, c, text.toString(), f, m_why))
+            return false;
+        written = true;
+        *filled = true;
+    }
+    // Empty cells inside the table still carry their borders.
+    if (!written && look & Bordered)
+        return !refused(worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(c), f));
+    return true;
+}
+
+bool SheetWriter::insertPicture(int index, int r)
+{
+    const QSize room = pictureRoom();
+    QSize shown(m_grid.columnWidth(ColShape) - 2, m_grid.rowHeight(r) - 2);
+    shown = shown.isEmpty() ? room : shown.boundedTo(room);
+    const Picture &p = picture(index, shown);
+    if (p.bytes.isEmpty())
+        return true; // a picture that cannot be read is left out, as the sheet shows none
+    lxw_image_options options {};
+    options.x_offset = kPictureOffset;
+    options.y_offset = kPictureOffset;
+    options.x_scale = p.xScale;
+    options.y_scale = p.yScale;
+    return !refused(worksheet_insert_image_buffer_opt(m_sheet, lxw_row_t(r + kCaptionRow), ColShape,
+        reinterpret_cast<const unsigned char *>(p.bytes.constData()), size_t(p.bytes.size()),
+        &options));
+}
+
+// The picture as it goes into the workbook, fitted into `box` as the sheet fits it into
+// its cell. Drawings become PNG images, JPEG pictures go in as they are; each is made once
+// for each size (the workbook keeps identical images once).
+const Picture &SheetWriter::picture(int index, QSize box)
+{
+    const quint64 key = quint64(index) << 32 | quint64(box.width()) << 16 | quint64(box.height());
+    if (const auto it = m_pictures.constFind(key); it != m_pictures.constEnd())
+        return *it;
+    Picture &made = m_pictures[key];
+    const QByteArray bytes = m_grid.pictureBytes(index);
+    if (grid::GridClass::isSvg(bytes)) {
+        QSvgRenderer renderer(bytes);
+        const QSizeF natural = renderer.viewBoxF().size();
+        if (!renderer.isValid() || natural.isEmpty())
+            return made;
+        const QSize shown
+            = natural.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+        QImage image(shown * kOversampling, QImage::Format_RGB32);
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        renderer.render(&painter, QRectF(QPointF(), QSizeF(image.size())));
+        painter.end();
+        QBuffer buffer(&made.bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            made.bytes.clear();
+        made.xScale = made.yScale = 1.0 / kOversampling;
+        return made;
+    }
+    // The workbook shows a JPEG at its pixel size times 96 dpi over the dpi it declares.
+    const QImage image = QImage::fromData(bytes, "JPEG");
+    if (image.isNull())
+        return made;
+    const double dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : kWorkbookDpi;
+    const QSizeF natural = QSizeF(image.size()) * (kWorkbookDpi / dpi);
+    const QSizeF shown = natural.scaled(QSizeF(box), Qt::KeepAspectRatio);
+    made.bytes = bytes;
+    made.xScale = shown.width() / natural.width();
+    made.yScale = shown.height() / natural.height();
+    return made;
+}
+
+} // namespace
+
+bool exportSheet(const document::Document &doc, const QString &path, calc::ProgressSink &progress,
+    QString *error)
+{
+    const grid::GridClass &sheet = doc.sheet();
+    const int last = std::max(0, sheet.rowCount() - 1);
+    const auto fill = [&](lxw_workbook *workbook, QString *why) {
+        SheetWriter writer(workbook, sheet, why);
+        if (!writer.begin(parameterItem(doc.parameters, ParamProject)))
+            return false;
+        for (int r = 0; r < sheet.rowCount(); ++r) {
+            if (!writer.writeRow(r))
+                return false;
+            if (r % kProgressStep == 0)
+                progress.setProgress(r);
+        }
+        progress.setProgress(last);
+        return true;
+    };
+    progress.showProgress(0, last);
+    const bool written = writeWorkbook(path, fill, error);
+    progress.hideProgress();
+    return written;
+}
+
+} // namespace reports
