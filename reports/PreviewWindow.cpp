@@ -87,6 +87,19 @@ protected:
     }
 };
 
+QToolButton *addToolButton(QToolBar *bar, const char *name, const QIcon &icon, const QString &hint)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(icon);
+    if (icon.isNull())
+        button->setText(hint);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+    return button;
+}
+
 bool printOn(ReportLayout &layout, QPrinter &printer, QString *error)
 {
     const int from = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 0;

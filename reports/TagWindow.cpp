@@ -74,15 +74,7 @@ TFrmGjCard::TFrmGjCard(const document::Document &document, const QString &iniPat
     auto *bar = new QToolBar(this);
     bar->setIconSize(QSize(20, 20));
     auto button = [&](const char *name, const QString &image, const QString &hint) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setIcon(icon ? icon(image) : QIcon());
-        if (b->icon().isNull())
-            b->setText(hint);
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        return b;
+        return addToolButton(bar, name, icon ? icon(image) : QIcon(), hint);
     };
     connect(button("ToolButton1", QStringLiteral("TBBtnPreview"), QStringLiteral("打印预览")),
         &QToolButton::clicked, this, &TFrmGjCard::preview);

@@ -6,11 +6,13 @@
 
 #include "FileSizeLimit.h"
 
+#include "ProgramRun.h"
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 using namespace barlist;
@@ -117,28 +119,6 @@ print(json.dumps({
 }, ensure_ascii=False))
 )";
 
-struct Run
-{
-    int status = -1; // -1: did not start, crashed or hung
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runProgram(const QString &program, const QStringList &args, const QString &home = {})
-{
-    QProcess process;
-    if (!home.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"BARTALLY_HOME"_s, home);
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        process.setProcessEnvironment(environment);
-    }
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {-1, {}, (program + u": "_s + process.errorString()).toUtf8()};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
 QJsonObject readWorkbook(const QString &file)
 {
     const Run run
@@ -202,18 +182,6 @@ int fillFixture(document::Document &doc)
     s.endUpdate();
     return jpeg;
 }
-
-class RecordingProgress : public calc::NullProgress
-{
-public:
-    QStringList events;
-    void showProgress(int minimum, int maximum) override
-    {
-        events << u"show %1 %2"_s.arg(minimum).arg(maximum);
-    }
-    void setProgress(int value) override { events << u"at %1"_s.arg(value); }
-    void hideProgress() override { events << u"hide"_s; }
-};
 
 QString letter(int column)
 {

@@ -10,11 +10,13 @@
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
 
+#include "ProgramRun.h"
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+
 #include <QtTest>
 
 #include <optional>
@@ -71,40 +73,6 @@ const QString kSymbolFontFile = QStringLiteral(BARTALLY_BIN "/MCEUDC.TTE");
 const QString kSymbolFamily = QString::fromUtf16(grid::SymbolFontFamily);
 const QString kDecoyFamily = QStringLiteral("DecoySymbols");
 
-struct Run
-{
-    int status = -1; // -1: did not start, crashed or hung
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs a program; with `home`, BARTALLY_HOME names it as the program folder.
-Run runProgram(const QString &program, const QStringList &args, const QString &home = {})
-{
-    QProcess process;
-    if (!home.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("BARTALLY_HOME"), home);
-        process.setProcessEnvironment(environment);
-    }
-    process.start(program, args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {-1, {}, (program + u": "_s + process.errorString()).toUtf8()};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-// Standard output of a poppler tool; nothing, with a warning saying why, when it fails.
-std::optional<QString> poppler(const QString &tool, const QStringList &args)
-{
-    const Run run = runProgram(tool, args);
-    if (run.status != 0) {
-        qWarning("%s %s: status %d: %s", qPrintable(tool), qPrintable(args.join(u' ')), run.status,
-            run.err.constData());
-        return std::nullopt;
-    }
-    return QString::fromUtf8(run.out);
-}
-
 // Some CJK fonts draw an ideograph and the radical of the same shape with one glyph; the
 // PDF then names the glyph by the radical's lower code point ("⼯" for "工"), and so does
 // the extracted text. Radicals are read back as their ideographs.
@@ -137,29 +105,6 @@ QImage pdfPage(const QString &pdf)
     if (run.status != 0)
         qWarning("pdftoppm %s: status %d: %s", qPrintable(pdf), run.status, run.err.constData());
     return QImage::fromData(run.out, "PGM");
-}
-
-struct PdfInfo
-{
-    int pages = 0;
-    QSize points; // of the first page, rounded
-};
-
-std::optional<PdfInfo> pdfInfo(const QString &pdf)
-{
-    const auto text = poppler(u"pdfinfo"_s, {pdf});
-    if (!text)
-        return std::nullopt;
-    static const QRegularExpression pages(
-        u"^Pages:\\s+(\\d+)"_s, QRegularExpression::MultilineOption);
-    static const QRegularExpression size(
-        u"^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"_s, QRegularExpression::MultilineOption);
-    const auto p = pages.match(*text);
-    const auto s = size.match(*text);
-    if (!p.hasMatch() || !s.hasMatch())
-        return std::nullopt;
-    return PdfInfo {p.captured(1).toInt(),
-        QSize(qRound(s.captured(1).toDouble()), qRound(s.captured(2).toDouble()))};
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

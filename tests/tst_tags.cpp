@@ -6,10 +6,12 @@
 #include "grid/SymbolFont.h"
 #include "reports/TagSheet.h"
 
+#include "ProgramRun.h"
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringEncoder>
+
 #include <QtTest>
 
 #include <optional>
@@ -186,39 +188,6 @@ QByteArray gbk(const QString &text)
     return encoder.encode(text);
 }
 
-struct Run
-{
-    int status = -1; // -1: did not start, crashed or hung
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs a program; with `home`, BARTALLY_HOME names it as the program folder.
-Run runProgram(const QString &program, const QStringList &args, const QString &home = {})
-{
-    QProcess process;
-    if (!home.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"BARTALLY_HOME"_s, home);
-        process.setProcessEnvironment(environment);
-    }
-    process.start(program, args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {-1, {}, (program + u": "_s + process.errorString()).toUtf8()};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-std::optional<QString> poppler(const QString &tool, const QStringList &args)
-{
-    const Run run = runProgram(tool, args);
-    if (run.status != 0) {
-        qWarning("%s %s: status %d: %s", qPrintable(tool), qPrintable(args.join(u' ')), run.status,
-            run.err.constData());
-        return std::nullopt;
-    }
-    return QString::fromUtf8(run.out);
-}
-
 // Some CJK fonts draw an ideograph and the radical of the same shape with one glyph, and
 // the extracted text names the radical; radicals are read back as their ideographs.
 QString ideographs(QString text)
@@ -237,29 +206,6 @@ std::optional<QString> pdfText(const QString &pdf, int page)
     const QString n = QString::number(page);
     const auto text = poppler(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, n, u"-l"_s, n, pdf, u"-"_s});
     return text ? std::optional(ideographs(*text)) : std::nullopt;
-}
-
-struct PdfInfo
-{
-    int pages = 0;
-    QSize points;
-};
-
-std::optional<PdfInfo> pdfInfo(const QString &pdf)
-{
-    const auto text = poppler(u"pdfinfo"_s, {pdf});
-    if (!text)
-        return std::nullopt;
-    static const QRegularExpression pages(
-        u"^Pages:\\s+(\\d+)"_s, QRegularExpression::MultilineOption);
-    static const QRegularExpression size(
-        u"^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"_s, QRegularExpression::MultilineOption);
-    const auto p = pages.match(*text);
-    const auto s = size.match(*text);
-    if (!p.hasMatch() || !s.hasMatch())
-        return std::nullopt;
-    return PdfInfo {p.captured(1).toInt(),
-        QSize(qRound(s.captured(1).toDouble()), qRound(s.captured(2).toDouble()))};
 }
 
 // A program folder for bartally-cli with the symbol font, the template's bytes (none when
