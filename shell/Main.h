@@ -137,6 +137,7 @@ private:
     void MenZjfClick();
     void MenGjCardClick();
     void MenExcelOutClick();
+    void MenPropertiesClick();
     void MenEditCellClick();
     void MenRefurbishClick();
     void MenCutClick();

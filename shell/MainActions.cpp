@@ -96,7 +96,8 @@ void TFrmMain::createEditCommands()
     addCommand("MenFind", QStringLiteral("查找(&F)"), &TFrmMain::MenFindClick, key("Ctrl+F"), true);
     addCommand("MenSign", QStringLiteral("符号(&S)"), &TFrmMain::MenSignClick, {}, true);
     addCommand("MenVarList", QStringLiteral("变量列表(&V)"), &TFrmMain::MenVarListClick, {}, true);
-    addCommand("MenProperties", QStringLiteral("工程属性(&Z)"), nullptr, {}, true);
+    addCommand(
+        "MenProperties", QStringLiteral("工程属性(&Z)"), &TFrmMain::MenPropertiesClick, {}, true);
 }
 
 void TFrmMain::createOtherCommands()
@@ -224,7 +225,7 @@ void TFrmMain::createToolBars()
         {"TBbtnCut", u"剪切", &TFrmMain::MenCutClick, true},
         {"TBbtnCopy", u"复制", &TFrmMain::MenCopyClick, true},
         {"TBbtnPause", u"粘贴", &TFrmMain::MenPauseClick, true}, {"-", nullptr, nullptr, false},
-        {"TBbtnPro", u"工程属性", nullptr, true},
+        {"TBbtnPro", u"工程属性", &TFrmMain::MenPropertiesClick, true},
         {"TBbtnGjGcl", u"构件算量", &TFrmMain::MenGjGclClick, true}, {"-", nullptr, nullptr, false},
         {"TBbarRefurbish", u"刷新重算(F9)", &TFrmMain::MenRefurbishClick, true},
         {"-", nullptr, nullptr, false},

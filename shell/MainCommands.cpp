@@ -4,6 +4,7 @@
 #include "MainIcons.h"
 
 #include "document/LayoutDialog.h"
+#include "document/PropertiesDialog.h"
 #include "grid/GridView.h"
 #include "library/GjShow.h"
 #include "library/Spec.h"
@@ -228,6 +229,16 @@ void TFrmMain::MenExcelOutClick()
     }
     if (!openExternal(QUrl::fromLocalFile(path)))
         setStatusPanel(0, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void TFrmMain::MenPropertiesClick()
+{
+    document::TFrmChild *child = activeChild();
+    if (!child)
+        return;
+    child->view()->finishEditing();
+    document::TFrmPro dialog(child->document(), progressSink(), this);
+    dialog.exec();
 }
 
 void TFrmMain::MenOptionClick()

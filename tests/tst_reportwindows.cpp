@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "barlist/Columns.h"
+#include "document/PropertiesDialog.h"
 #include "grid/GridClass.h"
 #include "reports/ReportLayout.h"
 #include "reports/SummaryDialog.h"
@@ -47,6 +48,7 @@ private slots:
     void tagWindowBuildsOnShowing();
     void tagWindowReportsSpoiltTemplate();
     void excelExportAsksNameThenOpens();
+    void propertiesFromMenuAndToolBar();
 
 private:
     TFrmChild *listWithEntries();
@@ -200,6 +202,20 @@ void TestReportWindows::excelExportAsksNameThenOpens()
     const QList<QLabel *> panels = m_main->statusBar()->findChildren<QLabel *>();
     QVERIFY(std::any_of(panels.begin(), panels.end(),
         [&path](QLabel *label) { return label->text().contains(QDir::toNativeSeparators(path)); }));
+}
+
+void TestReportWindows::propertiesFromMenuAndToolBar()
+{
+    QVERIFY(listWithEntries());
+    for (const char *command : {"MenProperties", "TBbtnPro"}) {
+        QString title;
+        onModal<document::TFrmPro>(this, [&title](document::TFrmPro *dialog) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        action(command)->trigger();
+        QCOMPARE(title, u"工程属性"_s);
+    }
 }
 
 QTEST_MAIN(TestReportWindows)

@@ -34,9 +34,10 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "MenSubj", "MenMul", "MenDiv", "TBbtnCut", "TBbtnCopy", "TBbtnPause", "TBtnInsRow",
     "TbtnAddrow", "TbtnDelrow", "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus",
     "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl", "MenPageSet", "MenPreview",
-    "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard", "MenExcelOut"};
+    "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard", "MenExcelOut", "MenProperties",
+    "TBbtnPro"};
 // Present, and disabled until their work is built.
-const QStringList PendingCommands {"MenProperties", "MenTheory", "TBbtnPro"};
+const QStringList PendingCommands {"MenTheory"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
     "PMenInsSign", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 
