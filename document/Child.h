@@ -57,6 +57,12 @@ public:
     // The steel specification table, modal, to pick a specification into this window's
     // current row.
     virtual void showSpecPick(TFrmChild *child) { Q_UNUSED(child); }
+    // The report of this window's list: its preview, or printing it.
+    virtual void showReport(TFrmChild *child, bool preview)
+    {
+        Q_UNUSED(child);
+        Q_UNUSED(preview);
+    }
 };
 
 // The program's message boxes: modal, titled "提示", with the information icon.
@@ -129,7 +135,7 @@ public:
     // The editor's selection between `left` and `right`; only while editing.
     void wrapSelection(const QString &left, const QString &right);
 
-    // 打印预览 and 打印: the report of the list, through the print copy.
+    // 打印预览 and 打印: the report of the list, through the print copy (workGrid()).
     void previewReport();
     void printReport();
 
@@ -159,7 +165,6 @@ private:
     void EGridButtonClick(int column, int row);
     void EGridAfterPaste(const QRect &area);
     void openRowShape(int row);
-    void runReport(bool preview);
 
     ChildHost &m_host;
     Document m_document;

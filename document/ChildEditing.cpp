@@ -396,4 +396,16 @@ bool TFrmChild::EGridCanEditAcceptKey(int column, int row, const QString &text)
     return false;
 }
 
+void TFrmChild::previewReport()
+{
+    commitEditor();
+    m_host.showReport(this, true);
+}
+
+void TFrmChild::printReport()
+{
+    commitEditor();
+    m_host.showReport(this, false);
+}
+
 } // namespace document

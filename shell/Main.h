@@ -93,6 +93,7 @@ public:
     QIcon commandIcon(const QString &name) const override;
     void showShapeChoice() override;
     void showSpecPick(document::TFrmChild *child) override;
+    void showReport(document::TFrmChild *child, bool preview) override;
     void showShapeParameters(int shapeId, int mode) override;
 
 protected:
