@@ -1,5 +1,7 @@
 #include "document/PropertiesDialog.h"
 
+#include "settings/NamedWidget.h"
+
 #include "barlist/Columns.h"
 #include "calc/RowCalc.h"
 #include "document/Document.h"
@@ -24,15 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace document {
 
-namespace {
+using settings::named;
 
-template<typename Widget, typename... Args>
-Widget *named(const char *name, Args &&...args)
-{
-    auto *widget = new Widget(std::forward<Args>(args)...);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+namespace {
 
 QLabel *label(const char *text)
 {

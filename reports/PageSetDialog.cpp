@@ -1,5 +1,7 @@
 #include "reports/PageSetDialog.h"
 
+#include "settings/NamedWidget.h"
+
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
 
@@ -24,15 +26,9 @@
 
 namespace reports {
 
-namespace {
+using settings::named;
 
-template<typename Widget, typename... Args>
-Widget *named(const char *name, Args &&...args)
-{
-    auto *widget = new Widget(std::forward<Args>(args)...);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+namespace {
 
 QSpinBox *spin(const char *name, int minimum, int maximum)
 {

@@ -1,5 +1,7 @@
 #include "Systemset.h"
 
+#include "settings/NamedWidget.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDialog>
@@ -21,14 +23,6 @@
 namespace settings {
 
 namespace {
-
-template<typename Widget, typename... Args>
-Widget *named(const char *name, Args &&...args)
-{
-    auto *widget = new Widget(std::forward<Args>(args)...);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QFont dialogFont()
 {

@@ -9,6 +9,7 @@
 #include "settings/WebLinks.h"
 #include "shell/HelpWindow.h"
 
+#include "MessageBoxAnswer.h"
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
+
 #include <QtTest>
 
 #include <memory>
@@ -80,37 +82,6 @@ QString layoutPath()
 {
     return settings::programFile(u"Layout.sys"_s);
 }
-
-// Answers the next message box: records what it said and presses its button.
-class MessageBoxAnswer : public QObject
-{
-public:
-    MessageBoxAnswer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start(10);
-    }
-    bool seen() const { return m_seen; }
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-
-private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        m_timer.stop();
-        m_seen = true;
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    }
-
-    QTimer m_timer;
-    bool m_seen = false;
-};
 
 // Typed into a cell of the view as a user does it: the cell made current, the editor opened,
 // the text typed over the selected old text.

@@ -2,6 +2,7 @@
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
 
+#include "MessageBoxAnswer.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QStringEncoder>
 #include <QTabBar>
 #include <QTabWidget>
+
 #include <QtTest>
 
 #include <memory>
@@ -128,37 +130,6 @@ QMap<QString, QString> editTexts(QWidget *dialog)
             texts[edit->objectName()] = edit->text();
     return texts;
 }
-
-// Answers the next message box: records what it said and presses its button.
-class MessageBoxAnswer : public QObject
-{
-public:
-    MessageBoxAnswer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start(10);
-    }
-    bool seen() const { return m_seen; }
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-
-private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        m_timer.stop();
-        m_seen = true;
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    }
-
-    QTimer m_timer;
-    bool m_seen = false;
-};
 
 // Where a widget sits inside the dialog; a spin box's inner edit counts as the spin box.
 QRect placeIn(QWidget *dialog, QWidget *widget)
