@@ -3,6 +3,7 @@
 #include "calc/FormulaPopup.h"
 #include "calc/RowCalc.h"
 #include "document/Layout.h"
+#include "grid/CellFormat.h"
 #include "grid/GridView.h"
 #include "settings/AppOptions.h"
 #include "settings/ProgramFolder.h"
@@ -204,6 +205,8 @@ void TFrmChild::connectView()
         [this] { m_host.setStatusPanel(0, QStringLiteral("输入状态")); });
     connect(EGrid, &GridView::editorFinished, this,
         [this] { m_host.setStatusPanel(0, QStringLiteral("就绪")); });
+    connect(EGrid, &GridView::lockedCellRefused, this,
+        [this] { m_host.setStatusPanel(0, QString::fromUtf16(LockedCellMessage)); });
     // Any cell the user changes is a change of the document, not only a new length: a
     // member name typed and then closed without a question would be lost.
     connect(grid, &GridClass::cellValueChanged, this, [this] { m_document.modified = true; });

@@ -121,6 +121,8 @@ public:
     void addColumn();
     void setRowHeight();
     void setColumnCaption();
+    // 设置单元格格式: the look of the selected cells.
+    void MenFormatClick();
     void clearCells();
     void sendDragSum();
     void insertFile();
@@ -165,6 +167,7 @@ private:
     void EGridButtonClick(int column, int row);
     void EGridAfterPaste(const QRect &area);
     void openRowShape(int row);
+    bool refuseLocked(const QRect &area);
 
     ChildHost &m_host;
     Document m_document;

@@ -4,10 +4,12 @@
 
 #include "calc/FormulaPopup.h"
 #include "calc/NumberFormat.h"
+#include "document/FormatDialog.h"
 #include "document/InputDialogs.h"
 #include "document/Layout.h"
 #include "document/SheetEditing.h"
 #include "grid/CellClipboard.h"
+#include "grid/CellFormat.h"
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"
 
@@ -64,9 +66,8 @@ void TFrmChild::createPopupMenu()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     using Handler = void (TFrmChild::*)();
-    // Items without a handler wait for their dialogs (cell format, project library). The
-    // last field names the main-window command whose
-    // image the item shows.
+    // An item without a handler waits for its dialog (the project library). The last field
+    // names the main-window command whose image the item shows.
     const struct
     {
         const char *name;
@@ -81,7 +82,7 @@ void TFrmChild::createPopupMenu()
         {"PmenAddRow", u"添加行(&A)", &TFrmChild::addRow, false, "TbtnAddrow"},
         {"PmenDelRow", u"删除行(&D)", &TFrmChild::deleteRows, false, "TbtnDelrow"},
         {"PMenAddCol", u"添加列(&L)", &TFrmChild::addColumn, false, ""},
-        {"MenFormat", u"设置单元格格式(&F)", nullptr, true, ""},
+        {"MenFormat", u"设置单元格格式(&F)", &TFrmChild::MenFormatClick, true, ""},
         {"PMenInsFile", u"插入文件(&I)", &TFrmChild::insertFile, false, "TBBtnOpen"},
         {"PmenGjImport", u"修改钢筋参数(&G)", &TFrmChild::editShapeParameters, false, ""},
         {"MenImportGcK", u"调用工程库(&K)", nullptr, false, ""},
@@ -121,12 +122,24 @@ void TFrmChild::copyCells()
     QApplication::clipboard()->setMimeData(data);
 }
 
+// Locked cells take no typing, pasting or clearing: the whole command is refused.
+bool TFrmChild::refuseLocked(const QRect &area)
+{
+    if (!anyLocked(sheet(), area))
+        return false;
+    QApplication::beep();
+    m_host.setStatusPanel(0, QString::fromUtf16(LockedCellMessage));
+    return true;
+}
+
 void TFrmChild::cutCells()
 {
     if (QTextEdit *editor = cellEditor()) {
         editor->cut();
         return;
     }
+    if (refuseLocked(selectedArea(*EGrid)))
+        return;
     copyCells();
     sheet().undoStack()->push(CellsCommand::clearing(&sheet(), selectedArea(*EGrid)));
     m_document.modified = true;
@@ -157,6 +170,8 @@ void TFrmChild::pasteCells()
         block = textOverLooks(sheet(), at, block);
     }
     if (block.rows <= 0 || block.columns <= 0)
+        return;
+    if (refuseLocked(QRect(at, QSize(block.columns, block.rows))))
         return;
     sheet().undoStack()->push(CellsCommand::pasting(&sheet(), at, block));
     EGridAfterPaste(QRect(at, QSize(block.columns, block.rows))
@@ -233,6 +248,14 @@ void TFrmChild::setRowHeight()
     m_document.modified = true;
 }
 
+void TFrmChild::MenFormatClick()
+{
+    commitEditor();
+    TFrmFormat dialog(sheet(), selectedArea(*EGrid), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_document.modified = true;
+}
+
 void TFrmChild::setColumnCaption()
 {
     const int column = EGrid->currentCell().x();
@@ -249,6 +272,8 @@ void TFrmChild::setColumnCaption()
 void TFrmChild::clearCells()
 {
     commitEditor();
+    if (refuseLocked(selectedArea(*EGrid)))
+        return;
     document::clearCells(sheet(), selectedArea(*EGrid), EGrid->currentCell());
     m_document.modified = true;
 }
@@ -257,6 +282,8 @@ void TFrmChild::sendDragSum()
 {
     commitEditor();
     const QPoint at = EGrid->currentCell();
+    if (refuseLocked(QRect(at, QSize(1, 1))))
+        return;
     if (sheet().contains(at.x(), at.y()) && sheet().text(at.x(), at.y()) != TxtClipboard)
         sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), TxtClipboard));
     m_document.modified = true;
@@ -368,6 +395,8 @@ void TFrmChild::insertSymbol(const QString &text, bool toLineEnd)
     }
     // The computed columns take no typing, nor symbols.
     const QPoint at = EGrid->currentCell();
+    if (refuseLocked(QRect(at, QSize(1, 1))))
+        return;
     if (sheet().contains(at.x(), at.y()) && sheetCellEditable(sheet(), at.x(), at.y()))
         sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), text));
 }

@@ -216,7 +216,7 @@ QString CellPainter::headerText(const QPoint &cell) const
     QString text = m_grid->text(cell.x(), cell.y());
     if (text.isEmpty() && cell.x() == 0 && m_grid->fixedColumns() > 0
         && cell.y() >= m_grid->fixedRows())
-        text = QString::number(cell.y());
+        text = QString::number(cell.y() - m_grid->fixedRows() + 1); // data rows count from 1
     return text;
 }
 
@@ -511,11 +511,17 @@ int fittedRowHeight(const GridClass &grid, int row, int minimum)
     const CellPainter cells(&grid, CellPainter::Medium::Screen);
     int height = minimum;
     for (int c = 0; c < grid.columnCount(); ++c) {
-        const QString text = grid.text(c, row);
-        if (text.isEmpty() || !grid.isColumnVisible(c) || grid.columnWidth(c) <= 0)
+        if (!grid.isColumnVisible(c) || grid.columnWidth(c) <= 0)
             continue;
         const CellStyle &style = grid.style(c, row);
-        if (style.kind == CellKind::Image)
+        if (style.kind == CellKind::Image) {
+            // A drawing is scaled into its cell: the row keeps the height it was given.
+            if (grid.cellPicture(c, row) >= 0)
+                height = std::max(height, grid.rowHeight(row));
+            continue;
+        }
+        const QString text = grid.text(c, row);
+        if (text.isEmpty())
             continue;
         const QFontMetrics metrics(cells.font(style));
         const int width = std::max(1, grid.columnWidth(c) - 1 - 2 * kPadding);

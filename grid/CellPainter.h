@@ -112,7 +112,8 @@ private:
 };
 
 // The height row `row` needs to show the texts of its cells whole, wrapped cells within
-// their columns' widths, in the fonts the cells are painted with; at least `minimum`.
+// their columns' widths, in the fonts the cells are painted with; at least `minimum`. A row
+// that shows a picture keeps at least its present height, as drawings scale to their cells.
 int fittedRowHeight(const GridClass &grid, int row, int minimum);
 // Sets the rows of `rows` (top to bottom) to their fitted heights.
 void fitRowHeights(GridClass &grid, int firstRow, int lastRow, int minimum);

@@ -104,12 +104,59 @@ CellsCommand *CellsCommand::filling(GridClass *grid, const QRect &source, const 
 
 CellsCommand *CellsCommand::background(GridClass *grid, const QRect &area, const QColor &color)
 {
-    CellBlock before = grid->copyBlock(area, kSnapshot);
-    CellBlock after = grid->copyBlock(area, GridClass::ResolveStyles);
+    return styling(
+        grid, area, [&color](CellStyle &s) { s.setBackgroundColor(color); }, tr("背景颜色"));
+}
+
+CellsCommand *CellsCommand::styling(GridClass *grid, const QRect &area,
+    const std::function<void(CellStyle &)> &change, const QString &text)
+{
+    const QRect a = area.normalized();
+    CellBlock before = grid->copyBlock(a, kSnapshot);
+    CellBlock after = grid->copyBlock(a, GridClass::ResolveStyles);
+    // Cells still at 0 show a column style that is the plain default: give them that
+    // style as a value of their own, so the change reaches them.
+    std::uint32_t plain = 0;
+    for (CellBlock::Cell &cell : after.cells) {
+        if (cell.style)
+            continue;
+        if (!plain) {
+            plain = std::uint32_t(after.styles.size());
+            after.styles.push_back(CellStyle {});
+        }
+        cell.style = plain;
+    }
     for (size_t i = 1; i < after.styles.size(); ++i)
-        after.styles[i].setBackgroundColor(color);
-    return new CellsCommand(
-        grid, area.normalized().topLeft(), std::move(before), std::move(after), tr("背景颜色"));
+        change(after.styles[i]);
+    return new CellsCommand(grid, a.topLeft(), std::move(before), std::move(after), text);
+}
+
+RowHeightsCommand::RowHeightsCommand(GridClass *grid, int first, std::vector<int> heights)
+    : QUndoCommand(tr("行高"))
+    , m_grid(grid)
+    , m_first(first)
+    , m_after(std::move(heights))
+{
+    for (size_t k = 0; k < m_after.size(); ++k) {
+        const int row = first + int(k);
+        m_before.push_back(grid->hasOwnRowHeight(row) ? grid->rowHeight(row) : -1);
+    }
+}
+
+void RowHeightsCommand::apply(const std::vector<int> &heights)
+{
+    for (size_t k = 0; k < heights.size(); ++k)
+        m_grid->setRowHeight(m_first + int(k), heights[k]);
+}
+
+void RowHeightsCommand::redo()
+{
+    apply(m_after);
+}
+
+void RowHeightsCommand::undo()
+{
+    apply(m_before);
 }
 
 MoveCommand::MoveCommand(GridClass *grid, const QRect &source, const QPoint &destination)

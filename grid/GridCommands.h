@@ -24,6 +24,10 @@ public:
     // Repeats the cells of `source` over `target`, which it touches (dragging its corner).
     static CellsCommand *filling(GridClass *grid, const QRect &source, const QRect &target);
     static CellsCommand *background(GridClass *grid, const QRect &area, const QColor &color);
+    // Every cell of the area with its style (its column's, when it has none of its own)
+    // passed through `change`; texts and values stay.
+    static CellsCommand *styling(GridClass *grid, const QRect &area,
+        const std::function<void(CellStyle &)> &change, const QString &text);
 
 private:
     GridClass *m_grid;
@@ -75,6 +79,24 @@ private:
     int m_pos;
     int m_count;
     CellBlock m_rows;
+};
+
+// Rows given their own heights (-1: back to the default), from `first` on.
+class RowHeightsCommand : public QUndoCommand
+{
+public:
+    RowHeightsCommand(GridClass *grid, int first, std::vector<int> heights);
+
+    void redo() override;
+    void undo() override;
+
+private:
+    void apply(const std::vector<int> &heights);
+
+    GridClass *m_grid;
+    int m_first;
+    std::vector<int> m_before;
+    std::vector<int> m_after;
 };
 
 class MergeCommand : public QUndoCommand

@@ -30,7 +30,8 @@ public:
     GridClass *grid() const;
 
     // ---- hooks (all optional) ---------------------------------------------------------
-    // May the cell be edited? Default: every cell outside the fixed rows and columns.
+    // May the cell be edited? Default: every cell outside the fixed rows and columns. A
+    // locked cell never is.
     std::function<bool(int column, int row)> canEdit;
     // The colour a cell is painted with; gets the cell's own background (invalid: window
     // colour) and returns what to paint.
@@ -75,6 +76,8 @@ signals:
         const QPoint &cell);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &cell);
     void pasted(const QRect &area);
+    // Typing or F2 on a locked cell: the view has beeped and opened no editor.
+    void lockedCellRefused(int column, int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

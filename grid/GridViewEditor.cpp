@@ -25,6 +25,8 @@ bool GridView::Private::canEditCell(const QPoint &cell) const
 {
     if (!grid || !grid->contains(cell.x(), cell.y()) || isFixed(cell) || isHidden(cell))
         return false;
+    if (grid->style(cell.x(), cell.y()).locked)
+        return false;
     return !q->canEdit || q->canEdit(cell.x(), cell.y());
 }
 
@@ -36,6 +38,12 @@ bool GridView::Private::openEditor(const QString *typed)
         return bool(editor);
     ensureLayout();
     const QPoint cell = cellsOf(grid->currentCell()).topLeft();
+    if (grid->contains(cell.x(), cell.y()) && !isFixed(cell)
+        && grid->style(cell.x(), cell.y()).locked) {
+        QApplication::beep();
+        emit q->lockedCellRefused(cell.x(), cell.y());
+        return false;
+    }
     if (!canEditCell(cell))
         return false;
     q->scrollToCell(cell.x(), cell.y());

@@ -32,7 +32,7 @@ const Chapter kChapters[] = {
     {u"使用下料单", "sheet.html",
         {{u"表格的列", "columns"}, {u"自动计算的内容", "computed"}, {u"输入计算式", "typing"},
             {u"选取钢筋图样", "shapes"}, {u"回车键的走向", "enter"}, {u"汇总行", "summary"},
-            {u"保存", "saving"}, {u"工程属性", "properties"}}},
+            {u"保存", "saving"}, {u"工程属性", "properties"}, {u"单元格格式", "format"}}},
     {u"计算式的写法", "formula.html",
         {{u"数", "numbers"}, {u"运算符和括号", "operators"}, {u"正负号", "signs"},
             {u"乘方", "powers"}, {u"函数", "functions"}, {u"注释", "comments"},
@@ -43,6 +43,8 @@ const Chapter kChapters[] = {
             {u"页面设置", "setup"}, {u"导出 Excel", "excel"}, {u"命令行打印", "cli"}}},
     {u"钢筋汇总和加工料牌", "summary.html",
         {{u"钢筋汇总", "summary"}, {u"加工料牌", "tags"}, {u"命令行", "cli"}}},
+    {u"理论重量手册", "handbook.html",
+        {{u"手册的内容", "content"}, {u"计算单价", "prices"}, {u"数据来源", "sources"}}},
     {u"版本历史", "history.html", {}},
 };
 

@@ -3,6 +3,7 @@
 #include "document/Child.h"
 #include "document/RecentFiles.h"
 #include "document/VarSum.h"
+#include "handbook/HandbookWindow.h"
 #include "settings/AppOptions.h"
 #include "settings/WebLinks.h"
 
@@ -69,6 +70,7 @@ public:
     QProgressBar *progressBar() const { return ProgressBars; }
     document::FindDialogText *findDialog() const { return FindDialogText; }
     document::TFrmVarSum *variableList() const { return m_varSum; }
+    handbook::TFrmScale *weightHandbook() const { return m_handbook; }
     // The open document windows in creation order, the active one.
     QList<document::TFrmChild *> documents() const;
     document::TFrmChild *activeChild() const;
@@ -162,6 +164,7 @@ private:
     void MenArrangeClick();
     void MenSetColClick();
     void MenSpecClick();
+    void MenTheoryClick();
     void MenGjGclClick();
     void MenOptionClick();
     void MenHelpClick();
@@ -194,6 +197,7 @@ private:
     std::unique_ptr<MainProgress> m_progress;
     document::FindDialogText *FindDialogText = nullptr;
     QPointer<document::TFrmVarSum> m_varSum;
+    QPointer<handbook::TFrmScale> m_handbook;
     std::unique_ptr<library::TDataModuleFrm> m_shapeLibrary;
     library::TFrmSteelMap *FrmSteelMap = nullptr;
     library::TFrmGjShow *FrmGjShow = nullptr;

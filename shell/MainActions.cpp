@@ -105,7 +105,7 @@ void TFrmMain::createOtherCommands()
     addCommand("MenGjGcl", QStringLiteral("钢筋图库(&G)"), &TFrmMain::MenGjGclClick, {}, true);
     addCommand("MenZjf", QStringLiteral("钢筋汇总(&S)"), &TFrmMain::MenZjfClick, {}, true);
     addCommand("MenGjCard", QStringLiteral("加工料牌(&P)"), &TFrmMain::MenGjCardClick, {}, true);
-    addCommand("MenTheory", QStringLiteral("理论重量(&V)"), nullptr);
+    addCommand("MenTheory", QStringLiteral("理论重量(&V)"), &TFrmMain::MenTheoryClick);
     addCommand("PMenInsSign", QStringLiteral("安装钢筋符号(&I)"), &TFrmMain::PMenInsSignClick);
 
     addCommand("MenSetCol", QStringLiteral("系统列布局(&C)"), &TFrmMain::MenSetColClick);

@@ -6,6 +6,7 @@
 #include "document/LayoutDialog.h"
 #include "document/PropertiesDialog.h"
 #include "grid/GridView.h"
+#include "handbook/HandbookWindow.h"
 #include "library/GjShow.h"
 #include "library/Spec.h"
 #include "library/SteelMap.h"
@@ -136,6 +137,16 @@ void TFrmMain::MenSpecClick()
 {
     library::TFrmSpec dialog(library::TFrmSpec::Use::Maintain, activeChild(), this);
     dialog.exec();
+}
+
+// One handbook at a time: asking again brings it back as it was.
+void TFrmMain::MenTheoryClick()
+{
+    if (!m_handbook)
+        m_handbook = new handbook::TFrmScale(this);
+    m_handbook->showNormal();
+    m_handbook->raise();
+    m_handbook->activateWindow();
 }
 
 void TFrmMain::showSpecPick(document::TFrmChild *child)

@@ -123,7 +123,7 @@ void TestEditing::popupMenuItems()
             "删除行(&D)", "添加列(&L)", "设置单元格格式(&F)", "-", "插入文件(&I)",
             "修改钢筋参数(&G)", "调用工程库(&K)", "发送拖拉求和值(&Q)", "-", "设置行高(&R)",
             "设置列标题(&S)", "清除内容(&Q)", "-", "打印预览(&V)", "打印(&P)"}));
-    QCOMPARE(disabled, QStringList({"MenFormat", "MenImportGcK"}));
+    QCOMPARE(disabled, QStringList({"MenImportGcK"})); // it has no action
 }
 
 void TestEditing::dragSumShowsAndCopies()

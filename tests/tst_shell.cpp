@@ -36,10 +36,8 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl", "MenPageSet", "MenPreview",
     "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard", "MenExcelOut", "MenProperties",
     "TBbtnPro"};
-// Present, and disabled until their work is built.
-const QStringList PendingCommands {"MenTheory"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
-    "PMenInsSign", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
+    "PMenInsSign", "MenTheory", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 
 const QString LayoutDefaults
     = QStringLiteral("60\r\n100\r\n40\r\n40\r\n140\r\n200\r\n75\r\n50\r\n80\r\n40\r\n60\r\n60\r\n"
@@ -112,7 +110,7 @@ void TestShell::startupState()
         QCOMPARE(m_main->statusPanel(i)->width(), 200);
     QVERIFY(m_main->progressBar()->isHidden());
     QCOMPARE(m_main->progressBar()->size(), QSize(199, 18));
-    for (const QString &name : BuiltDocumentCommands + PendingCommands)
+    for (const QString &name : BuiltDocumentCommands)
         QVERIFY2(!action(qPrintable(name))->isEnabled(), qPrintable(name));
     for (const QString &name : AlwaysEnabled)
         QVERIFY2(action(qPrintable(name))->isEnabled(), qPrintable(name));
@@ -217,8 +215,6 @@ void TestShell::commandStateFollowsDocuments()
     QVERIFY(newDocument());
     for (const QString &name : BuiltDocumentCommands)
         QVERIFY2(action(qPrintable(name))->isEnabled(), qPrintable(name));
-    for (const QString &name : PendingCommands)
-        QVERIFY2(!action(qPrintable(name))->isEnabled(), qPrintable(name));
     QVERIFY(symbols->isEnabled());
 
     action("MenClose")->trigger();
