@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -22,6 +23,9 @@ namespace {
 
 const QColor LineColor(220, 142, 14);
 constexpr int PopupHeight = 280;
+constexpr int PopupGap = 6; // between the cell and the popup
+constexpr int PopupMinimumWidth = 120;
+constexpr int PopupMinimumHeight = 80;
 
 // Alternating white and tip-coloured items with an orange line under each; the selected
 // item in navy.
@@ -115,13 +119,54 @@ QListWidget *FormulaPopup::list(int page) const
     return qobject_cast<QListWidget *>(widget(page));
 }
 
-void FormulaPopup::popUpUnder(const QRect &cell)
+QRect placeUnderCell(
+    const QRect &cell, const QSize &size, const QRect &bounds, const QSize &minimum)
 {
-    const QPoint topLeft = m_view->viewport()->mapTo(m_view, cell.bottomLeft());
-    setGeometry(topLeft.x(), topLeft.y() + 1 + 6, cell.width() + 20, PopupHeight);
+    const int width = std::min(size.width(), bounds.width());
+    const int belowTop = std::max(cell.bottom() + PopupGap + 1, bounds.top());
+    const int aboveBottom = std::min(cell.top() - PopupGap - 1, bounds.bottom());
+    const int below = bounds.bottom() - belowTop + 1;
+    const int above = aboveBottom - bounds.top() + 1;
+    int height = size.height();
+    int top = 0;
+    if (below >= height) {
+        top = belowTop;
+    } else if (above >= height) {
+        top = aboveBottom - height + 1;
+    } else if (below >= above) {
+        height = below;
+        top = belowTop;
+    } else {
+        height = above;
+        top = bounds.top();
+    }
+    if (width < minimum.width() || height < minimum.height())
+        return {};
+    const int left = std::max(bounds.left(), std::min(cell.left(), bounds.right() + 1 - width));
+    return {left, top, width, height};
+}
+
+bool FormulaPopup::popUpUnder(const QRect &cell)
+{
+    // The part of the view the user can see: inside its parents and on the screen.
+    QRect bounds = m_view->visibleRegion().boundingRect();
+    if (const QScreen *screen = m_view->screen()) {
+        const QRect available = screen->availableGeometry();
+        bounds &= QRect(m_view->mapFromGlobal(available.topLeft()), available.size());
+    }
+    const QRect place
+        = placeUnderCell(QRect(m_view->viewport()->mapTo(m_view, cell.topLeft()), cell.size()),
+            QSize(cell.width() + 20, PopupHeight), bounds,
+            QSize(PopupMinimumWidth, PopupMinimumHeight));
+    if (place.isEmpty()) {
+        hide();
+        return false;
+    }
+    setGeometry(place);
     show();
     raise();
     list(currentIndex())->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool FormulaPopup::eventFilter(QObject *watched, QEvent *event)

@@ -16,6 +16,13 @@ namespace calc {
 // The formula popup over the sheet: functions, the project's formulas and the custom
 // formulas of Formula.dat. Opened from the formula column's editor; what it inserts goes
 // into that editor, which is then committed and opened again.
+// Where a popup of `size` goes for `cell`, both in the coordinates of `bounds`, the room it
+// may take: below the cell, else above it, else on the roomier side made shorter; moved
+// left where it would stick out on the right. Empty when the room is smaller than
+// `minimum`.
+QRect placeUnderCell(
+    const QRect &cell, const QSize &size, const QRect &bounds, const QSize &minimum);
+
 class FormulaPopup : public QTabWidget
 {
     Q_OBJECT
@@ -24,8 +31,10 @@ public:
     FormulaPopup(grid::GridView *view, const QString &formulaFile);
     ~FormulaPopup() override;
 
-    // Shows the popup below `cell` (in the view's viewport) and focuses its list.
-    void popUpUnder(const QRect &cell);
+    // Shows the popup below `cell` (in the view's viewport), or above it where there is no
+    // room below, wholly inside the part of the view that is on screen, and focuses its
+    // list. False, and nothing shown, where even that has no room for it.
+    bool popUpUnder(const QRect &cell);
     QListWidget *list(int page) const;
 
     QListWidget *LBxFun = nullptr;

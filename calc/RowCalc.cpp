@@ -185,7 +185,9 @@ void RowCalculator::CalcRowLength(int row)
         return;
     }
     m_sheet.setText(ColLength, row, formatNumber(value / 1000, m_numberFormat));
-    if (m_sheet.textView(ColRemarks, row) == QStringView(FormulaErrorRemark))
+    // The mark may also stand for the bars per member: it goes only when both are sound.
+    if (m_sheet.textView(ColRemarks, row) == QStringView(FormulaErrorRemark)
+        && !barsFormulaFails(row))
         m_sheet.setText(ColRemarks, row, QString());
     m_sheet.setBackground(QRect(ColLength, row, 1, 1), LengthColor);
     CalcRowWeight(row);
@@ -351,9 +353,35 @@ void RowCalculator::CalcTotalBars(int row)
     }
     m_sheet.setText(ColTotalBars, row, formatNumber(total, u"0"));
     CalcTotalJoints(row);
-    if (m_sheet.textView(ColRemarks, row) == QStringView(FormulaErrorRemark))
+    if (m_sheet.textView(ColRemarks, row) == QStringView(FormulaErrorRemark)
+        && !lengthFormulaFailed(row))
         m_sheet.setText(ColRemarks, row, QString());
     CalcRowWeight(row);
+}
+
+// A length formula that failed leaves the length empty (CalcRowLength).
+bool RowCalculator::lengthFormulaFailed(int row) const
+{
+    return m_sheet.textView(ColLength, row).isEmpty() && m_sheet.text(ColMark, row) != kStar
+        && !removeComments(m_sheet.text(ColFormula, row)).trimmed().isEmpty();
+}
+
+bool RowCalculator::barsFormulaFails(int row)
+{
+    const QString bars = removeComments(m_sheet.text(ColBarsPerMember, row).remove(u' '));
+    if (bars.isEmpty())
+        return false;
+    m_calc.setNameLookup(nullptr);
+    m_calc.setFormula(bars);
+    return !m_calc.Calculate().ok();
+}
+
+void RowCalculator::CalcRowFully(int row)
+{
+    CalcRowLength(row);
+    CalcTotalBars(row);
+    CalcRowWeight(row);
+    CalcTotalJoints(row);
 }
 
 void RowCalculator::CalcRowWeight(int row)

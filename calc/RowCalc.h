@@ -66,6 +66,8 @@ public:
     void CalcTotalBars(int row);
     void CalcRowWeight(int row);
     void CalcTotalJoints(int row);
+    // Everything a row computes, as after a command that changed several of its inputs.
+    void CalcRowFully(int row);
     void RecalcAll(ProgressSink &progress);
     void RecalcSums(ProgressSink &progress);
 
@@ -86,6 +88,8 @@ private:
     bool expandSums(QString &f);
     bool expandSum(const QString &argument, QString &sum);
     void recalc(ProgressSink &progress, const QString &status, bool sumsOnly);
+    bool lengthFormulaFailed(int row) const;
+    bool barsFormulaFails(int row);
 
     grid::GridClass &m_sheet;
     QString &m_numberFormat;

@@ -99,6 +99,11 @@ QString askDocumentPath(QWidget *parent, const QString &title, bool saving)
     return path;
 }
 
+QString cellPositionText(const QPoint &cell)
+{
+    return QStringLiteral("行:%1  列:%2").arg(cell.y()).arg(cell.x());
+}
+
 bool sheetCellEditable(const GridClass &sheet, int column, int row)
 {
     if (column < sheet.fixedColumns() || row < sheet.fixedRows())
@@ -216,7 +221,7 @@ void TFrmChild::connectView()
 
 void TFrmChild::EGridCurrentChanged(int column, int row)
 {
-    m_host.setStatusPanel(1, QStringLiteral("行:%1  列:%2").arg(row).arg(column));
+    m_host.setStatusPanel(1, cellPositionText(QPoint(column, row)));
     m_host.setStatusPanel(0, QStringLiteral("就绪"));
 }
 

@@ -73,6 +73,9 @@ QMessageBox::StandardButton askYesNoCancel(QWidget *parent, const QString &text)
 // path with ".BTL" added when typed without an extension; empty when cancelled.
 QString askDocumentPath(QWidget *parent, const QString &title, bool saving);
 
+// The status bar's text for the current cell.
+QString cellPositionText(const QPoint &cell);
+
 // Rules of the bar-list sheet that its view asks about.
 bool sheetCellEditable(const grid::GridClass &sheet, int column, int row);
 QColor sheetCellColor(const grid::GridClass &sheet, int column, int row, const QColor &background);

@@ -173,7 +173,13 @@ void TFrmChild::pasteCells()
         return;
     if (refuseLocked(QRect(at, QSize(block.columns, block.rows))))
         return;
-    sheet().undoStack()->push(CellsCommand::pasting(&sheet(), at, block));
+    // The pasted rows are calculated whole afterwards: cell by cell, the pasted texts of the
+    // computed columns would land over what the formulas had just given.
+    QUndoStack *history = sheet().undoStack();
+    history->beginMacro(tr("粘贴"));
+    history->push(CellsCommand::pasting(&sheet(), at, block));
+    history->push(new RowCalcCommand(m_document, at.y(), at.y() + block.rows - 1));
+    history->endMacro();
     EGridAfterPaste(QRect(at, QSize(block.columns, block.rows))
         & QRect(0, 0, sheet().columnCount(), sheet().rowCount()));
     m_document.modified = true;
@@ -419,9 +425,11 @@ bool TFrmChild::EGridCanEditAcceptKey(int column, int row, const QString &text)
     Q_UNUSED(row);
     if (column != ColFormula || text != u"=")
         return true;
+    // Where the popup has no room on screen, the "=" is typed as it is.
+    if (!PageFun->popUpUnder(EGrid->cellRect(column, row)))
+        return true;
     if (QTextEdit *editor = cellEditor())
         editor->textCursor().removeSelectedText();
-    PageFun->popUpUnder(EGrid->cellRect(column, row));
     return false;
 }
 

@@ -118,8 +118,8 @@ TFrmPro::TFrmPro(Document &document, calc::ProgressSink &progress, QWidget *pare
     pageLayout->addWidget(createProjectGroup());
     auto *lower = new QHBoxLayout;
     lower->setSpacing(6);
-    lower->addWidget(createColumnGroup(), 5);
-    lower->addWidget(createReportGroup(), 4);
+    lower->addWidget(createColumnGroup(), 3);
+    lower->addWidget(createReportGroup(), 2);
     pageLayout->addLayout(lower, 1);
     auto *tabs = new QTabWidget(this);
     tabs->addTab(page, u"基本属性"_s);

@@ -79,6 +79,36 @@ std::optional<long double> dragSum(const GridClass &sheet, const QRect &selectio
     return sum;
 }
 
+RowCalcCommand::RowCalcCommand(Document &doc, int firstRow, int lastRow)
+    : QUndoCommand(tr("计算"))
+    , m_doc(doc)
+    , m_first(std::max(firstRow, 1))
+    , m_last(lastRow)
+{
+}
+
+void RowCalcCommand::redo()
+{
+    GridClass &sheet = m_doc.sheet();
+    const int last = std::min(m_last, sheet.rowCount() - 1);
+    if (!m_done) {
+        m_before = sheet.copyBlock(QRect(0, m_first, sheet.columnCount(), last - m_first + 1));
+        m_done = true;
+    }
+    for (int row = m_first; row <= last; ++row)
+        m_doc.calculator().CalcRowFully(row);
+}
+
+// Quietly: the cells go back to what the command before this one left, which the undo of
+// that command then takes back in turn.
+void RowCalcCommand::undo()
+{
+    GridClass &sheet = m_doc.sheet();
+    sheet.beginUpdate();
+    sheet.pasteBlock(QPoint(0, m_first), m_before);
+    sheet.endUpdate();
+}
+
 void finishPaste(GridClass &sheet, const QRect &pasted)
 {
     const QRect rows = dataRows(sheet, pasted);

@@ -2,15 +2,14 @@
 
 #include "document/DocumentFile.h"
 
+#include "grid/GridClass.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QUndoCommand>
 
 #include <optional>
-
-namespace grid {
-class GridClass;
-} // namespace grid
 
 namespace calc {
 class ProgressSink;
@@ -23,6 +22,26 @@ class Document;
 // The editing commands of a bar-list sheet, without the window: each works on the sheet
 // and its selection as the document window passes them. Steps the user may undo go
 // through the sheet's command history.
+
+// Calculates rows whole (length, total bars, weight, joints) after a command that changed
+// several of their inputs at once, which the per-cell routing would take in the wrong
+// order. Pushed with that command in one macro, so one undo takes back both: undo puts
+// back the rows' cells as the command had left them.
+class RowCalcCommand : public QUndoCommand
+{
+public:
+    RowCalcCommand(Document &doc, int firstRow, int lastRow);
+
+    void redo() override;
+    void undo() override;
+
+private:
+    Document &m_doc;
+    int m_first;
+    int m_last;
+    grid::CellBlock m_before;
+    bool m_done = false;
+};
 
 // The next cell after `current` whose text contains `text` (letter case counting), row by
 // row over the columns whose visible flag is on; (-1, -1) when there is none or the text

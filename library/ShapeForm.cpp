@@ -136,7 +136,8 @@ QStringList restoreExpressions(const QStringList &names, const QString &lines)
     return expressions;
 }
 
-void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion)
+void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion,
+    const std::function<void(int row)> &calculateRow)
 {
     if (!sheet.contains(ColParameters, row) || row < sheet.fixedRows())
         return;
@@ -155,6 +156,8 @@ void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertio
     sheet.setText(ColFormula, row, insertion.formula);
     sheet.setText(ColShapeId, row, QString::number(insertion.shapeId));
     sheet.setRowHeight(row, ShapeRowHeight);
+    if (calculateRow)
+        calculateRow(row);
 
     CellBlock after = sheet.copyBlock(area, GridClass::WithRowHeights);
     sheet.undoStack()->push(new CellsCommand(

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace grid {
@@ -59,8 +60,10 @@ struct ShapeInsertion
 // Writes the insertion into row `row`: column 5 becomes an image cell with general
 // alignment showing the new picture, then columns 18, 6 and 15 are written in that order
 // (each an ordinary cell change, so the sheet computes the row), the row becomes 60 pixels
-// high and the current cell moves one row down in its column.
-void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion);
+// high and the current cell moves one row down in its column. `calculateRow`, when given,
+// then calculates the row whole (its total bars too), inside the same undo step.
+void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion,
+    const std::function<void(int row)> &calculateRow = {});
 inline constexpr int ShapeRowHeight = 60;
 
 // The working state of the parameter dialog without its window: one shape, its drawing,

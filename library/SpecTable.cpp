@@ -2,6 +2,7 @@
 
 #include "barlist/Columns.h"
 #include "document/Document.h"
+#include "document/SheetEditing.h"
 #include "fileio/SafeFile.h"
 #include "fileio/TextCodec.h"
 #include "grid/GridClass.h"
@@ -145,10 +146,11 @@ void pickSpec(const grid::GridClass &table, int row, document::Document &doc, in
         if (sheet.text(columns[i], sheetRow) != values[i])
             history->push(grid::CellsCommand::typing(&sheet, columns[i], sheetRow, values[i]));
     }
+    // A new diameter changes the length ("d") as well as the weight.
+    history->push(new document::RowCalcCommand(doc, sheetRow, sheetRow));
     history->endMacro();
     sheet.setFontSize(QRect(barlist::ColGrade, sheetRow, 1, 1), 14);
     sheet.setCurrentCell(barlist::ColFormula, sheetRow);
-    doc.calculator().routeCellChange(barlist::ColMembers, sheetRow);
 }
 
 } // namespace library

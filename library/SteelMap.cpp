@@ -239,7 +239,7 @@ void TFrmSteelMap::BtnDyClick()
     const ShapeInsertion insertion = m_form.apply();
     FlexPanelGJ->setDrawing(m_form.drawing());
     if (grid::GridClass *target = sheet())
-        insertShape(*target, target->currentCell().y(), insertion);
+        insertShape(*target, target->currentCell().y(), insertion, m_calculateRow);
     accept();
 }
 

@@ -1,7 +1,9 @@
 #include "Main.h"
 
 #include "MainProgress.h"
+#include "calc/RowCalc.h"
 #include "document/Layout.h"
+#include "grid/GridView.h"
 #include "library/DataModule.h"
 #include "library/GjShow.h"
 #include "library/SteelMap.h"
@@ -43,6 +45,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TFrmMain::showCurrentCell);
 
     loadSettings();
     createActions();
@@ -73,10 +76,15 @@ void TFrmMain::createShapeDialogs(std::unique_ptr<library::TDataModuleFrm> shape
     delete FrmSteelMap;
     m_shapeLibrary = std::move(shapeLibrary);
     FrmSteelMap = new library::TFrmSteelMap(*m_shapeLibrary, m_options, this);
-    FrmSteelMap->setSheetSource([this]() -> grid::GridClass * {
-        document::TFrmChild *child = activeChild();
-        return child ? &child->sheet() : nullptr;
-    });
+    FrmSteelMap->setSheetSource(
+        [this]() -> grid::GridClass * {
+            document::TFrmChild *child = activeChild();
+            return child ? &child->sheet() : nullptr;
+        },
+        [this](int row) {
+            if (document::TFrmChild *child = activeChild())
+                child->document().calculator().CalcRowFully(row);
+        });
     FrmGjShow = new library::TFrmGjShow(*m_shapeLibrary, *FrmSteelMap, m_options, this);
 }
 
@@ -188,7 +196,18 @@ void TFrmMain::updateCommandState()
     for (QAction *action : std::as_const(m_documentActions))
         action->setEnabled(open);
     TBarSign->setEnabled(open);
+    showCurrentCell();
     memoryTrim();
+}
+
+// The active document's current cell, or nothing when no document is open.
+void TFrmMain::showCurrentCell()
+{
+    document::TFrmChild *child = activeChild();
+    if (!child)
+        setStatusPanel(1, QString());
+    else
+        setStatusPanel(1, document::cellPositionText(child->view()->currentCell()));
 }
 
 // Nothing to give back to the system here beyond letting pending events run; user input

@@ -77,6 +77,7 @@ public:
     QMdiSubWindow *findDocument(const QString &path) const;
 
     void updateCommandState();
+    void showCurrentCell();
     void memoryTrim();
 
     // File commands, also for the command line and the recent-file items.

@@ -251,7 +251,8 @@ void RowCalculator::CalcRowLength(int row)
         return;
     }
     s.setText(ColLength, row, calc::formatNumber(result.value / 1000, m_numberFormat));
-    if (s.text(ColRemarks, row) == FormulaError)
+    // One mark for both formulas of the row: it goes when neither fails.
+    if (s.text(ColRemarks, row) == FormulaError && !barsFail(row))
         s.setText(ColRemarks, row, QString());
     paint(ColLength, row, Yellow);
     CalcRowWeight(row);
@@ -385,9 +386,29 @@ void RowCalculator::CalcTotalBars(int row)
     }
     s.setText(ColTotalBars, row, calc::formatNumber(std::ceil(*product), u"0"));
     CalcTotalJoints(row);
-    if (s.text(ColRemarks, row) == FormulaError)
+    if (s.text(ColRemarks, row) == FormulaError && !lengthFailed(row))
         s.setText(ColRemarks, row, QString());
     CalcRowWeight(row);
+}
+
+bool RowCalculator::barsFail(int row)
+{
+    QString b = m_sheet.text(ColBarsPerMember, row).remove(u' ');
+    removeComments(b);
+    if (b.trimmed().isEmpty())
+        return false;
+    m_calc.setFormula(b.trimmed());
+    m_calc.setVariables({});
+    return !m_calc.Calculate({});
+}
+
+// A failed length formula leaves its row without a length.
+bool RowCalculator::lengthFailed(int row)
+{
+    QString f = m_sheet.text(ColFormula, row);
+    removeComments(f);
+    return m_sheet.text(ColLength, row).isEmpty() && m_sheet.text(ColMark, row) != u"*"
+        && !f.trimmed().isEmpty();
 }
 
 void RowCalculator::CalcRowWeight(int row)

@@ -40,6 +40,8 @@ private:
     Expansion expand(QString &text, int row);
     QString rowLengthText(int row) const;
     void paint(int column, int row, const QColor &color);
+    bool barsFail(int row);
+    bool lengthFailed(int row);
     void recalc(calc::ProgressSink &progress, const QString &status, bool sumsOnly);
 
     grid::GridClass &m_sheet;

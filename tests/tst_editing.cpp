@@ -50,9 +50,13 @@ private slots:
     void insertFilePlacesRowsBetweenEmptyOnes();
     void findWalksRowsThenSaysDone();
     void pasteSpreadsheetTextKeepsLooks();
+    void pastedRowsAreCalculated();
     void copyPasteOwnFormWithPicture();
     void clipboardWhileEditingUsesEditorText();
     void equalsOpensPopupAndInserts();
+    void popupPlacement_data();
+    void popupPlacement();
+    void popupStaysOnScreenAtTheBottom();
     void customFormulaFromFile();
     void variableListCountsAndInserts();
     void symbolDialogKeepsClipboard();
@@ -297,6 +301,35 @@ void TestEditing::pasteSpreadsheetTextKeepsLooks()
     QVERIFY(sheet.undoStack()->count() >= steps);
 }
 
+// Rows copied from a spreadsheet, computed columns and all (empty or stale there), come
+// out calculated, and one undo takes the paste back whole.
+void TestEditing::pastedRowsAreCalculated()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    sheet.setText(ColUnitWeight, 2, QStringLiteral("0.888"));
+    child->view()->setCurrentCell(ColDiameter, 2);
+    // diameter, shape, formula, length, members, bars per member, total, weight
+    QApplication::clipboard()->setText(
+        QStringLiteral("12\t\t1000+2*d\t9.9\t2\t3\t\t\r\n10\t\t500\t\t1\t4\t99\t1\r\n"));
+    const int steps = sheet.undoStack()->count();
+    action("TBbtnPause")->trigger();
+    QCOMPARE(sheet.text(ColLength, 2), QStringLiteral("1.024"));
+    QCOMPARE(sheet.text(ColTotalBars, 2), QStringLiteral("6"));
+    QCOMPARE(sheet.text(ColWeight, 2), QStringLiteral("5.456")); // 1.024 × 6 × 0.888
+    QCOMPARE(sheet.text(ColLength, 3), QStringLiteral("0.500"));
+    QCOMPARE(sheet.text(ColTotalBars, 3), QStringLiteral("4"));
+    QCOMPARE(sheet.undoStack()->count(), steps + 1);
+
+    sheet.undoStack()->undo();
+    QCOMPARE(sheet.text(ColFormula, 2), QString());
+    QCOMPARE(sheet.text(ColLength, 2), QString());
+    QCOMPARE(sheet.text(ColTotalBars, 3), QString());
+    sheet.undoStack()->redo();
+    QCOMPARE(sheet.text(ColLength, 2), QStringLiteral("1.024"));
+    QCOMPARE(sheet.text(ColWeight, 2), QStringLiteral("5.456"));
+}
+
 void TestEditing::copyPasteOwnFormWithPicture()
 {
     TFrmChild *source = startWithDocument();
@@ -379,6 +412,72 @@ void TestEditing::equalsOpensPopupAndInserts()
     auto *reopened = qobject_cast<QTextEdit *>(child->view()->editor());
     QVERIFY(reopened);
     QCOMPARE(reopened->textCursor().position(), reopened->toPlainText().size());
+}
+
+void TestEditing::popupPlacement_data()
+{
+    QTest::addColumn<QRect>("cell");
+    QTest::addColumn<QRect>("bounds"); // what the popup may take
+    QTest::addColumn<QRect>("expected"); // empty: no room
+    // The popup wants 120 × 200, at least 60 × 50.
+    const QRect room(0, 0, 400, 300);
+    QTest::newRow("below") << QRect(10, 20, 100, 19) << room << QRect(10, 45, 120, 200);
+    QTest::newRow("above, at the bottom")
+        << QRect(10, 260, 100, 19) << room << QRect(10, 54, 120, 200);
+    QTest::newRow("left, at the right edge")
+        << QRect(330, 20, 60, 19) << room << QRect(280, 45, 120, 200);
+    QTest::newRow("shorter, below the roomier side")
+        << QRect(10, 120, 100, 19) << room << QRect(10, 145, 120, 155);
+    QTest::newRow("shorter, above the roomier side")
+        << QRect(10, 160, 100, 19) << room << QRect(10, 0, 120, 154);
+    QTest::newRow("cell partly off the bottom")
+        << QRect(10, 290, 100, 19) << room << QRect(10, 84, 120, 200);
+    QTest::newRow("no room") << QRect(10, 20, 100, 19) << QRect(0, 0, 400, 60) << QRect();
+}
+
+void TestEditing::popupPlacement()
+{
+    QFETCH(QRect, cell);
+    QFETCH(QRect, bounds);
+    QFETCH(QRect, expected);
+    QCOMPARE(calc::placeUnderCell(cell, QSize(120, 200), bounds, QSize(60, 50)), expected);
+}
+
+// The screen ends above the window's bottom here: the popup of the last row the user can
+// see opens above it, on screen, and takes the keys; a popup with no room opens not at all
+// and the "=" is typed.
+void TestEditing::popupStaysOnScreenAtTheBottom()
+{
+    TFrmChild *child = startWithDocument();
+    GridView *view = child->view();
+    const QRect screen = view->screen()->availableGeometry();
+    int row = 1;
+    while (row + 1 < child->sheet().rowCount()) {
+        const QRect next = view->cellRect(ColFormula, row + 1);
+        if (next.isEmpty()
+            || view->viewport()->mapToGlobal(next.bottomLeft()).y() > screen.bottom())
+            break;
+        ++row;
+    }
+    QVERIFY(row > 5);
+    calc::FormulaPopup *popup = child->formulaPopup();
+    QTextEdit *editor = editCell(child, ColFormula, row, QStringLiteral("1+="));
+    QVERIFY(popup->isVisible());
+    const QRect global(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    QVERIFY2(screen.contains(global),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(global.x())
+                       .arg(global.y())
+                       .arg(global.width())
+                       .arg(global.height())));
+    QVERIFY(view->visibleRegion().boundingRect().contains(popup->geometry()));
+    QVERIFY(global.bottom()
+        < view->viewport()->mapToGlobal(view->cellRect(ColFormula, row).topLeft()).y());
+    QCOMPARE(QApplication::focusWidget(), popup->LBxFun);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("1+"));
+    press(Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    child->view()->cancelEditing();
 }
 
 void TestEditing::customFormulaFromFile()

@@ -434,6 +434,12 @@ void TestRowCalc::recalculations_data()
     cellCase("full recalculation does the totals",
         {{1, F, "1000"}, {1, Mem, "3"}, {1, Per, "2"}, {1, Unit, "2"}, {1, Jpb, "1"}}, "A",
         {{1, Len, "1.000"}, {1, Tot, "6"}, {1, Wt, "12"}, {1, Joints, "6"}});
+    // One mark serves both formulas of a row: the sound one does not take it away.
+    cellCase("invalid formula keeps its mark through a full recalculation",
+        {{1, F, "3000+-2*d"}, {1, Per, "2"}}, "A",
+        {{1, Len, ""}, {1, Tot, "2"}, {1, Rem, FormulaError}});
+    cellCase("invalid bars keep the mark when the length is sound",
+        {{1, Per, "2+"}, {1, F, "1000"}}, "A", {{1, Len, "1.000"}, {1, Rem, FormulaError}});
     cellCase("full recalculation normalises",
         {{1, Var, "L1"}, {1, F, "2000"}, {2, F, "sum(L)"}, {3, Per, "1 + 1"}}, "A",
         {{2, F, "SUM(L)"}, {2, Len, "2.000"}, {3, Per, "1+1"}, {3, Tot, "2"}});

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
@@ -460,9 +461,15 @@ void TestShapeDialogs::insertWritesTheRow()
     QVERIFY(child);
     GridClass &sheet = child->sheet();
     sheet.setText(ColDiameter, 3, QStringLiteral("12"));
+    // Counts that came in without being calculated, as from a file written elsewhere.
+    sheet.beginUpdate();
+    sheet.setText(ColMembers, 3, QStringLiteral("2"));
+    sheet.setText(ColBarsPerMember, 3, QStringLiteral("3"));
+    sheet.endUpdate();
     child->view()->setCurrentCell(ColShape, 3);
     child->document().modified = false;
     const int pictures = sheet.pictureCount();
+    const int steps = sheet.undoStack()->count();
 
     bool chosen = false;
     onModal<TFrmGjShow>(this, [&](TFrmGjShow *dialog) {
@@ -491,6 +498,8 @@ void TestShapeDialogs::insertWritesTheRow()
     QCOMPARE(sheet.rowHeight(3), 60);
     QCOMPARE(sheet.currentCell(), QPoint(ColShape, 4));
     QCOMPARE(sheet.text(ColLength, 3), calc::formatNumber(0.6L, child->document().numberFormat));
+    QCOMPARE(sheet.text(ColTotalBars, 3), QStringLiteral("6")); // the row calculated whole
+    QCOMPARE(sheet.undoStack()->count(), steps + 1);
     QVERIFY(child->document().modified);
     // The values are in the drawing, and the cell shows the picture instead of the button.
     QCOMPARE(parameters()->view()->drawing().textLines("A"), QStringList {"300"});

@@ -8,6 +8,7 @@
 #include "FileSizeLimit.h"
 #include "ForgedFiles.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +24,7 @@ using namespace barlist;
 using namespace document;
 using namespace grid;
 using shell::TFrmMain;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -57,6 +59,7 @@ private slots:
     void menusAndToolBars();
     void untitledCaptions();
     void commandStateFollowsDocuments();
+    void cellPanelFollowsActiveDocument();
     void typingFormulaShowsLength();
     void refreshRecalculates();
     void sheetRules();
@@ -75,6 +78,8 @@ private slots:
     void alreadyOpen();
     void faultyFile_data();
     void faultyFile();
+    void unreadableFileOpensNoWindow_data();
+    void unreadableFileOpensNoWindow();
     void autoSave_data();
     void autoSave();
     void startupFileAndAssociation();
@@ -224,6 +229,35 @@ void TestShell::commandStateFollowsDocuments()
     for (const QString &name : BuiltDocumentCommands)
         QVERIFY2(!action(qPrintable(name))->isEnabled(), qPrintable(name));
     QVERIFY(!symbols->isEnabled());
+}
+
+// The 行/列 panel names the current cell of the window in front, from the moment it is
+// there, and nothing once the last one is gone.
+void TestShell::cellPanelFollowsActiveDocument()
+{
+    writeDocument(home("plan.BTL"));
+    start();
+    QLabel *panel = m_main->statusPanel(1);
+    TFrmChild *first = newDocument();
+    QVERIFY(first);
+    QCOMPARE(panel->text(), document::cellPositionText(first->view()->currentCell()));
+    first->view()->setCurrentCell(4, 7);
+    QCOMPARE(panel->text(), u"行:7  列:4"_s);
+
+    TFrmChild *second = newDocument();
+    QCOMPARE(panel->text(), document::cellPositionText(second->view()->currentCell()));
+    QVERIFY(panel->text() != u"行:7  列:4"_s);
+    m_main->workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+    QCOMPARE(panel->text(), u"行:7  列:4"_s);
+
+    TFrmChild *opened = m_main->openDocument(home("plan.BTL"));
+    QVERIFY(opened);
+    QCOMPARE(panel->text(), document::cellPositionText(opened->view()->currentCell()));
+    opened->view()->setCurrentCell(2, 3);
+    for (int i = 0; i < 3; ++i)
+        action("MenClose")->trigger();
+    QVERIFY(m_main->documents().isEmpty());
+    QCOMPARE(panel->text(), QString());
 }
 
 void TestShell::typingFormulaShowsLength()
@@ -679,6 +713,39 @@ void TestShell::faultyFile()
         QCOMPARE(saveDialog->title, QStringLiteral("保存文件"));
         QCOMPARE(readAll(path), bytes);
     }
+}
+
+void TestShell::unreadableFileOpensNoWindow_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: a folder of that name
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("garbage") << garbage;
+    QTest::newRow("text") << QByteArray("not a bar list\r\n");
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("folder") << QByteArray();
+}
+
+// Whatever cannot be read as a bar list is named in a message and leaves neither a window
+// nor an entry in the recent list.
+void TestShell::unreadableFileOpensNoWindow()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = home("broken.BTL");
+    if (bytes.isNull())
+        QVERIFY(QDir().mkpath(path));
+    else
+        writeAll(path, bytes);
+    start();
+    const SeenPtr message = answer(this, QMessageBox::Ok);
+    QVERIFY(!m_main->openDocument(path));
+    QVERIFY(message->shown);
+    QVERIFY2(message->text.contains(path), qPrintable(message->text));
+    QVERIFY(m_main->documents().isEmpty());
+    QVERIFY(m_main->workspace()->subWindowList().isEmpty());
+    QVERIFY(!m_main->recentFiles().paths().contains(path));
+    QVERIFY(!action("MenSave")->isEnabled());
 }
 
 void TestShell::autoSave_data()

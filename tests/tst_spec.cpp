@@ -36,6 +36,7 @@ private slots:
     void filterHidesOtherTypes();
     void pickIntoSheetRow_data();
     void pickIntoSheetRow();
+    void pickRecalculatesLength();
     void savedWhileFilteredKeepsHiddenRows();
     void unreadableFileIsNotReplacedUnasked_data();
     void unreadableFileIsNotReplacedUnasked();
@@ -199,7 +200,7 @@ void TestSpec::pickIntoSheetRow()
     doc.setupNew({}, {});
     GridClass &sheet = doc.sheet();
     sheet.setText(ColGrade, 1, "x");
-    sheet.setText(ColLength, 1, "1.5");
+    sheet.setText(ColFormula, 1, "1500");
     sheet.setText(ColBarsPerMember, 1, "3");
     sheet.setText(ColMembers, 1, "2");
     sheet.setText(ColUnitWeight, 1, "1");
@@ -221,6 +222,38 @@ void TestSpec::pickIntoSheetRow()
     library::pickSpec(table, 0, doc, 1);
     QCOMPARE(sheet.text(ColGrade, 0), caption);
     QCOMPARE(sheet.text(ColGrade, 1), "x");
+}
+
+// The diameter is in the length formula too: the pick calculates the row whole, and one
+// undo takes back the pick with all it computed.
+void TestSpec::pickRecalculatesLength()
+{
+    GridClass table;
+    library::setupSpecTable(table, 2);
+    table.setText(library::SpecName, 2, QString::fromUtf16(u"\uE00125"));
+    table.setText(library::SpecUnitWeight, 2, "3.85");
+    table.setText(library::SpecType, 2, "2");
+    Document doc;
+    doc.setupNew({}, {});
+    GridClass &sheet = doc.sheet();
+    sheet.setText(ColFormula, 1, "1000+2*d");
+    sheet.setText(ColMembers, 1, "2");
+    sheet.setText(ColBarsPerMember, 1, "3");
+    QCOMPARE(sheet.text(ColLength, 1), "1.000");
+    QCOMPARE(sheet.text(ColWeight, 1), "0");
+
+    library::pickSpec(table, 2, doc, 1);
+    QCOMPARE(sheet.text(ColDiameter, 1), "25");
+    QCOMPARE(sheet.text(ColLength, 1), "1.050");
+    QCOMPARE(sheet.text(ColTotalBars, 1), "6");
+    QCOMPARE(sheet.text(ColWeight, 1), "24.255"); // 1.05 × 6 × 3.85
+    sheet.undoStack()->undo();
+    QCOMPARE(sheet.text(ColDiameter, 1), QString());
+    QCOMPARE(sheet.text(ColLength, 1), "1.000");
+    QCOMPARE(sheet.text(ColWeight, 1), "0");
+    sheet.undoStack()->redo();
+    QCOMPARE(sheet.text(ColLength, 1), "1.050");
+    QCOMPARE(sheet.text(ColWeight, 1), "24.255");
 }
 
 void TestSpec::savedWhileFilteredKeepsHiddenRows()
