@@ -104,13 +104,6 @@ QString cellPositionText(const QPoint &cell)
     return QStringLiteral("行:%1  列:%2").arg(cell.y()).arg(cell.x());
 }
 
-bool sheetCellEditable(const GridClass &sheet, int column, int row)
-{
-    if (column < sheet.fixedColumns() || row < sheet.fixedRows())
-        return false;
-    return column != ColLength && column != ColTotalBars && column != ColWeight;
-}
-
 QColor sheetCellColor(const GridClass &sheet, int column, int row, const QColor &background)
 {
     if (column >= ColMark && row >= sheet.fixedRows() && sheet.columnCount() > ColMark) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Document.h"
+#include "document/SheetEditing.h"
 #include "grid/GridClass.h"
 
 #include <QIcon>
@@ -77,7 +78,6 @@ QString askDocumentPath(QWidget *parent, const QString &title, bool saving);
 QString cellPositionText(const QPoint &cell);
 
 // Rules of the bar-list sheet that its view asks about.
-bool sheetCellEditable(const grid::GridClass &sheet, int column, int row);
 QColor sheetCellColor(const grid::GridClass &sheet, int column, int row, const QColor &background);
 // Every shape cell that shows no picture carries the button of the shape choice, whatever
 // its kind; elsewhere the button cells do.

@@ -278,9 +278,15 @@ void TFrmChild::setColumnCaption()
 void TFrmChild::clearCells()
 {
     commitEditor();
-    if (refuseLocked(selectedArea(*EGrid)))
+    const QRect area = selectedArea(*EGrid);
+    if (refuseLocked(area))
         return;
-    document::clearCells(sheet(), selectedArea(*EGrid), EGrid->currentCell());
+    // The rows lose inputs: they are calculated again in the same step.
+    QUndoStack *history = sheet().undoStack();
+    history->beginMacro(tr("清除"));
+    document::clearCells(sheet(), area, EGrid->currentCell());
+    history->push(new RowCalcCommand(m_document, area.top(), area.bottom()));
+    history->endMacro();
     m_document.modified = true;
 }
 

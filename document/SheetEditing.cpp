@@ -155,13 +155,30 @@ void copyAndPasteRows(GridClass &sheet, const QRect &selection)
     history->endMacro();
 }
 
+bool sheetCellEditable(const GridClass &sheet, int column, int row)
+{
+    if (column < sheet.fixedColumns() || row < sheet.fixedRows())
+        return false;
+    return column != ColLength && column != ColTotalBars && column != ColWeight;
+}
+
 void clearCells(GridClass &sheet, const QRect &selection, const QPoint &current)
 {
     QUndoStack *history = sheet.undoStack();
     const int row = current.y();
+    const QRect area = selection.normalized().intersected(
+        QRect(0, sheet.fixedRows(), sheet.columnCount(), sheet.rowCount() - sheet.fixedRows()));
     sheet.beginUpdate();
     history->beginMacro(tr("清除"));
-    history->push(CellsCommand::clearing(&sheet, selection));
+    // Column by column, so the computed ones in between keep what the program wrote.
+    for (int c = area.left(); c <= area.right(); ++c) {
+        const int first = c;
+        while (c <= area.right() && sheetCellEditable(sheet, c, area.top()))
+            ++c;
+        if (c > first)
+            history->push(
+                CellsCommand::clearing(&sheet, QRect(first, area.top(), c - first, area.height())));
+    }
     if (current.x() == ColShape)
         history->push(CellsCommand::background(&sheet, QRect(ColShape, row, 1, 1), QColor()));
     if (current.x() == ColFormula) {

@@ -62,8 +62,11 @@ void deleteRows(grid::GridClass &sheet, const QRect &selection);
 // Copies the selected rows (columns from 1 on, with their heights) into as many new rows
 // right below them.
 void copyAndPasteRows(grid::GridClass &sheet, const QRect &selection);
-// Empties the selected cells (their looks stay) and, for the shape or formula column,
-// resets the current row's colour and its formula error remark.
+// Whether the user may change a cell of a bar-list sheet: not the captions, the row numbers
+// nor the columns the program computes.
+bool sheetCellEditable(const grid::GridClass &sheet, int column, int row);
+// Empties the selected cells the user may change (their looks stay) and, for the shape or
+// formula column, resets the current row's colour and its formula error remark.
 void clearCells(grid::GridClass &sheet, const QRect &selection, const QPoint &current);
 
 // Inserts every row of another bar list at the current row, between two empty rows, with

@@ -78,8 +78,12 @@ void TFrmMain::createEditCommands()
 {
     const auto key = [](const char *text) { return QKeySequence(QLatin1String(text)); };
     addCommand("MenCut", QStringLiteral("剪切(&X)"), &TFrmMain::MenCutClick, {}, true);
-    addCommand("MenCopy", QStringLiteral("复制(&C)"), &TFrmMain::MenCopyClick, {}, true);
-    addCommand("MenPause", QStringLiteral("粘贴(&P)"), &TFrmMain::MenPauseClick, {}, true);
+    // Ctrl+X stays 退出; cutting is on the tool bar and the sheet's menu.
+    addCommand("MenCopy", QStringLiteral("复制(&C)"), &TFrmMain::MenCopyClick, key("Ctrl+C"), true)
+        ->setShortcuts({key("Ctrl+C"), key("Ctrl+Insert")});
+    addCommand(
+        "MenPause", QStringLiteral("粘贴(&P)"), &TFrmMain::MenPauseClick, key("Ctrl+V"), true)
+        ->setShortcuts({key("Ctrl+V"), key("Shift+Insert")});
     addCommand(
         "MenNewRow", QStringLiteral("添加行(&N)"), &TFrmMain::MenNewRowClick, key("Ctrl+J"), true);
     addCommand("MenInsertRow", QStringLiteral("插入行(&I)"), &TFrmMain::MenInsertRowClick,
@@ -90,7 +94,7 @@ void TFrmMain::createEditCommands()
         &TFrmMain::MenCopyAndPauseRowClick, key("F5"), true);
     addCommand("MenEditCell", QStringLiteral("编辑单元格(&E)"), &TFrmMain::MenEditCellClick,
         key("F2"), true);
-    addCommand("MenClear", QStringLiteral("清除(&Y)"), &TFrmMain::MenClearClick, {}, true);
+    addCommand("MenClear", QStringLiteral("清除(&Y)"), &TFrmMain::MenClearClick, key("Del"), true);
     addCommand(
         "MenRefurbish", QStringLiteral("刷新(&R)"), &TFrmMain::MenRefurbishClick, key("F9"), true);
     addCommand("MenFind", QStringLiteral("查找(&F)"), &TFrmMain::MenFindClick, key("Ctrl+F"), true);
@@ -220,11 +224,13 @@ void TFrmMain::createToolBars()
         {"-", nullptr, nullptr, false},
         {"TBBtnPreview", u"打印预览", &TFrmMain::MenPreviewClick, true},
         {"TBbtnPrint", u"打印(Ctrl+P)", &TFrmMain::MenPrintClick, true},
-        {"-", nullptr, nullptr, false}, {"TbtnUndo", u"撤消", &TFrmMain::TbtnUndoClick, true},
-        {"TbtnRedo", u"重做", &TFrmMain::TbtnRedoClick, true}, {"-", nullptr, nullptr, false},
-        {"TBbtnCut", u"剪切", &TFrmMain::MenCutClick, true},
-        {"TBbtnCopy", u"复制", &TFrmMain::MenCopyClick, true},
-        {"TBbtnPause", u"粘贴", &TFrmMain::MenPauseClick, true}, {"-", nullptr, nullptr, false},
+        {"-", nullptr, nullptr, false},
+        {"TbtnUndo", u"撤消(Ctrl+Z)", &TFrmMain::TbtnUndoClick, true},
+        {"TbtnRedo", u"重做(Ctrl+Y)", &TFrmMain::TbtnRedoClick, true},
+        {"-", nullptr, nullptr, false}, {"TBbtnCut", u"剪切", &TFrmMain::MenCutClick, true},
+        {"TBbtnCopy", u"复制(Ctrl+C)", &TFrmMain::MenCopyClick, true},
+        {"TBbtnPause", u"粘贴(Ctrl+V)", &TFrmMain::MenPauseClick, true},
+        {"-", nullptr, nullptr, false},
         {"TBbtnPro", u"工程属性", &TFrmMain::MenPropertiesClick, true},
         {"TBbtnGjGcl", u"构件算量", &TFrmMain::MenGjGclClick, true}, {"-", nullptr, nullptr, false},
         {"TBbarRefurbish", u"刷新重算(F9)", &TFrmMain::MenRefurbishClick, true},
@@ -243,6 +249,11 @@ void TFrmMain::createToolBars()
         TBarOrd->addAction(
             addToolButton(b.name, hint, hint, toolIcon(name, style()), b.handler, b.document));
     }
+    // Undo and redo have no menu items: their keys live on the tool buttons.
+    m_actions.value(QStringLiteral("TbtnUndo"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    m_actions.value(QStringLiteral("TbtnRedo"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
 
     TBarSign = addToolBar(QStringLiteral("符号栏"));
     TBarSign->setObjectName(QStringLiteral("TBarSign"));

@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
@@ -51,6 +52,9 @@ private slots:
     void findWalksRowsThenSaysDone();
     void pasteSpreadsheetTextKeepsLooks();
     void pastedRowsAreCalculated();
+    void standardKeys();
+    void refreshKeyWorksAnywhereInTheWindow_data();
+    void refreshKeyWorksAnywhereInTheWindow();
     void copyPasteOwnFormWithPicture();
     void clipboardWhileEditingUsesEditorText();
     void equalsOpensPopupAndInserts();
@@ -328,6 +332,106 @@ void TestEditing::pastedRowsAreCalculated()
     sheet.undoStack()->redo();
     QCOMPARE(sheet.text(ColLength, 2), QStringLiteral("1.024"));
     QCOMPARE(sheet.text(ColWeight, 2), QStringLiteral("5.456"));
+}
+
+// The keys every spreadsheet has, with the menu commands' rules; Ctrl+X stays 退出.
+void TestEditing::standardKeys()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    GridView *view = child->view();
+    typeInto(child, ColFormula, 1, QStringLiteral("1000"));
+    typeInto(child, ColMembers, 1, QStringLiteral("2"));
+    typeInto(child, ColBarsPerMember, 1, QStringLiteral("3"));
+    QCOMPARE(sheet.text(ColTotalBars, 1), QStringLiteral("6"));
+    view->setFocus();
+
+    for (const QKeySequence &copy : {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")}) {
+        QApplication::clipboard()->clear();
+        select(child, QRect(ColFormula, 1, 3, 1));
+        QTest::keySequence(view, copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1000\t1.000\t2\n"));
+    }
+    int row = 3;
+    for (const QKeySequence &paste : {QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")}) {
+        view->setCurrentCell(ColFormula, row);
+        QTest::keySequence(view, paste);
+        QCOMPARE(sheet.text(ColFormula, row), QStringLiteral("1000"));
+        QCOMPARE(sheet.text(ColMembers, row), QStringLiteral("2"));
+        ++row;
+    }
+
+    // Delete empties the cells the user may change; the computed ones follow their rows.
+    select(child, QRect(ColFormula, 1, 4, 1));
+    const int steps = sheet.undoStack()->count();
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(sheet.text(ColFormula, 1), QString());
+    QCOMPARE(sheet.text(ColMembers, 1), QString());
+    QCOMPARE(sheet.text(ColBarsPerMember, 1), QString());
+    QCOMPARE(sheet.text(ColLength, 1), QString());
+    QCOMPARE(sheet.undoStack()->count(), steps + 1);
+
+    QTest::keySequence(view, QKeySequence("Ctrl+Z"));
+    QCOMPARE(sheet.text(ColFormula, 1), QStringLiteral("1000"));
+    QCOMPARE(sheet.text(ColLength, 1), QStringLiteral("1.000"));
+    QCOMPARE(sheet.text(ColTotalBars, 1), QStringLiteral("6"));
+    QTest::keySequence(view, QKeySequence("Ctrl+Y"));
+    QCOMPARE(sheet.text(ColFormula, 1), QString());
+
+    // In the cell editor the keys are the editor's own.
+    view->setCurrentCell(ColRemarks, 2);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = qobject_cast<QTextEdit *>(view->editor());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
+    QTest::keySequence(editor, QKeySequence("Ctrl+Z"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("abc"));
+    view->cancelEditing();
+
+    // The menus and tool tips name the keys.
+    QCOMPARE(action("MenCopy")->shortcuts(),
+        QList<QKeySequence>({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")}));
+    QCOMPARE(action("MenClear")->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(action("MenExit")->shortcut(), QKeySequence("Ctrl+X"));
+    QVERIFY(action("TbtnUndo")->toolTip().contains(QStringLiteral("Ctrl+Z")));
+}
+
+void TestEditing::refreshKeyWorksAnywhereInTheWindow_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("sheet") << "sheet";
+    QTest::newRow("cell editor") << "editor";
+    QTest::newRow("window frame") << "frame";
+    QTest::newRow("tool bar") << "toolbar";
+}
+
+void TestEditing::refreshKeyWorksAnywhereInTheWindow()
+{
+    QFETCH(QString, focus);
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    typeInto(child, ColFormula, 1, QStringLiteral("1000"));
+    sheet.beginUpdate(); // a stale length, as 刷新 would put right
+    sheet.setText(ColLength, 1, QStringLiteral("9.999"));
+    sheet.endUpdate();
+    GridView *view = child->view();
+    QWidget *target = view;
+    if (focus == u"editor") {
+        view->setCurrentCell(ColRemarks, 3);
+        QTest::keyClick(view, Qt::Key_F2);
+        target = view->editor();
+    } else if (focus == u"frame") {
+        target = child->parentWidget();
+    } else if (focus == u"toolbar") {
+        target = m_main->findChild<QToolBar *>(QStringLiteral("TBarOrd"));
+    }
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_F9);
+    QCOMPARE(sheet.text(ColLength, 1), QStringLiteral("1.000"));
 }
 
 void TestEditing::copyPasteOwnFormWithPicture()

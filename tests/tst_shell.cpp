@@ -176,11 +176,11 @@ void TestShell::menusAndToolBars()
     };
     QCOMPARE(buttons("TBarOrd"),
         QStringList({"TBBtnNew 新建(Ctrl+N)", "TBBtnOpen 打开(Ctrl+O)", "TBBtnSave 保存(Ctrl+S)",
-            "-", "TBBtnPreview 打印预览", "TBbtnPrint 打印(Ctrl+P)", "-", "TbtnUndo 撤消",
-            "TbtnRedo 重做", "-", "TBbtnCut 剪切", "TBbtnCopy 复制", "TBbtnPause 粘贴", "-",
-            "TBbtnPro 工程属性", "TBbtnGjGcl 构件算量", "-", "TBbarRefurbish 刷新重算(F9)", "-",
-            "TBtnInsRow 插入行", "TbtnAddrow 添加行", "TbtnDelrow 删除行", "-",
-            "TBbtnExit 退出(Ctrl+X)"}));
+            "-", "TBBtnPreview 打印预览", "TBbtnPrint 打印(Ctrl+P)", "-", "TbtnUndo 撤消(Ctrl+Z)",
+            "TbtnRedo 重做(Ctrl+Y)", "-", "TBbtnCut 剪切", "TBbtnCopy 复制(Ctrl+C)",
+            "TBbtnPause 粘贴(Ctrl+V)", "-", "TBbtnPro 工程属性", "TBbtnGjGcl 构件算量", "-",
+            "TBbarRefurbish 刷新重算(F9)", "-", "TBtnInsRow 插入行", "TbtnAddrow 添加行",
+            "TbtnDelrow 删除行", "-", "TBbtnExit 退出(Ctrl+X)"}));
     QCOMPARE(buttons("TBarSign"),
         QStringList({"TBbtnXkh 小括号(F5)", "TBbtnXkhL 左括号(F3)", "TBbtnXkhR 右括号(F4)",
             "TBbtnZkh 中括号(F6)", "-", "TBbtnPlus 加号", "TBbtnSubj 减号", "TBbtnRide 乘号",
