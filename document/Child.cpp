@@ -158,6 +158,12 @@ TFrmChild::TFrmChild(ChildHost &host, QWidget *parent)
     TimerAutoSave = new QTimer(this);
     TimerAutoSave->setObjectName(QStringLiteral("TimerAutoSave"));
     connect(TimerAutoSave, &QTimer::timeout, this, &TFrmChild::TimerAutoSaveTimer);
+    // The document's flag is set from many places, the calculation among them; the title
+    // follows it a moment later.
+    auto *modifiedWatch = new QTimer(this);
+    modifiedWatch->setInterval(ModifiedMarkDelay);
+    connect(modifiedWatch, &QTimer::timeout, this, &TFrmChild::showModifiedMark);
+    modifiedWatch->start();
 }
 
 TFrmChild::~TFrmChild()
@@ -218,16 +224,31 @@ void TFrmChild::EGridCurrentChanged(int column, int row)
     m_host.setStatusPanel(0, QStringLiteral("就绪"));
 }
 
+// "[*]" is where the window system puts the mark of a modified document.
+void TFrmChild::showCaption()
+{
+    setWindowTitle(caption() + QStringLiteral("[*]"));
+    showModifiedMark();
+}
+
+void TFrmChild::showModifiedMark()
+{
+    if (isWindowModified() == m_document.modified)
+        return;
+    setWindowModified(m_document.modified);
+    m_host.modifiedMarkChanged(this);
+}
+
 void TFrmChild::setupNew(const QStringList &layout)
 {
     m_document.setupNew(sheetSettings(m_host.appOptions()), layout);
-    setWindowTitle(caption());
+    showCaption();
 }
 
 ReadResult TFrmChild::openFile(const QString &path)
 {
     const ReadResult result = m_document.open(path);
-    setWindowTitle(caption());
+    showCaption();
     return result;
 }
 
@@ -245,7 +266,7 @@ bool TFrmChild::writeFile(const QString &path)
         showMessage(this, error);
         return false;
     }
-    setWindowTitle(caption());
+    showCaption();
     return true;
 }
 

@@ -40,6 +40,8 @@ public:
     virtual void setStatusPanel(int panel, const QString &text) = 0;
     // The window has agreed to close and is about to go.
     virtual void childClosing(TFrmChild *child) = 0;
+    // The window's modified mark came or went.
+    virtual void modifiedMarkChanged(TFrmChild *child) { Q_UNUSED(child); }
     // The image of a main-window command, shared by the sheet's pop-up menu.
     virtual QIcon commandIcon(const QString &name) const
     {
@@ -148,6 +150,9 @@ public:
     QString dragSumText() const { return TxtClipboard; }
     calc::FormulaPopup *formulaPopup() const { return PageFun; }
     QTextEdit *cellEditor() const;
+    // Puts the document's modified flag into the window title ("*"), at once.
+    void showModifiedMark();
+    static constexpr int ModifiedMarkDelay = 250; // milliseconds
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -170,6 +175,7 @@ private:
     void EGridButtonClick(int column, int row);
     void EGridAfterPaste(const QRect &area);
     void openRowShape(int row);
+    void showCaption();
     bool refuseLocked(const QRect &area);
 
     ChildHost &m_host;

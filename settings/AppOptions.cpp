@@ -18,7 +18,7 @@ AppOptions LoadConfig(const QString &iniPath)
     AppOptions options;
     options.SaveTime = ini.intValue(section, keys::SaveTime, 0);
     options.SaveHint = ini.intValue(section, keys::SaveHint, 0);
-    options.RowHigh = ini.intValue(section, keys::RowHigh, 22);
+    options.RowHigh = boundedRowHeight(ini.intValue(section, keys::RowHigh, 22));
     options.FontName = ini.value(section, keys::FontName);
     // An empty font name would leave the sheet with whatever font happens to be the default.
     if (options.FontName.isEmpty())

@@ -6,6 +6,14 @@ namespace settings {
 
 inline constexpr QStringView DefaultFontName = u"宋体";
 
+// A default row height outside these bounds leaves a new sheet blank or one row to a screen.
+inline constexpr int MinRowHeight = 10;
+inline constexpr int MaxRowHeight = 400;
+inline int boundedRowHeight(int pixels)
+{
+    return pixels < MinRowHeight ? MinRowHeight : pixels > MaxRowHeight ? MaxRowHeight : pixels;
+}
+
 // The options the whole program reads, filled once at start-up. The member defaults are
 // the values used when there is no configuration file.
 struct AppOptions

@@ -27,7 +27,7 @@ OptionsForm readOptionsForm(const QString &iniPath)
     const QString one = QStringLiteral("1");
     OptionsForm form;
     form.interval = ini.value(section, keys::SaveTime);
-    form.rowHeight = ini.intValue(section, keys::RowHigh, 19);
+    form.rowHeight = boundedRowHeight(ini.intValue(section, keys::RowHigh, 19));
     form.showSymbolBar = ini.value(section, keys::ToolBarSign, one) == one;
     form.fontName = ini.value(section, keys::FontName);
     // As the start-up loader does: an empty name is no font.

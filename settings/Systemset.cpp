@@ -117,7 +117,8 @@ QGroupBox *TFrmsysset::createSheetGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("表格设置"));
     SpEdit = named<QSpinBox>("SpEdit");
-    SpEdit->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    SpEdit->setRange(MinRowHeight, MaxRowHeight);
+    SpEdit->setToolTip(QStringLiteral("%1 到 %2 像素").arg(MinRowHeight).arg(MaxRowHeight));
     SpEdit->setFixedWidth(70);
     TxtFont = named<QLineEdit>("TxtFont");
     TxtFont->setReadOnly(true);

@@ -45,7 +45,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(m_mdi);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TFrmMain::showCurrentCell);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TFrmMain::showActiveDocument);
 
     loadSettings();
     createActions();
@@ -196,18 +196,27 @@ void TFrmMain::updateCommandState()
     for (QAction *action : std::as_const(m_documentActions))
         action->setEnabled(open);
     TBarSign->setEnabled(open);
-    showCurrentCell();
+    showActiveDocument();
     memoryTrim();
 }
 
-// The active document's current cell, or nothing when no document is open.
-void TFrmMain::showCurrentCell()
+// The active document's current cell and modified mark, or nothing when none is open.
+void TFrmMain::showActiveDocument()
 {
     document::TFrmChild *child = activeChild();
     if (!child)
         setStatusPanel(1, QString());
     else
         setStatusPanel(1, document::cellPositionText(child->view()->currentCell()));
+    setMainModifiedMark(child && child->isWindowModified());
+}
+
+// A maximised document puts its title, placeholder and all, into the main title; Qt then
+// shows the mark by the main window's own flag.
+void TFrmMain::setMainModifiedMark(bool modified)
+{
+    if (windowTitle().contains(QStringLiteral("[*]")))
+        setWindowModified(modified);
 }
 
 // Nothing to give back to the system here beyond letting pending events run; user input
@@ -241,6 +250,13 @@ void TFrmMain::addRecentFile(const QString &path)
 {
     m_recent.add(path);
     rebuildRecentMenu();
+}
+
+// The main title carries the maximised document's title, mark and all.
+void TFrmMain::modifiedMarkChanged(document::TFrmChild *child)
+{
+    if (child == activeChild())
+        setMainModifiedMark(child->isWindowModified());
 }
 
 void TFrmMain::childClosing(document::TFrmChild *child)

@@ -77,7 +77,8 @@ public:
     QMdiSubWindow *findDocument(const QString &path) const;
 
     void updateCommandState();
-    void showCurrentCell();
+    void showActiveDocument();
+    void setMainModifiedMark(bool modified);
     void memoryTrim();
 
     // File commands, also for the command line and the recent-file items.
@@ -93,6 +94,7 @@ public:
     void addRecentFile(const QString &path) override;
     void setStatusPanel(int panel, const QString &text) override;
     void childClosing(document::TFrmChild *child) override;
+    void modifiedMarkChanged(document::TFrmChild *child) override;
     QIcon commandIcon(const QString &name) const override;
     void showShapeChoice() override;
     void showSpecPick(document::TFrmChild *child) override;

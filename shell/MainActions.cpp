@@ -312,7 +312,8 @@ void TFrmMain::rebuildWindowMenu()
         document::TFrmChild *child = children[i];
         const QString number
             = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
-        QAction *action = m_windowMenu->addAction(number + menuText(child->caption()));
+        const QString mark = child->document().modified ? QStringLiteral("*") : QString();
+        QAction *action = m_windowMenu->addAction(number + menuText(child->caption()) + mark);
         action->setCheckable(true);
         action->setChecked(child == active);
         const QPointer<QWidget> window = child->parentWidget();

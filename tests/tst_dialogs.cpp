@@ -159,6 +159,7 @@ private slots:
     void optionsShowFile();
     void optionsConfirmWrites();
     void optionsWriteFailureStaysOpen();
+    void optionsRowHeightBounded();
     void optionsFontButton();
 
     void webLinkSchemes_data();
@@ -505,6 +506,26 @@ void TestDialogs::optionsWriteFailureStaysOpen()
     QVERIFY2(answer.text.contains(u"SteelConfig.ini"_s), qPrintable(answer.text));
     QVERIFY(dialog.isVisible());
     QCOMPARE(options, before);
+}
+
+// A row height of 0 or 99999 made every new sheet blank: the box takes 10 to 400 only.
+void TestDialogs::optionsRowHeightBounded()
+{
+    AppOptions options;
+    TFrmsysset dialog(options);
+    dialog.show();
+    QSpinBox *rowHeight = child<QSpinBox>(&dialog, "SpEdit");
+    QCOMPARE(rowHeight->minimum(), 10);
+    QCOMPARE(rowHeight->maximum(), 400);
+    for (const QString &typed : {u"99999"_s, u"0"_s}) {
+        rowHeight->setFocus();
+        rowHeight->selectAll();
+        QTest::keyClicks(rowHeight, typed);
+        QTest::keyClick(rowHeight, Qt::Key_Tab);
+        QVERIFY2(rowHeight->value() >= 10 && rowHeight->value() <= 400, qPrintable(typed));
+    }
+    QTest::mouseClick(button(&dialog, u"确定(&O)"_s), Qt::LeftButton);
+    QVERIFY(options.RowHigh >= 10 && options.RowHigh <= 400);
 }
 
 // The chooser starts from 宋体 9 pt whatever the edits show, and fills both edits.

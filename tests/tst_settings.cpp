@@ -545,6 +545,11 @@ void TestSettings::loadConfig_data()
         [](AppOptions &o) { o.GjFormula = 2; });
     row("SaveTime not a number", "SaveTime=abc", false, true, false, same);
     row("RowHigh not a number", "RowHigh=2x", false, true, false, same);
+    // A height that would leave every new sheet blank, or one row to a screen, is bounded.
+    row("RowHigh 0", "RowHigh=0", false, true, false, [](AppOptions &o) { o.RowHigh = 10; });
+    row("RowHigh 99999", "RowHigh=99999", false, true, false,
+        [](AppOptions &o) { o.RowHigh = 400; });
+    row("RowHigh 400", "RowHigh=400", false, true, false, [](AppOptions &o) { o.RowHigh = 400; });
     row("empty FontName", "FontName=", false, true, false, same);
 }
 

@@ -60,6 +60,7 @@ private slots:
     void untitledCaptions();
     void commandStateFollowsDocuments();
     void cellPanelFollowsActiveDocument();
+    void modifiedMarkShows();
     void typingFormulaShowsLength();
     void refreshRecalculates();
     void sheetRules();
@@ -202,7 +203,7 @@ void TestShell::untitledCaptions()
     QVERIFY(caption.startsWith(QStringLiteral("未命名文件")));
     const int n = caption.mid(5).toInt();
     QVERIFY(n >= 1);
-    QCOMPARE(first->parentWidget()->windowTitle(), caption);
+    QCOMPARE(first->parentWidget()->windowTitle(), caption + u"[*]"_s);
 
     action("MenClose")->trigger();
     TFrmChild *second = newDocument();
@@ -258,6 +259,37 @@ void TestShell::cellPanelFollowsActiveDocument()
         action("MenClose")->trigger();
     QVERIFY(m_main->documents().isEmpty());
     QCOMPARE(panel->text(), QString());
+}
+
+// A changed document carries "*" in its window title, in the main title and in the window
+// menu, until it is saved.
+void TestShell::modifiedMarkShows()
+{
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    QCOMPARE(child->windowTitle(), child->caption() + u"[*]"_s);
+    QVERIFY(!child->isWindowModified());
+    QVERIFY(!m_main->isWindowModified());
+    typeInto(child, ColMember, 1, u"KZ1"_s);
+    QTRY_VERIFY(child->isWindowModified());
+    QVERIFY(m_main->windowTitle().contains(u"[*]"_s)); // the maximised document's title
+    QVERIFY(m_main->isWindowModified());
+    QMenu *windows = nullptr;
+    for (QAction *menu : m_main->menuBar()->actions())
+        if (menu->text() == u"窗口(&W)")
+            windows = menu->menu();
+    QVERIFY(windows);
+    emit windows->aboutToShow();
+    QVERIFY(windows->actions().last()->text().endsWith(u"*"_s));
+
+    const SeenPtr dialog = chooseFile(this, u"marked.BTL"_s);
+    press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(dialog->shown);
+    QTRY_VERIFY(!child->isWindowModified());
+    QVERIFY(!m_main->isWindowModified());
+    emit windows->aboutToShow();
+    QVERIFY(!windows->actions().last()->text().endsWith(u"*"_s));
 }
 
 void TestShell::typingFormulaShowsLength()
@@ -395,7 +427,7 @@ void TestShell::saveAndReopen()
     const QString path = home("plan.BTL");
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(child->caption(), path);
-    QCOMPARE(child->parentWidget()->windowTitle(), path);
+    QCOMPARE(child->parentWidget()->windowTitle(), path + u"[*]"_s);
     QVERIFY(!child->document().modified);
     QCOMPARE(m_main->recentFiles().paths(), QStringList {path});
 
