@@ -8,32 +8,47 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char **argv)
 {
     // Drawings are painted with their text: a GUI application on the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const char *usage = "usage: make_sample FILE.BTL [ROWS] [--shapes SteelData.Smk] "
+                        "[--pictures FOLDER]\n";
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // Options with their values first; whatever else starts with "-" is no file name.
     QString library;
-    const qsizetype at = args.indexOf(QStringLiteral("--shapes"));
-    if (at >= 0 && at + 1 < args.size()) {
-        library = args[at + 1];
+    QString pictures;
+    for (const auto &[name, value] : {std::pair {QStringLiteral("--shapes"), &library},
+             std::pair {QStringLiteral("--pictures"), &pictures}}) {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0)
+            continue;
+        if (at + 1 >= args.size()) {
+            std::fputs(usage, stderr);
+            return 64;
+        }
+        *value = args[at + 1];
         args.remove(at, 2);
     }
-    QString pictures;
-    const qsizetype pat = args.indexOf(QStringLiteral("--pictures"));
-    if (pat >= 0 && pat + 1 < args.size()) {
-        pictures = args[pat + 1];
-        args.remove(pat, 2);
-    }
-    if (args.isEmpty()) {
-        std::fputs("usage: make_sample FILE.BTL [ROWS] [--shapes SteelData.Smk]\n", stderr);
+    bool rowsOk = true;
+    const int rows = args.size() > 1 ? args[1].toInt(&rowsOk) : 100'000;
+    if (args.isEmpty() || args.size() > 2 || !rowsOk || rows < 1
+        || std::any_of(
+            args.cbegin(), args.cend(), [](const QString &a) { return a.startsWith(u'-'); })) {
+        std::fputs(usage, stderr);
         return 64;
     }
     document::Document doc;
-    bench::fillSampleDocument(doc, args.size() > 1 ? args[1].toInt() : 100'000);
+    bench::fillSampleDocument(doc, rows);
     if (!library.isEmpty() && !bench::addLibraryShapes(doc, library, 10)) {
         std::fprintf(stderr, "%s cannot be read\n", qPrintable(library));
         return 1;

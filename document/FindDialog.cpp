@@ -1,10 +1,9 @@
 #include "document/FindDialog.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace document {
 
@@ -22,16 +21,16 @@ FindDialogText::FindDialogText(QWidget *parent)
     find->setDefault(true);
     auto *close = new QPushButton(QStringLiteral("取消"), this);
 
-    auto *row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(m_text, 1);
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(find);
-    buttons->addWidget(close);
-    buttons->addStretch();
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(row, 1);
-    layout->addLayout(buttons);
+    // The text on the line of the button that uses it, the buttons one above the other; the
+    // layout sizes everything from the fonts, so nothing clips at any scale.
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(label, 0, 0);
+    layout->addWidget(m_text, 0, 1);
+    layout->addWidget(find, 0, 2);
+    layout->addWidget(close, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnMinimumWidth(1, 12 * fontMetrics().averageCharWidth() + 8);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     connect(find, &QPushButton::clicked, this, [this] { emit findRequested(text()); });
     connect(close, &QPushButton::clicked, this, &QDialog::hide);

@@ -1,3 +1,4 @@
+#include "document/FindDialog.h"
 #include "document/Layout.h"
 #include "document/LayoutDialog.h"
 #include "grid/GridClass.h"
@@ -160,6 +161,7 @@ private slots:
     void optionsConfirmWrites();
     void optionsWriteFailureStaysOpen();
     void optionsRowHeightBounded();
+    void findDialogFits();
     void optionsFontButton();
 
     void webLinkSchemes_data();
@@ -526,6 +528,28 @@ void TestDialogs::optionsRowHeightBounded()
     }
     QTest::mouseClick(button(&dialog, u"确定(&O)"_s), Qt::LeftButton);
     QVERIFY(options.RowHigh >= 10 && options.RowHigh <= 400);
+}
+
+// Every control of the find dialog shows whole and apart from the others; CTest runs this
+// at 100 % and again at 150 % (QT_SCALE_FACTOR).
+void TestDialogs::findDialogFits()
+{
+    document::FindDialogText dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QList<QWidget *> controls;
+    for (QWidget *w : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            controls << w;
+    QCOMPARE(controls.size(), 4); // label, text, two buttons
+    for (QWidget *w : std::as_const(controls)) {
+        const QString name = w->metaObject()->className();
+        QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(name));
+        QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(name));
+        QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(name));
+        for (QWidget *other : std::as_const(controls))
+            QVERIFY2(w == other || !w->geometry().intersects(other->geometry()), qPrintable(name));
+    }
 }
 
 // The chooser starts from 宋体 9 pt whatever the edits show, and fills both edits.
