@@ -1,9 +1,12 @@
 #include "HelpWindow.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 // The help texts live in a static library: the resource must be pulled in by name.
 static void initHelpResource()
@@ -86,10 +89,23 @@ HelpWindow::HelpWindow(QWidget *parent)
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({190, 610});
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    auto *close = new QPushButton(QStringLiteral("关闭(&C)"));
+    close->setObjectName(QStringLiteral("BtnClose"));
+    close->setToolTip(QStringLiteral("关闭帮助 (Esc, Ctrl+W)"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 6, 6);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
     resize(820, 600);
+    for (const QKeySequence &key :
+        {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     fillContents();
     connect(m_contents, &QTreeWidget::currentItemChanged, this,

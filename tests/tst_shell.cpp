@@ -4,6 +4,7 @@
 #include "document/Layout.h"
 #include "grid/GridView.h"
 #include "settings/IniFile.h"
+#include "shell/HelpWindow.h"
 
 #include "FileSizeLimit.h"
 #include "ForgedFiles.h"
@@ -14,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
 
@@ -61,6 +63,8 @@ private slots:
     void commandStateFollowsDocuments();
     void cellPanelFollowsActiveDocument();
     void modifiedMarkShows();
+    void helpClosesByKeysAndKeepsTitle_data();
+    void helpClosesByKeysAndKeepsTitle();
     void typingFormulaShowsLength();
     void refreshRecalculates();
     void sheetRules();
@@ -290,6 +294,38 @@ void TestShell::modifiedMarkShows()
     QVERIFY(!m_main->isWindowModified());
     emit windows->aboutToShow();
     QVERIFY(!windows->actions().last()->text().endsWith(u"*"_s));
+}
+
+void TestShell::helpClosesByKeysAndKeepsTitle_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Ctrl+W") << "Ctrl+W";
+    QTest::newRow("button") << "button";
+}
+
+// The help window goes with Esc, Ctrl+W or its button, and the main title keeps naming the
+// document all the while.
+void TestShell::helpClosesByKeysAndKeepsTitle()
+{
+    QFETCH(QString, how);
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    const QString title = m_main->windowTitle();
+    QVERIFY2(title.contains(child->caption()), qPrintable(title));
+    action("MenHelp")->trigger();
+    QPointer<shell::HelpWindow> help = shell::HelpWindow::instance();
+    QVERIFY(help);
+    QApplication::setActiveWindow(help); // the offscreen platform activates nothing itself
+    QTRY_COMPARE(QApplication::activeWindow(), help.data());
+    QCOMPARE(m_main->windowTitle(), title);
+    if (how == u"button")
+        QTest::mouseClick(help->findChild<QPushButton *>(u"BtnClose"_s), Qt::LeftButton);
+    else
+        QTest::keySequence(help, QKeySequence(how == u"Esc" ? u"Esc"_s : how));
+    QTRY_VERIFY(!help);
+    QCOMPARE(m_main->windowTitle(), title);
 }
 
 void TestShell::typingFormulaShowsLength()
