@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -31,8 +33,11 @@ TFrmSpec::TFrmSpec(Use use, document::TFrmChild *target, QWidget *parent)
         | Qt::WindowCloseButtonHint);
     setFixedSize(522, 373);
     createControls();
-    if (loadSpecTable(m_table, &m_loadError))
+    if (loadSpecTable(m_table, &m_loadError)) {
+        // The rows stay as the file has them until the user chooses a type.
+        const QSignalBlocker quiet(LBoxSpec);
         LBoxSpec->setCurrentRow(0);
+    }
     else
         m_fileUnreadable = !m_loadError.isEmpty();
     TGrid->setGrid(&m_table);
@@ -64,7 +69,8 @@ void TFrmSpec::createControls()
     LBoxSpec->addItems(
         {QStringLiteral("全  部"), QStringLiteral("一级钢"), QStringLiteral("二级钢"),
             QStringLiteral("三级钢"), QStringLiteral("四级钢"), QStringLiteral("自定义")});
-    connect(LBoxSpec, &QListWidget::itemClicked, this, &TFrmSpec::LBoxSpecClick);
+    // The arrow keys choose as a click does.
+    connect(LBoxSpec, &QListWidget::currentRowChanged, this, &TFrmSpec::LBoxSpecClick);
 
     TGrid = new grid::GridView(this);
     TGrid->setObjectName(QStringLiteral("TGrid"));
@@ -98,15 +104,12 @@ void TFrmSpec::createControls()
 // Picking reads the table only: whole rows are chosen and nothing can change them.
 void TFrmSpec::setupPick()
 {
+    m_picking = true;
     TGrid->canEdit = [](int, int) { return false; };
     TGrid->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(TGrid, &grid::GridView::currentChanged, this, [this](int, int row) {
-        if (row >= 1 && row < m_table.rowCount())
-            TGrid->setSelection(QRect(1, row, m_table.columnCount() - 1, 1));
-    });
-    const int row = m_table.currentCell().y();
-    if (row >= 1)
-        TGrid->setSelection(QRect(1, row, m_table.columnCount() - 1, 1));
+    TGrid->installEventFilter(this);
+    connect(TGrid, &grid::GridView::currentChanged, this, &TFrmSpec::showCurrentRow);
+    showCurrentRow();
     LblMemo->hide();
 }
 
@@ -159,6 +162,28 @@ QRect TFrmSpec::selectedArea() const
 void TFrmSpec::LBoxSpecClick()
 {
     filterSpecTable(m_table, LBoxSpec->currentRow());
+    showCurrentRow();
+}
+
+// In picking, the whole current row shows selected.
+void TFrmSpec::showCurrentRow()
+{
+    const int row = m_table.currentCell().y();
+    if (m_picking && row >= 1 && row < m_table.rowCount())
+        TGrid->setSelection(QRect(1, row, m_table.columnCount() - 1, 1));
+}
+
+// Enter on the table picks the row it shows as current.
+bool TFrmSpec::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_picking && watched == TGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BtnDyClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmSpec::BtnDyClick()

@@ -49,17 +49,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void createPopupMenu();
     void setupPick();
     QRect selectedArea() const;
+    void showCurrentRow();
 
     grid::GridClass m_table;
     bool m_fileUnreadable = false; // SteelSpec.SPC is there but could not be read
     QString m_loadError;
     bool m_loadErrorShown = false;
+    bool m_picking = false;
     document::TFrmChild *m_target = nullptr;
     QListWidget *LBoxSpec = nullptr;
     grid::GridView *TGrid = nullptr;

@@ -126,7 +126,11 @@ void filterSpecTable(grid::GridClass &table, int item)
         if (item >= 1 && item <= 5 && table.text(SpecType, row).trimmed() != wanted)
             table.setRowHeight(row, 0);
     }
-    table.setCurrentCell(table.currentCell().x(), 1);
+    // The current row is one the user can see, so that what is picked is what is shown.
+    int first = 1;
+    while (first < table.rowCount() - 1 && table.rowHeight(first) == 0)
+        ++first;
+    table.setCurrentCell(std::max(table.currentCell().x(), 1), first);
     table.endUpdate();
 }
 

@@ -41,6 +41,7 @@ private slots:
     void unreadableFileIsNotReplacedUnasked_data();
     void unreadableFileIsNotReplacedUnasked();
     void doubleClickInGradePicks();
+    void keyboardPicksTheRowShown();
 
 private:
     void installShippedTable();
@@ -150,13 +151,16 @@ void TestSpec::filterHidesOtherTypes()
 
     clickItem(list, "三级钢");
     int shown = 0;
+    int firstShown = -1;
     for (int row = 1; row < table.rowCount(); ++row) {
         const bool third = table.text(5, row).trimmed() == "3";
         QCOMPARE(table.rowHeight(row) > 0, third);
         shown += third;
+        if (third && firstShown < 0)
+            firstShown = row;
     }
     QVERIFY(shown > 0);
-    QCOMPARE(table.currentCell().y(), 1);
+    QCOMPARE(table.currentCell().y(), firstShown); // the first row shown, never a hidden one
 
     table.setCurrentCell(2, 5);
     clickItem(list, "全  部");
@@ -370,6 +374,51 @@ void TestSpec::doubleClickInGradePicks()
     QVERIFY(child->document().modified);
     QVERIFY(!view->isEditing());
     QCOMPARE(view->currentCell(), QPoint(ColFormula, 2));
+}
+
+// Arrow keys in the list filter as a click does; in the table Down moves over the rows
+// shown, and Enter picks the current one.
+void TestSpec::keyboardPicksTheRowShown()
+{
+    installShippedTable();
+    start();
+    TFrmChild *child = newDocument();
+    QVERIFY(child);
+    child->view()->setCurrentCell(ColGrade, 2);
+    QStringList seen;
+    onModal<TFrmSpec>(this, [&](TFrmSpec *dialog) {
+        GridClass &table = dialog->table();
+        auto *list = dialog->findChild<QListWidget *>("LBoxSpec");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down); // 二级钢
+        QList<int> second;
+        for (int row = 1; row < table.rowCount(); ++row) {
+            if (table.rowHeight(row) > 0)
+                second << row;
+            if (table.rowHeight(row) > 0 && table.text(5, row).trimmed() != "2")
+                seen << "shown: " + table.text(2, row);
+        }
+        QVERIFY(second.size() > 4);
+        QCOMPARE(table.currentCell().y(), second[0]);
+        dialog->grid()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(dialog->grid(), Qt::Key_Down);
+        QCOMPARE(table.currentCell().y(), second[3]);
+        QCOMPARE(dialog->grid()->selection(), QRect(1, second[3], table.columnCount() - 1, 1));
+        seen << table.text(2, second[3]) << table.text(3, second[3]);
+        QTest::keyClick(dialog->grid(), Qt::Key_Return);
+    });
+    GridView *view = child->view();
+    const QPoint at = view->cellRect(ColGrade, 2).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(seen.size(), 2);
+    GridClass &sheet = child->sheet();
+    QCOMPARE(sheet.text(ColGrade, 2), QString::fromUtf16(u"\uE001"));
+    QCOMPARE(sheet.text(ColDiameter, 2), library::specDiameter(seen[0]));
+    QCOMPARE(sheet.text(ColUnitWeight, 2), seen[1]);
 }
 
 QTEST_MAIN(TestSpec)
