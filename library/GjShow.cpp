@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -70,6 +71,8 @@ void TFrmGjShow::createControls()
     ScrollBoxGJ->setGeometry(8, 38, 582, 356);
     ScrollBoxGJ->setWidgetResizable(false);
     ScrollBoxGJ->setBackgroundRole(QPalette::Base);
+    // Tab reaches the shapes; the arrow keys then move from shape to shape.
+    ScrollBoxGJ->setFocusPolicy(Qt::StrongFocus);
     m_shelf = new QWidget;
     m_shelf->setObjectName(QStringLiteral("Shelf"));
     ScrollBoxGJ->setWidget(m_shelf);
@@ -167,7 +170,6 @@ void TFrmGjShow::loadCategory()
     }
     const int rows = (int(m_thumbnails.size()) + ThumbnailsPerRow - 1) / ThumbnailsPerRow;
     m_shelf->resize(ThumbnailsPerRow * ColumnPitch + Margin, rows * RowPitch + Margin);
-    markSelected();
 }
 
 ShapeView *TFrmGjShow::addThumbnail(
@@ -219,8 +221,8 @@ void TFrmGjShow::fitFormula()
     LblFormula->setToolTip(LblFormula->text());
 }
 
-// The selected shape stands out with a sunken border and a red frame, also when its
-// category is loaded again.
+// The clicked shape stands out with a sunken border and a red frame. A category loaded
+// anew draws every shape plain: the selection itself stays (LblID says which).
 void TFrmGjShow::markSelected()
 {
     for (ShapeView *view : std::as_const(m_thumbnails)) {
@@ -255,8 +257,45 @@ void TFrmGjShow::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+// The arrow keys move the selection as a click would: one shape aside, or a row up or down.
+bool TFrmGjShow::moveSelection(int key)
+{
+    int step = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+        step = -ThumbnailsPerRow;
+        break;
+    case Qt::Key_Down:
+        step = ThumbnailsPerRow;
+        break;
+    default:
+        return false;
+    }
+    if (m_thumbnails.isEmpty())
+        return true;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_thumbnails.size(); ++i)
+        if (m_thumbnails[i]->tag() == m_selectedId)
+            at = i;
+    const qsizetype to = at < 0 ? 0 : at + step;
+    if (to < 0 || to >= m_thumbnails.size())
+        return true;
+    thumbnailClicked(m_thumbnails[to]);
+    ScrollBoxGJ->ensureWidgetVisible(m_thumbnails[to]);
+    return true;
+}
+
 bool TFrmGjShow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ScrollBoxGJ && event->type() == QEvent::KeyPress
+        && moveSelection(static_cast<QKeyEvent *>(event)->key()))
+        return true;
     if (event->type() == QEvent::Wheel) {
         scrollOneStep(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;

@@ -55,6 +55,7 @@ private:
         int index, int id, const QString &nid, const QString &formula, const QByteArray &drawing);
     void thumbnailClicked(ShapeView *thumbnail);
     void markSelected();
+    bool moveSelection(int key);
     void fitFormula();
     void scrollOneStep(int delta);
     void TimerLoadTimer();

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <utility>
 
@@ -90,7 +92,17 @@ void TFrmSteelMap::createControls()
     // Rows of the sheet's height, so that five parameters show without scrolling.
     SGrid->verticalHeader()->setDefaultSectionSize(19);
     SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long value ends in "…" (its tip shows it whole) rather than being cut off.
+    SGrid->setWordWrap(false);
+    SGrid->setTextElideMode(Qt::ElideRight);
     connect(SGrid, &QTableWidget::itemChanged, this, &TFrmSteelMap::SGridItemChanged);
+    // Enter commits a parameter and goes on to the next, so the next value lands there.
+    connect(SGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+        [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint == QAbstractItemDelegate::SubmitModelCache)
+                QTimer::singleShot(0, this, &TFrmSteelMap::nextParameter);
+        });
+    SGrid->installEventFilter(this);
 
     Label1 = new QLabel(QStringLiteral("提示：参数计算式中，可以引用(直径变量)：d"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -203,6 +215,28 @@ void TFrmSteelMap::fillGrid()
     m_filling = filling;
 }
 
+void TFrmSteelMap::nextParameter()
+{
+    const int row = SGrid->currentRow() + 1;
+    if (row < SGrid->rowCount())
+        SGrid->setCurrentCell(row, ExpressionColumn);
+}
+
+// Enter on the grid outside an edit moves on as well; it never reaches the dialog's
+// buttons, so no parameter is confirmed half typed.
+bool TFrmSteelMap::eventFilter(QObject *watched, QEvent *event)
+{
+    // While a value is typed its editor has the keys: what reaches the grid is outside it.
+    if (watched == SGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            nextParameter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TFrmSteelMap::showValue(int row)
 {
     QTableWidgetItem *item = SGrid->item(row, ValueColumn);
@@ -211,6 +245,7 @@ void TFrmSteelMap::showValue(int row)
     const bool filling = std::exchange(m_filling, true);
     const ParameterValue value = m_form.value(row);
     item->setText(value.text);
+    item->setToolTip(value.text);
     const QColor color = value.background();
     item->setBackground(color.isValid() ? QBrush(color) : QBrush());
     m_filling = filling;

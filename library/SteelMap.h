@@ -65,6 +65,7 @@ public:
     void BtnDyClick();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -73,6 +74,7 @@ private:
     void setUpGrid();
     void fillGrid();
     void showValue(int row);
+    void nextParameter();
     void keepDrawingOnly();
     void SGridItemChanged(QTableWidgetItem *item);
     grid::GridClass *sheet() const;

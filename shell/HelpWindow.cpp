@@ -34,9 +34,9 @@ struct Chapter
 const Chapter kChapters[] = {
     {u"使用下料单", "sheet.html",
         {{u"表格的列", "columns"}, {u"自动计算的内容", "computed"}, {u"输入计算式", "typing"},
-            {u"选取钢筋图样", "shapes"}, {u"回车键的走向", "enter"}, {u"键盘", "keys"},
-            {u"汇总行", "summary"}, {u"保存", "saving"}, {u"工程属性", "properties"},
-            {u"单元格格式", "format"}}},
+            {u"选取钢筋图样", "shapes"}, {u"从钢筋规格表选取", "spec"}, {u"回车键的走向", "enter"},
+            {u"键盘", "keys"}, {u"汇总行", "summary"}, {u"保存", "saving"},
+            {u"工程属性", "properties"}, {u"单元格格式", "format"}}},
     {u"计算式的写法", "formula.html",
         {{u"数", "numbers"}, {u"运算符和括号", "operators"}, {u"正负号", "signs"},
             {u"乘方", "powers"}, {u"函数", "functions"}, {u"注释", "comments"},

@@ -109,6 +109,7 @@ private slots:
     void confirmWithoutSelectionAsks();
     void categoryChangeKeepsSelection_data();
     void categoryChangeKeepsSelection();
+    void arrowKeysChooseShapes();
     void wheelScrollsOneStep_data();
     void wheelScrollsOneStep();
     void parameterGridLayout();
@@ -116,6 +117,7 @@ private slots:
     void evaluatesWithRowDiameter();
     void insertWritesTheRow();
     void enterInGridWritesNothing();
+    void enterMovesToNextParameter();
     void incompleteParametersAsk_data();
     void incompleteParametersAsk();
     void editModeRestoresExpressions_data();
@@ -323,10 +325,38 @@ void TestShapeDialogs::categoryChangeKeepsSelection()
     QCOMPARE(formula, "A+2*B");
     QVERIFY(!choice()->isVisible());
 
-    // Back in its category, the chosen shape is marked again.
+    // Back in its category, the shapes are drawn plain; the selection stays all the same.
     choice()->categories()->setCurrentText(QStringLiteral("直筋"));
-    QVERIFY(!thumbnail(choice(), 2)->isFlat());
+    QVERIFY(thumbnail(choice(), 2)->isFlat());
     QVERIFY(thumbnail(choice(), 1)->isFlat());
+    QCOMPARE(choice()->selectedId(), 2);
+}
+
+// Tab reaches the shapes, and the arrow keys choose among them as clicks do.
+void TestShapeDialogs::arrowKeysChooseShapes()
+{
+    QVERIFY(shapefixture::makeLibrary(home("SteelData.Smk"), {{1, QStringLiteral("直筋")}},
+        {{1, 1, "01", "L", "L", "L", {}}, {2, 1, "02", "A", "A", "A", {}},
+            {3, 1, "03", "A", "A", "A", {}}, {4, 1, "04", "A", "A", "A", {}},
+            {5, 1, "05", "A", "A", "A", {}}}));
+    QVERIFY(startWith(home("SteelData.Smk")));
+    showChoice(5);
+    auto *box = choice()->findChild<QScrollArea *>(QStringLiteral("ScrollBoxGJ"));
+    QVERIFY(box);
+    box->setFocus();
+    const struct
+    {
+        Qt::Key key;
+        int id;
+    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Down, 5}, {Qt::Key_Down, 5},
+        {Qt::Key_Left, 4}, {Qt::Key_Up, 1}, {Qt::Key_Left, 1}};
+    for (const auto &step : steps) {
+        QTest::keyClick(box, step.key);
+        QCOMPARE(choice()->selectedId(), step.id);
+        QVERIFY(!thumbnail(choice(), step.id)->isFlat());
+    }
+    QCOMPARE(labelText(choice(), "LblID"), "01");
+    choice()->reject();
 }
 
 void TestShapeDialogs::wheelScrollsOneStep_data()
@@ -522,6 +552,38 @@ void TestShapeDialogs::enterInGridWritesNothing()
     });
     QVERIFY(stayed);
     QCOMPARE(child->sheet().text(ColFormula, 2), QString());
+}
+
+// Typed one after the other, each value goes to its own parameter; a long value is elided,
+// its tip showing it whole.
+void TestShapeDialogs::enterMovesToNextParameter()
+{
+    TFrmChild *child = startWithSmallLibrary();
+    QVERIFY(child);
+    child->view()->setCurrentCell(ColShape, 2);
+    QStringList expressions;
+    QString tip;
+    bool elides = false;
+    openParameters(2, TFrmSteelMap::InsertMode, [&](TFrmSteelMap *dialog) {
+        QTableWidget *grid = dialog->grid();
+        grid->setFocus();
+        grid->setCurrentCell(0, 2);
+        for (const QString &value : {QStringLiteral("300"), QStringLiteral("123456789*1000")}) {
+            QTest::keyClick(grid, Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            QVERIFY(editor && editor != grid);
+            QTest::keyClicks(editor, value);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(QApplication::focusWidget() == grid);
+        }
+        expressions << grid->item(0, 2)->text() << grid->item(1, 2)->text();
+        tip = grid->item(1, 3)->toolTip();
+        elides = !grid->wordWrap() && grid->textElideMode() == Qt::ElideRight;
+        dialog->reject();
+    });
+    QCOMPARE(expressions, QStringList({"300", "123456789*1000"}));
+    QCOMPARE(tip, QStringLiteral("123456789000"));
+    QVERIFY(elides);
 }
 
 void TestShapeDialogs::incompleteParametersAsk_data()
