@@ -209,6 +209,9 @@ void TFrmChild::connectView()
         [this] { m_host.setStatusPanel(0, QStringLiteral("输入状态")); });
     connect(EGrid, &GridView::editorFinished, this,
         [this] { m_host.setStatusPanel(0, QStringLiteral("就绪")); });
+    EGrid->blockDrag = true;
+    connect(EGrid, &GridView::fillRequested, this, &TFrmChild::fillCells);
+    connect(EGrid, &GridView::moveRequested, this, &TFrmChild::moveCells);
     connect(EGrid, &GridView::lockedCellRefused, this,
         [this] { m_host.setStatusPanel(0, QString::fromUtf16(LockedCellMessage)); });
     // Any cell the user changes is a change of the document, not only a new length: a

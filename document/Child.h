@@ -126,6 +126,11 @@ public:
     void addColumn();
     void setRowHeight();
     void setColumnCaption();
+    // The fill handle dragged down: the block's cells repeated over `target`, in the columns
+    // the user may change; the rows are calculated in the same undo step.
+    void fillCells(const QRect &source, const QRect &target);
+    // The selection dragged by its border; only cells the user may change move.
+    void moveCells(const QRect &source, const QPoint &destination);
     // 设置单元格格式: the look of the selected cells.
     void MenFormatClick();
     void clearCells();

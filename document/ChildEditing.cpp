@@ -254,6 +254,73 @@ void TFrmChild::setRowHeight()
     m_document.modified = true;
 }
 
+namespace {
+
+// The column runs of `area` the user may change, left to right.
+QList<QRect> editableRuns(const GridClass &sheet, const QRect &area)
+{
+    QList<QRect> runs;
+    for (int c = area.left(); c <= area.right(); ++c) {
+        const int first = c;
+        while (c <= area.right() && sheetCellEditable(sheet, c, area.top()))
+            ++c;
+        if (c > first)
+            runs.append(QRect(first, area.top(), c - first, area.height()));
+    }
+    return runs;
+}
+
+} // namespace
+
+void TFrmChild::fillCells(const QRect &source, const QRect &target)
+{
+    commitEditor();
+    const QList<QRect> runs = editableRuns(sheet(), source);
+    if (runs.isEmpty()) {
+        QApplication::beep();
+        m_host.setStatusPanel(0, QString::fromUtf16(ComputedCellMessage));
+        return;
+    }
+    for (const QRect &run : runs) {
+        if (refuseLocked(QRect(run.left(), target.top(), run.width(), target.height())))
+            return;
+    }
+    QUndoStack *history = sheet().undoStack();
+    history->beginMacro(tr("填充"));
+    for (const QRect &run : runs) {
+        history->push(CellsCommand::filling(
+            &sheet(), run, QRect(run.left(), target.top(), run.width(), target.height())));
+    }
+    history->push(new RowCalcCommand(m_document, target.top(), target.bottom()));
+    history->endMacro();
+    EGrid->setSelection(source.united(target));
+    m_document.modified = true;
+}
+
+void TFrmChild::moveCells(const QRect &source, const QPoint &destination)
+{
+    commitEditor();
+    const QRect target(destination, source.size());
+    const QRect both = source.united(target);
+    // Every column it leaves and every column it lands in must be one the user may change.
+    const QList<QRect> runs = editableRuns(sheet(), both);
+    if (runs.size() != 1 || runs.constFirst() != both) {
+        QApplication::beep();
+        m_host.setStatusPanel(0, QString::fromUtf16(ComputedCellMessage));
+        return;
+    }
+    if (refuseLocked(source) || refuseLocked(target))
+        return;
+    QUndoStack *history = sheet().undoStack();
+    history->beginMacro(tr("移动"));
+    history->push(new MoveCommand(&sheet(), source, destination));
+    history->push(new RowCalcCommand(m_document, both.top(), both.bottom()));
+    history->endMacro();
+    EGrid->setCurrentCell(target.left(), target.top());
+    EGrid->setSelection(target);
+    m_document.modified = true;
+}
+
 void TFrmChild::MenFormatClick()
 {
     commitEditor();

@@ -64,6 +64,7 @@ void deleteRows(grid::GridClass &sheet, const QRect &selection);
 void copyAndPasteRows(grid::GridClass &sheet, const QRect &selection);
 // Whether the user may change a cell of a bar-list sheet: not the captions, the row numbers
 // nor the columns the program computes.
+inline constexpr char16_t ComputedCellMessage[] = u"自动计算的列不能填充或移动";
 bool sheetCellEditable(const grid::GridClass &sheet, int column, int row);
 // Empties the selected cells the user may change (their looks stay) and, for the shape or
 // formula column, resets the current row's colour and its formula error remark.

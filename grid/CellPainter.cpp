@@ -3,6 +3,7 @@
 #include "grid/SymbolFont.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextOption>
@@ -530,6 +531,35 @@ int fittedRowHeight(const GridClass &grid, int row, int minimum)
         height = std::max(height, need.height() + 4); // the text's margins and grid line
     }
     return std::min(height, GridClass::MaxSize);
+}
+
+int fittedColumnWidth(const GridClass &grid, int column, int minimum)
+{
+    if (column < 0 || column >= grid.columnCount())
+        return minimum;
+    const CellPainter cells(&grid, CellPainter::Medium::Screen);
+    int width = minimum;
+    // Fonts are few: one metrics object per style the column uses.
+    QHash<const CellStyle *, QFontMetrics> metrics;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const CellStyle &style = grid.style(column, r);
+        if (style.kind == CellKind::Image) {
+            if (grid.cellPicture(column, r) >= 0)
+                width = std::max(width, grid.columnWidth(column));
+            continue;
+        }
+        const QStringView text = grid.textView(column, r);
+        if (text.isEmpty())
+            continue;
+        auto it = metrics.find(&style);
+        if (it == metrics.end())
+            it = metrics.insert(&style, QFontMetrics(cells.font(style)));
+        int need = 0;
+        for (const QStringView line : text.split(u'\n'))
+            need = std::max(need, it->horizontalAdvance(line.toString()));
+        width = std::max(width, need + 2 * kPadding + 3); // the padding and the grid line
+    }
+    return std::min(width, GridClass::MaxSize);
 }
 
 void fitRowHeights(GridClass &grid, int firstRow, int lastRow, int minimum)

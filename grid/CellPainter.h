@@ -115,6 +115,10 @@ private:
 // their columns' widths, in the fonts the cells are painted with; at least `minimum`. A row
 // that shows a picture keeps at least its present height, as drawings scale to their cells.
 int fittedRowHeight(const GridClass &grid, int row, int minimum);
+// The width column `column` needs to show each line of its texts whole, the captions too,
+// in the fonts they are painted with; at least `minimum`. A column that shows pictures
+// keeps at least its present width.
+int fittedColumnWidth(const GridClass &grid, int column, int minimum);
 // Sets the rows of `rows` (top to bottom) to their fitted heights.
 void fitRowHeights(GridClass &grid, int firstRow, int lastRow, int minimum);
 

@@ -46,6 +46,9 @@ public:
     std::function<bool(int column, int row)> doubleClicked;
     // Does the cell show the small button at its right? Default: the cells of kind Button.
     std::function<bool(int column, int row)> hasButton;
+    // Shows the fill handle at the selection's corner and lets the selection be dragged by
+    // its border; the view only asks (fillRequested, moveRequested), the owner acts.
+    bool blockDrag = false;
 
     // ---- current cell, selection, editing ---------------------------------------------
     QPoint currentCell() const;
@@ -76,6 +79,11 @@ signals:
         const QPoint &cell);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &cell);
     void pasted(const QRect &area);
+    // The fill handle was dragged: `source`'s cells are to be repeated over `target`, the
+    // rows below it.
+    void fillRequested(const QRect &source, const QRect &target);
+    // The selection was dragged by its border to have its top-left cell at `destination`.
+    void moveRequested(const QRect &source, const QPoint &destination);
     // Typing or F2 on a locked cell: the view has beeped and opened no editor.
     void lockedCellRefused(int column, int row);
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kGrip = 3; // pixels either side of an edge that start a resize
 constexpr int kMinDragSize = 4;
+constexpr int kHandle = 7; // the fill handle's side
+constexpr int kMinFitWidth = 20; // a column fitted to its texts is never narrower
 constexpr int kAutoScrollMs = 50;
 
 } // namespace
@@ -319,8 +321,114 @@ void GridView::Private::updateCursor(const QPoint &pos)
         q->viewport()->setCursor(Qt::SplitHCursor);
     else if (rowEdgeAt(pos) >= 0)
         q->viewport()->setCursor(Qt::SplitVCursor);
+    else if (fillHandleRect().contains(pos))
+        q->viewport()->setCursor(Qt::CrossCursor);
+    else if (onBlockBorder(pos))
+        q->viewport()->setCursor(Qt::SizeAllCursor);
     else
         q->viewport()->unsetCursor();
+}
+
+QRect GridView::Private::blockCells() const
+{
+    const QRect selection = grid->selection();
+    if (selection.isValid() && !selection.isEmpty())
+        return selection;
+    return cellsOf(grid->currentCell());
+}
+
+QRect GridView::Private::fillHandleRect() const
+{
+    if (!q->blockDrag || !grid || editor)
+        return {};
+    const QRect block = blockCells();
+    if (block.isEmpty() || isFixed(block.topLeft()))
+        return {};
+    const QRect rect = spanRect(block);
+    if (rect.isEmpty())
+        return {};
+    const QPoint corner = rect.bottomRight();
+    return {corner.x() - kHandle / 2, corner.y() - kHandle / 2, kHandle, kHandle};
+}
+
+// Within a few pixels of the block's outline, and not on the fill handle.
+bool GridView::Private::onBlockBorder(const QPoint &pos) const
+{
+    if (!q->blockDrag || !grid || editor || pos.x() < fixedWidth() || pos.y() < fixedHeight())
+        return false;
+    const QRect block = blockCells();
+    if (block.isEmpty() || isFixed(block.topLeft()))
+        return false;
+    const QRect rect = spanRect(block);
+    const QRect outer = rect.adjusted(-kGrip, -kGrip, kGrip, kGrip);
+    const QRect inner = rect.adjusted(kGrip, kGrip, -kGrip, -kGrip);
+    return outer.contains(pos) && !inner.contains(pos) && !fillHandleRect().contains(pos);
+}
+
+bool GridView::Private::startBlockDrag(const QPoint &pos)
+{
+    const bool fill = fillHandleRect().contains(pos);
+    if (!fill && !onBlockBorder(pos))
+        return false;
+    dragSource = blockCells();
+    dropCells = QRect();
+    pressCell = clampedCellAt(pos);
+    pressPos = pos;
+    drag = fill ? Drag::Fill : Drag::Move;
+    return true;
+}
+
+void GridView::Private::dragBlock(const QPoint &pos)
+{
+    lastMousePos = pos;
+    const QRect body(fixedWidth(), fixedHeight(), q->viewport()->width() - fixedWidth(),
+        q->viewport()->height() - fixedHeight());
+    if (body.contains(pos))
+        autoScroll->stop();
+    else if (!autoScroll->isActive())
+        autoScroll->start(kAutoScrollMs);
+    const QPoint cell = clampedCellAt(pos);
+    QRect drop;
+    if (drag == Drag::Fill) {
+        // Down only: the rows from below the block to the one under the mouse.
+        if (cell.y() > dragSource.bottom())
+            drop = QRect(QPoint(dragSource.left(), dragSource.bottom() + 1),
+                QPoint(dragSource.right(), cell.y()));
+    } else {
+        const QPoint offset = cell - pressCell;
+        const QPoint first = firstCell(), last = lastCell();
+        QPoint to = dragSource.topLeft() + offset;
+        to.setX(
+            std::clamp(to.x(), first.x(), std::max(first.x(), last.x() - dragSource.width() + 1)));
+        to.setY(
+            std::clamp(to.y(), first.y(), std::max(first.y(), last.y() - dragSource.height() + 1)));
+        if (to != dragSource.topLeft())
+            drop = QRect(to, dragSource.size());
+    }
+    if (drop != dropCells) {
+        dropCells = drop;
+        q->viewport()->update();
+    }
+}
+
+void GridView::Private::finishBlockDrag(Drag mode)
+{
+    const QRect source = dragSource;
+    const QRect drop = dropCells;
+    dropCells = QRect();
+    dragSource = QRect();
+    q->viewport()->update();
+    // A click that moved nothing is a click: on the cell beside the border, it goes there.
+    if (drop.isEmpty()) {
+        const QPoint cell = q->cellAt(pressPos);
+        if (grid->contains(cell.x(), cell.y()) && !isFixed(cell))
+            moveTo(cell, false);
+        return;
+    }
+    if (mode == Drag::Fill)
+        emit q->fillRequested(source, drop);
+    else
+        emit q->moveRequested(source, drop.topLeft());
 }
 
 // A press on the captions selects columns, on the row numbers rows, on the corner all.
@@ -380,7 +488,10 @@ void GridView::Private::autoScrollStep()
         v->setValue(v->value() + v->singleStep());
     else if (pos.y() < fixedHeight())
         v->setValue(v->value() - v->singleStep());
-    dragSelect(pos);
+    if (drag == Drag::Fill || drag == Drag::Move)
+        dragBlock(pos);
+    else
+        dragSelect(pos);
 }
 
 void GridView::mousePressEvent(QMouseEvent *event)
@@ -390,6 +501,9 @@ void GridView::mousePressEvent(QMouseEvent *event)
     d->ensureLayout();
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && d->startResize(pos))
+        return;
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)
+        && d->startBlockDrag(pos))
         return;
     const QPoint cell = cellAt(pos);
     if (cell.x() < 0)
@@ -443,6 +557,11 @@ void GridView::mouseMoveEvent(QMouseEvent *event)
         break;
     case Private::Drag::Button:
         break;
+    case Private::Drag::Fill:
+    case Private::Drag::Move:
+        if (event->buttons() & Qt::LeftButton)
+            d->dragBlock(pos);
+        return;
     case Private::Drag::None:
         d->updateCursor(pos);
         break;
@@ -460,6 +579,13 @@ void GridView::mouseReleaseEvent(QMouseEvent *event)
     const Private::Drag drag = d->drag;
     d->drag = Private::Drag::None;
     d->autoScroll->stop();
+    if (drag == Private::Drag::Fill || drag == Private::Drag::Move) {
+        d->drag = drag;
+        d->dragBlock(pos);
+        d->drag = Private::Drag::None;
+        d->finishBlockDrag(drag);
+        return;
+    }
     if (drag == Private::Drag::ColumnEdge && d->grid->columnWidth(d->dragIndex) != d->dragOrigin)
         emit columnResized(d->dragIndex);
     if (drag == Private::Drag::RowEdge && d->grid->rowHeight(d->dragIndex) != d->dragOrigin)
@@ -479,6 +605,16 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     d->ensureLayout();
     const QPoint pos = event->position().toPoint();
+    // A double click on a caption's right edge fits the column to its texts.
+    if (const int column = d->columnEdgeAt(pos); column >= 0 && event->button() == Qt::LeftButton) {
+        const int width = fittedColumnWidth(*d->grid, column, kMinFitWidth);
+        if (width != d->grid->columnWidth(column)) {
+            d->grid->setColumnWidth(column, width);
+            d->ensureLayout();
+            emit columnResized(column);
+        }
+        return;
+    }
     if (d->columnEdgeAt(pos) >= 0 || d->rowEdgeAt(pos) >= 0)
         return;
     const QPoint cell = cellAt(pos);

@@ -96,6 +96,30 @@ void GridView::Private::paint(QPainter &painter, const QRect &dirty)
         paintBlock(r0, r1, 0, fc - 1, QRect(0, fh, fw, view.height() - fh));
     paintBlock(0, fr - 1, 0, fc - 1, QRect(0, 0, fw, fh));
     paintCurrentFrame(painter);
+    paintBlockDrag(painter);
+}
+
+// The fill handle at the block's corner, and while a block is dragged, where it would go.
+void GridView::Private::paintBlockDrag(QPainter &p)
+{
+    if (!q->blockDrag || editor)
+        return;
+    const QRect body(fixedWidth(), fixedHeight(), q->viewport()->width() - fixedWidth(),
+        q->viewport()->height() - fixedHeight());
+    p.save();
+    p.setClipRect(body);
+    const QColor color = q->palette().color(QPalette::Highlight);
+    if (!dropCells.isEmpty()) {
+        p.setPen(QPen(color, 2, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(spanRect(dropCells).adjusted(1, 1, -2, -2));
+    }
+    const QRect handle = fillHandleRect();
+    if (!handle.isEmpty()) {
+        p.fillRect(handle, q->palette().color(QPalette::Base));
+        p.fillRect(handle.adjusted(1, 1, -1, -1), color);
+    }
+    p.restore();
 }
 
 void GridView::Private::paintCurrentFrame(QPainter &p)

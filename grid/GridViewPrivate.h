@@ -65,7 +65,7 @@ private:
 
 struct GridView::Private
 {
-    enum class Drag { None, Cells, Rows, Columns, ColumnEdge, RowEdge, Button };
+    enum class Drag { None, Cells, Rows, Columns, ColumnEdge, RowEdge, Button, Fill, Move };
 
     explicit Private(GridView *view);
 
@@ -85,6 +85,9 @@ struct GridView::Private
     QPoint pressPos;
     QPoint lastMousePos;
     QPoint pressedButton {-1, -1};
+    QRect dragSource; // the block a fill or a move starts from (cells)
+    QRect dropCells; // where it would go now; empty: nowhere
+    QPoint pressCell {-1, -1};
     QTimer *autoScroll; // scrolls while a selection is dragged past the edge
 
     QPointer<QTextEdit> editor;
@@ -137,6 +140,7 @@ struct GridView::Private
     void initPainter();
     void paint(QPainter &painter, const QRect &dirty);
     void paintCurrentFrame(QPainter &p);
+    void paintBlockDrag(QPainter &p);
     QFont cellFont(const CellStyle &style) const;
     QColor cellBackground(const QPoint &cell, const CellStyle &style) const;
     static QRect buttonRect(const QRect &cellRect);
@@ -162,6 +166,13 @@ struct GridView::Private
     void dragSelect(const QPoint &pos);
     void autoScrollStep();
     void updateCursor(const QPoint &pos);
+    // Fill and move of a block (GridViewInput.cpp)
+    QRect blockCells() const; // the selection, or the current cell
+    QRect fillHandleRect() const; // viewport; empty when there is none
+    bool onBlockBorder(const QPoint &pos) const;
+    bool startBlockDrag(const QPoint &pos);
+    void dragBlock(const QPoint &pos);
+    void finishBlockDrag(Drag mode);
 
     // ---- in-place editor (GridViewEditor.cpp) -----------------------------------------
     bool canEditCell(const QPoint &cell) const;

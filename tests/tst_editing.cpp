@@ -8,6 +8,8 @@
 #include "document/Sign.h"
 #include "document/VarSum.h"
 #include "grid/CellClipboard.h"
+#include "grid/CellFormat.h"
+#include "grid/CellPainter.h"
 #include "grid/GridView.h"
 #include "reports/BarListReport.h"
 #include "reports/PageSetDialog.h"
@@ -25,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -53,6 +56,10 @@ private slots:
     void pasteSpreadsheetTextKeepsLooks();
     void pastedRowsAreCalculated();
     void standardKeys();
+    void fillHandleCopiesDown();
+    void dragMovesSelection();
+    void blockDragRefused();
+    void doubleClickFitsColumn();
     void refreshKeyWorksAnywhereInTheWindow_data();
     void refreshKeyWorksAnywhereInTheWindow();
     void copyPasteOwnFormWithPicture();
@@ -73,6 +80,7 @@ private:
     TFrmChild *startWithDocument();
     QTextEdit *editCell(TFrmChild *child, int column, int row, const QString &text);
     void dragWithLeftButton(GridView *view, const QPoint &from, const QPoint &to);
+    void dragBetween(GridView *view, const QPoint &from, const QPoint &to);
     static void select(TFrmChild *child, const QRect &area);
 };
 
@@ -114,6 +122,18 @@ void TestEditing::dragWithLeftButton(GridView *view, const QPoint &from, const Q
         Qt::NoModifier);
     QApplication::sendEvent(port, &move);
     QTest::mouseRelease(port, Qt::LeftButton, {}, end);
+}
+
+// A press at `from`, a move to `to` with the button held, the release there (viewport
+// positions).
+void TestEditing::dragBetween(GridView *view, const QPoint &from, const QPoint &to)
+{
+    QWidget *port = view->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QMouseEvent move(
+        QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
 }
 
 void TestEditing::popupMenuItems()
@@ -397,6 +417,111 @@ void TestEditing::standardKeys()
     QCOMPARE(action("MenClear")->shortcut(), QKeySequence(Qt::Key_Delete));
     QCOMPARE(action("MenExit")->shortcut(), QKeySequence("Ctrl+X"));
     QVERIFY(action("TbtnUndo")->toolTip().contains(QStringLiteral("Ctrl+Z")));
+}
+
+// The handle at the selection's corner repeats its cells down the rows it is dragged over,
+// in the columns the user may change; the rows are calculated, all one undo step.
+void TestEditing::fillHandleCopiesDown()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    GridView *view = child->view();
+    typeInto(child, ColFormula, 1, QStringLiteral("1000+d"));
+    typeInto(child, ColMembers, 1, QStringLiteral("2"));
+    typeInto(child, ColBarsPerMember, 1, QStringLiteral("3"));
+    typeInto(child, ColDiameter, 3, QStringLiteral("20"));
+    select(child, QRect(ColFormula, 1, ColBarsPerMember - ColFormula + 1, 1));
+    const int steps = sheet.undoStack()->count();
+    const QPoint corner = view->cellRect(ColBarsPerMember, 1).bottomRight();
+    dragBetween(view, corner, view->cellRect(ColBarsPerMember, 4).center());
+    for (int row = 2; row <= 4; ++row) {
+        QCOMPARE(sheet.text(ColFormula, row), QStringLiteral("1000+d")); // as text
+        QCOMPARE(sheet.text(ColMembers, row), QStringLiteral("2"));
+        QCOMPARE(sheet.text(ColTotalBars, row), QStringLiteral("6"));
+    }
+    QCOMPARE(sheet.text(ColLength, 3), QStringLiteral("1.020")); // its own diameter
+    QCOMPARE(sheet.text(ColLength, 4), QStringLiteral("1.000"));
+    QCOMPARE(sheet.undoStack()->count(), steps + 1);
+    sheet.undoStack()->undo();
+    QCOMPARE(sheet.text(ColFormula, 2), QString());
+    QCOMPARE(sheet.text(ColLength, 4), QString());
+    QCOMPARE(sheet.text(ColFormula, 1), QStringLiteral("1000+d"));
+}
+
+// Dragged by its border, the selection moves; the rows it leaves and reaches are
+// calculated, one undo step.
+void TestEditing::dragMovesSelection()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    GridView *view = child->view();
+    typeInto(child, ColMember, 2, QStringLiteral("KZ1"));
+    typeInto(child, ColMark, 2, QStringLiteral("A1"));
+    select(child, QRect(ColMark, 2, 2, 1));
+    const QRect from = view->cellRect(ColMark, 2);
+    dragBetween(view, QPoint(from.left() + 1, from.center().y()),
+        QPoint(from.left() + 1, view->cellRect(ColMark, 5).center().y()));
+    QCOMPARE(sheet.text(ColMember, 5), QStringLiteral("KZ1"));
+    QCOMPARE(sheet.text(ColMark, 5), QStringLiteral("A1"));
+    QCOMPARE(sheet.text(ColMember, 2), QString());
+    QCOMPARE(view->selection(), QRect(ColMark, 5, 2, 1));
+    sheet.undoStack()->undo();
+    QCOMPARE(sheet.text(ColMember, 2), QStringLiteral("KZ1"));
+    QCOMPARE(sheet.text(ColMember, 5), QString());
+
+    // A click just over the border, that moves nothing, selects the cell clicked.
+    view->setCurrentCell(ColMember, 2);
+    const QRect current = view->cellRect(ColMember, 2);
+    const QPoint below(current.center().x(), current.bottom() + 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(view->currentCell(), QPoint(ColMember, 3));
+}
+
+// A block with a computed column does not move, and a fill stops at a locked cell.
+void TestEditing::blockDragRefused()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    GridView *view = child->view();
+    typeInto(child, ColFormula, 1, QStringLiteral("1000"));
+    select(child, QRect(ColFormula, 1, 2, 1)); // the formula and its length
+    const QRect from = view->cellRect(ColFormula, 1);
+    const int steps = sheet.undoStack()->count();
+    dragBetween(view, QPoint(from.left() + 1, from.center().y()),
+        QPoint(from.left() + 1, view->cellRect(ColFormula, 4).center().y()));
+    QCOMPARE(sheet.text(ColFormula, 1), QStringLiteral("1000"));
+    QCOMPARE(sheet.text(ColFormula, 4), QString());
+    QCOMPARE(m_main->statusPanel(0)->text(), QString::fromUtf16(document::ComputedCellMessage));
+
+    grid::CellFormat locked;
+    locked.locked = true;
+    grid::applyCellFormat(sheet, QRect(ColFormula, 3, 1, 1), locked);
+    const int formatted = sheet.undoStack()->count();
+    QVERIFY(formatted > steps);
+    select(child, QRect(ColFormula, 1, 1, 1));
+    dragBetween(
+        view, view->cellRect(ColFormula, 1).bottomRight(), view->cellRect(ColFormula, 4).center());
+    QCOMPARE(sheet.text(ColFormula, 2), QString());
+    QCOMPARE(sheet.undoStack()->count(), formatted);
+    QCOMPARE(m_main->statusPanel(0)->text(), QString::fromUtf16(grid::LockedCellMessage));
+}
+
+// A double click on a caption's right edge makes the column as wide as its longest text.
+void TestEditing::doubleClickFitsColumn()
+{
+    TFrmChild *child = startWithDocument();
+    GridClass &sheet = child->sheet();
+    GridView *view = child->view();
+    const QString longText = QStringLiteral("Column ZZ-1 with a long name");
+    sheet.setText(ColMember, 3, longText);
+    const int before = sheet.columnWidth(ColMember);
+    const QRect caption = view->cellRect(ColMember, 0);
+    QTest::mouseDClick(
+        view->viewport(), Qt::LeftButton, {}, QPoint(caption.right() + 1, caption.center().y()));
+    const int fitted = sheet.columnWidth(ColMember);
+    QVERIFY2(fitted > before, qPrintable(QString::number(fitted)));
+    QCOMPARE(fitted, grid::fittedColumnWidth(sheet, ColMember, 20));
+    QVERIFY(child->document().modified);
 }
 
 void TestEditing::refreshKeyWorksAnywhereInTheWindow_data()
