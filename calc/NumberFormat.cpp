@@ -69,8 +69,17 @@ Decimal toDecimal(long double value)
         return {};
     if (!(magnitude >= 1e-12L && magnitude < 1e15L))
         return toDecimalSlow(value);
-    // 10^exponent <= magnitude < 10^(exponent + 1), checked on the scaled value itself.
-    int exponent = std::clamp(int(std::floor(std::log10(magnitude))), -12, 14);
+    // 10^exponent <= magnitude < 10^(exponent + 1): a few comparisons for the usual sizes
+    // (a logarithm costs more than the rest), checked on the scaled value itself below.
+    int exponent = 0;
+    if (magnitude >= 1) {
+        while (exponent < 14 && magnitude >= powerOfTen(exponent + 1))
+            ++exponent;
+    } else {
+        exponent = -1;
+        while (exponent > -12 && magnitude * powerOfTen(-exponent) < 1)
+            --exponent;
+    }
     long double scaled = magnitude * powerOfTen(14 - exponent);
     while (scaled >= 1e15L && exponent < 14)
         scaled = magnitude * powerOfTen(14 - ++exponent);

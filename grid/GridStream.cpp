@@ -123,6 +123,14 @@ void GridWriter::numberStyles()
 
 QByteArray GridWriter::write()
 {
+    // Room for the whole stream at once: growing a large buffer step by step copies it
+    // several times over. What the cells hold in memory is more than they take written.
+    size_t estimate = 4096;
+    for (const GridColumn &column : m_g.columns)
+        estimate += column.memoryUse();
+    for (const QByteArray &picture : m_g.pictures)
+        estimate += size_t(picture.size()) + 16;
+    m_bytes.reserve(qsizetype(std::min<size_t>(estimate, size_t(1) << 30)));
     numberStyles();
     m_out.startArray(3);
     m_out.append(kMagic);
@@ -656,6 +664,12 @@ bool GridReader::readCells()
     quint64 n = 0;
     if (!enterArray(n))
         return false;
+    // A sheet whose cells are no more than its bytes is a real one: its columns get their
+    // rows at once instead of growing row by row. A forged size reserves nothing.
+    if (qint64(m_g.rowCount) * qint64(m_g.columnCount()) <= qint64(m_size)) {
+        for (GridColumn &column : m_g.columns)
+            column.reserve(m_g.rowCount, 0);
+    }
     int lastRow = -1;
     for (quint64 i = 0; i < n; ++i) {
         if (!readRow(lastRow))
