@@ -141,8 +141,8 @@ void TFrmChild::cutCells()
     if (refuseLocked(selectedArea(*EGrid)))
         return;
     copyCells();
-    sheet().undoStack()->push(CellsCommand::clearing(&sheet(), selectedArea(*EGrid)));
-    m_document.modified = true;
+    // What stays behind is what 清除 leaves: the computed columns follow their rows.
+    clearCells();
 }
 
 // Our own form when it is there; else text, which takes the target cells' looks.
@@ -363,7 +363,12 @@ void TFrmChild::sendDragSum()
     const QPoint at = EGrid->currentCell();
     if (refuseLocked(QRect(at, QSize(1, 1))))
         return;
-    if (sheet().contains(at.x(), at.y()) && sheet().text(at.x(), at.y()) != TxtClipboard)
+    // The computed columns take no sum, as they take no typing.
+    if (!sheet().contains(at.x(), at.y()) || !sheetCellEditable(sheet(), at.x(), at.y())) {
+        QApplication::beep();
+        return;
+    }
+    if (sheet().text(at.x(), at.y()) != TxtClipboard)
         sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), TxtClipboard));
     m_document.modified = true;
 }

@@ -51,12 +51,12 @@ const Chapter kChapters[] = {
         {{u"手册的内容", "content"}, {u"计算单价", "prices"}, {u"数据来源", "sources"}}},
     {u"命令一览", "commands.html",
         {{u"文件", "file"}, {u"编辑", "edit"}, {u"钢筋", "bars"}, {u"数据", "data"},
-            {u"窗口", "window"}, {u"帮助", "help"}, {u"工具栏", "toolbars"},
-            {u"右键菜单", "popup"}, {u"刷新", "refresh"}, {u"查找", "find"}, {u"符号", "sign"},
-            {u"变量列表", "varlist"}, {u"安装钢筋符号", "glyphs"}, {u"系统列布局", "layout"},
-            {u"钢筋规格", "spec"}, {u"选项", "options"}, {u"窗口的排列", "arrange"},
-            {u"添加列", "addcol"}, {u"插入文件", "insertfile"}, {u"拖动求和", "dragsum"},
-            {u"设置行高", "rowheight"}, {u"设置列标题", "colname"}}},
+            {u"窗口", "window"}, {u"帮助", "help"}, {u"工具栏", "toolbars"}, {u"右键菜单", "popup"},
+            {u"刷新", "refresh"}, {u"查找", "find"}, {u"符号", "sign"}, {u"变量列表", "varlist"},
+            {u"安装钢筋符号", "glyphs"}, {u"系统列布局", "layout"}, {u"钢筋规格", "spec"},
+            {u"选项", "options"}, {u"窗口的排列", "arrange"}, {u"添加列", "addcol"},
+            {u"插入文件", "insertfile"}, {u"拖动求和", "dragsum"}, {u"设置行高", "rowheight"},
+            {u"设置列标题", "colname"}}},
     {u"版本历史", "history.html", {}},
 };
 

@@ -398,6 +398,18 @@ void TestEditing::standardKeys()
     QTest::keySequence(view, QKeySequence("Ctrl+Y"));
     QCOMPARE(sheet.text(ColFormula, 1), QString());
 
+    // Cutting leaves what 清除 leaves: the computed columns follow their rows.
+    QTest::keySequence(view, QKeySequence("Ctrl+Z")); // the formula back
+    QCOMPARE(sheet.text(ColLength, 1), QStringLiteral("1.000"));
+    select(child, QRect(ColFormula, 1, 2, 1));
+    action("TBbtnCut")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1000\t1.000\n"));
+    QCOMPARE(sheet.text(ColFormula, 1), QString());
+    QCOMPARE(sheet.text(ColLength, 1), QString()); // calculated again, not cut
+    QTest::keySequence(view, QKeySequence("Ctrl+Z"));
+    QCOMPARE(sheet.text(ColFormula, 1), QStringLiteral("1000"));
+    QCOMPARE(sheet.text(ColLength, 1), QStringLiteral("1.000"));
+
     // In the cell editor the keys are the editor's own.
     view->setCurrentCell(ColRemarks, 2);
     QTest::keyClick(view, Qt::Key_F2);
