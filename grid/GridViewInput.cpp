@@ -380,13 +380,7 @@ bool GridView::Private::startBlockDrag(const QPoint &pos)
 
 void GridView::Private::dragBlock(const QPoint &pos)
 {
-    lastMousePos = pos;
-    const QRect body(fixedWidth(), fixedHeight(), q->viewport()->width() - fixedWidth(),
-        q->viewport()->height() - fixedHeight());
-    if (body.contains(pos))
-        autoScroll->stop();
-    else if (!autoScroll->isActive())
-        autoScroll->start(kAutoScrollMs);
+    followMouse(pos);
     const QPoint cell = clampedCellAt(pos);
     QRect drop;
     if (drag == Drag::Fill) {
@@ -451,7 +445,8 @@ void GridView::Private::pressHeader(const QPoint &cell, Qt::KeyboardModifiers mo
     drag = mode;
 }
 
-void GridView::Private::dragSelect(const QPoint &pos)
+// A drag past the cells' edge scrolls on its own until the mouse is back over them.
+void GridView::Private::followMouse(const QPoint &pos)
 {
     lastMousePos = pos;
     const QRect body(fixedWidth(), fixedHeight(), q->viewport()->width() - fixedWidth(),
@@ -460,6 +455,11 @@ void GridView::Private::dragSelect(const QPoint &pos)
         autoScroll->stop();
     else if (!autoScroll->isActive())
         autoScroll->start(kAutoScrollMs);
+}
+
+void GridView::Private::dragSelect(const QPoint &pos)
+{
+    followMouse(pos);
     QPoint cell = clampedCellAt(pos);
     if (drag == Drag::Rows)
         cell.setX(corner.x());

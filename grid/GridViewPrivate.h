@@ -163,6 +163,7 @@ struct GridView::Private
     bool startResize(const QPoint &pos);
     void dragResize(const QPoint &pos);
     void pressHeader(const QPoint &cell, Qt::KeyboardModifiers modifiers);
+    void followMouse(const QPoint &pos);
     void dragSelect(const QPoint &pos);
     void autoScrollStep();
     void updateCursor(const QPoint &pos);

@@ -13,6 +13,16 @@
 #include <functional>
 #include <memory>
 
+// A control of a dialog by its object name; warns when there is none.
+template<typename T>
+T *control(QWidget *dialog, const char *name)
+{
+    T *widget = dialog->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qWarning("no control %s", name);
+    return widget;
+}
+
 // What a test saw of a modal window it answered.
 struct Seen
 {

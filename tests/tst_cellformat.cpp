@@ -32,15 +32,6 @@ using grid::VAlign;
 
 namespace {
 
-template<typename T>
-T *control(QWidget *dialog, const char *name)
-{
-    T *widget = dialog->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no control %s", name);
-    return widget;
-}
-
 // Picks an item of a drop-down list as a click in its open list does (stepping with the
 // arrow keys would choose every item on the way).
 void choose(TFrmFormat &dialog, const char *box, const QString &item)

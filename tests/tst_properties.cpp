@@ -22,15 +22,6 @@ using document::TFrmPro;
 
 namespace {
 
-template<typename T>
-T *control(QWidget *dialog, const char *name)
-{
-    T *widget = dialog->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no control %s", name);
-    return widget;
-}
-
 // Replaces the edit's text as a user would: ASCII by keys, Chinese as an input method
 // commits it, and a text with a line break, which no key types, by pasting.
 void retype(QLineEdit *edit, const QString &text)
