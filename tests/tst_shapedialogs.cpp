@@ -568,13 +568,19 @@ void TestShapeDialogs::enterMovesToNextParameter()
         QTableWidget *grid = dialog->grid();
         grid->setFocus();
         grid->setCurrentCell(0, 2);
+        // The editors are found as widgets, not by the focus, which the offscreen platform
+        // does not always hand back at once.
         for (const QString &value : {QStringLiteral("300"), QStringLiteral("123456789*1000")}) {
             QTest::keyClick(grid, Qt::Key_F2);
-            QWidget *editor = QApplication::focusWidget();
-            QVERIFY(editor && editor != grid);
+            QPointer<QLineEdit> editor;
+            for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+                if (open->isVisible())
+                    editor = open;
+            QVERIFY(editor);
             QTest::keyClicks(editor, value);
             QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_VERIFY(QApplication::focusWidget() == grid);
+            QTRY_VERIFY(!editor || !editor->isVisible());
+            QTRY_COMPARE(grid->currentRow(), 1); // on to the second; the last one stays
         }
         expressions << grid->item(0, 2)->text() << grid->item(1, 2)->text();
         tip = grid->item(1, 3)->toolTip();
