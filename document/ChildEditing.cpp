@@ -254,24 +254,6 @@ void TFrmChild::setRowHeight()
     m_document.modified = true;
 }
 
-namespace {
-
-// The column runs of `area` the user may change, left to right.
-QList<QRect> editableRuns(const GridClass &sheet, const QRect &area)
-{
-    QList<QRect> runs;
-    for (int c = area.left(); c <= area.right(); ++c) {
-        const int first = c;
-        while (c <= area.right() && sheetCellEditable(sheet, c, area.top()))
-            ++c;
-        if (c > first)
-            runs.append(QRect(first, area.top(), c - first, area.height()));
-    }
-    return runs;
-}
-
-} // namespace
-
 void TFrmChild::fillCells(const QRect &source, const QRect &target)
 {
     commitEditor();

@@ -162,6 +162,19 @@ bool sheetCellEditable(const GridClass &sheet, int column, int row)
     return column != ColLength && column != ColTotalBars && column != ColWeight;
 }
 
+QList<QRect> editableRuns(const GridClass &sheet, const QRect &area)
+{
+    QList<QRect> runs;
+    for (int c = area.left(); c <= area.right(); ++c) {
+        const int first = c;
+        while (c <= area.right() && sheetCellEditable(sheet, c, area.top()))
+            ++c;
+        if (c > first)
+            runs.append(QRect(first, area.top(), c - first, area.height()));
+    }
+    return runs;
+}
+
 void clearCells(GridClass &sheet, const QRect &selection, const QPoint &current)
 {
     QUndoStack *history = sheet.undoStack();
@@ -170,15 +183,9 @@ void clearCells(GridClass &sheet, const QRect &selection, const QPoint &current)
         QRect(0, sheet.fixedRows(), sheet.columnCount(), sheet.rowCount() - sheet.fixedRows()));
     sheet.beginUpdate();
     history->beginMacro(tr("清除"));
-    // Column by column, so the computed ones in between keep what the program wrote.
-    for (int c = area.left(); c <= area.right(); ++c) {
-        const int first = c;
-        while (c <= area.right() && sheetCellEditable(sheet, c, area.top()))
-            ++c;
-        if (c > first)
-            history->push(
-                CellsCommand::clearing(&sheet, QRect(first, area.top(), c - first, area.height())));
-    }
+    // Run by run, so the computed columns in between keep what the program wrote.
+    for (const QRect &run : editableRuns(sheet, area))
+        history->push(CellsCommand::clearing(&sheet, run));
     if (current.x() == ColShape)
         history->push(CellsCommand::background(&sheet, QRect(ColShape, row, 1, 1), QColor()));
     if (current.x() == ColFormula) {

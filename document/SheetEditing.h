@@ -4,6 +4,7 @@
 
 #include "grid/GridClass.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -66,6 +67,8 @@ void copyAndPasteRows(grid::GridClass &sheet, const QRect &selection);
 // nor the columns the program computes.
 inline constexpr char16_t ComputedCellMessage[] = u"自动计算的列不能填充或移动";
 bool sheetCellEditable(const grid::GridClass &sheet, int column, int row);
+// The runs of columns of `area` the user may change, left to right, each as tall as `area`.
+QList<QRect> editableRuns(const grid::GridClass &sheet, const QRect &area);
 // Empties the selected cells the user may change (their looks stay) and, for the shape or
 // formula column, resets the current row's colour and its formula error remark.
 void clearCells(grid::GridClass &sheet, const QRect &selection, const QPoint &current);
