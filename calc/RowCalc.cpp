@@ -7,6 +7,7 @@
 #include "calc/VariableIndex.h"
 #include "grid/GridClass.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -386,7 +387,7 @@ void RowCalculator::CalcRowFully(int row)
 
 void RowCalculator::CalcRowWeight(int row)
 {
-    if (row < 1 || row >= m_sheet.rowCount())
+    if (m_weightDeferred || row < 1 || row >= m_sheet.rowCount())
         return;
     const QStringView lengthText = m_sheet.textView(ColLength, row);
     if (lengthText.trimmed().isEmpty())
@@ -432,10 +433,15 @@ void RowCalculator::recalc(ProgressSink &progress, const QString &status, bool s
                 && !m_sheet.textView(ColFormula, r).isEmpty())
                 CalcRowLength(r);
         } else {
-            CalcRowLength(r);
-            CalcTotalBars(r);
+            // The weight depends on the length and the total bars: worked out once both
+            // are known. The total bars depend on neither, so one pass gives them.
+            {
+                m_weightDeferred = true;
+                const auto weigh = qScopeGuard([this] { m_weightDeferred = false; });
+                CalcRowLength(r);
+                CalcTotalBars(r);
+            }
             CalcRowWeight(r);
-            CalcTotalBars(r);
         }
         if (r % kProgressStep == 0 || r == rows - 1) {
             progress.setProgress(r);

@@ -97,6 +97,7 @@ private:
     TCalcClass m_calc;
     std::unique_ptr<VariableIndex> m_index;
     bool m_rangeTooLong = false; // a sum range too long to bind: the formula must fail
+    bool m_weightDeferred = false; // a full recalculation weighs each row once, at its end
 };
 
 } // namespace calc

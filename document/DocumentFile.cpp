@@ -47,7 +47,8 @@ bool takeBlock(
         what = QStringLiteral("数据块长度 %1 超过上限 %2").arg(length).arg(limit);
         return false;
     }
-    block = bytes.mid(offset, length);
+    // A view of the file's bytes: the block is read while they are alive.
+    block = QByteArray::fromRawData(bytes.constData() + offset, length);
     offset += length;
     return true;
 }
@@ -172,40 +173,59 @@ ReadResult readDocumentFile(const QString &path, GridClass &sheet, QStringList &
     return readDocumentBytes(bytes, path, sheet, parameters);
 }
 
-QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters)
+namespace {
+
+// The two blocks of a document file, each written after its length; false when either
+// is too large for the format.
+bool documentBlocks(
+    const GridClass &sheet, const QStringList &parameters, QByteArray &grid, QByteArray &params)
 {
-    QByteArray params;
     for (const QString &item : parameters)
         params += fileio::encodeText(item) + "\r\n";
     if (params.size() > MaxParameterBlockSize)
-        return {};
-    const QByteArray grid = sheet.saveToBytes();
-    if (grid.size() + params.size() + 8 > MaxDocumentFileSize
-        || !GridClass::fitsStream(sheet.rowCount(), sheet.columnCount(), grid.size()))
+        return false;
+    grid = sheet.saveToBytes();
+    return grid.size() + params.size() + 8 <= MaxDocumentFileSize
+        && GridClass::fitsStream(sheet.rowCount(), sheet.columnCount(), grid.size());
+}
+
+QByteArray lengthBytes(qsizetype size)
+{
+    QByteArray length(4, Qt::Uninitialized);
+    qToLittleEndian<qint32>(qint32(size), length.data());
+    return length;
+}
+
+} // namespace
+
+QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters)
+{
+    QByteArray grid, params;
+    if (!documentBlocks(sheet, parameters, grid, params))
         return {};
     QByteArray bytes;
     bytes.reserve(8 + grid.size() + params.size());
-    char length[4];
-    qToLittleEndian<qint32>(qint32(grid.size()), length);
-    bytes.append(length, 4).append(grid);
-    qToLittleEndian<qint32>(qint32(params.size()), length);
-    bytes.append(length, 4).append(params);
+    bytes.append(lengthBytes(grid.size())).append(grid);
+    bytes.append(lengthBytes(params.size())).append(params);
     return bytes;
 }
 
 bool writeDocumentFile(
     const QString &path, const GridClass &sheet, const QStringList &parameters, QString *error)
 {
-    const QByteArray bytes = documentBytes(sheet, parameters);
     auto fail = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("文件 %1 保存失败：%2").arg(path, why);
         return false;
     };
-    if (bytes.isEmpty())
+    QByteArray grid, params;
+    if (!documentBlocks(sheet, parameters, grid, params))
         return fail(QStringLiteral("表格或工程参数过大，超出文件格式的限度"));
+    // Written piece by piece: a long sheet's stream is not copied once more.
     QString why;
-    return fileio::writeFile(path, bytes, &why) || fail(why);
+    return fileio::writeFile(
+               path, {lengthBytes(grid.size()), grid, lengthBytes(params.size()), params}, &why)
+        || fail(why);
 }
 
 } // namespace document

@@ -156,12 +156,19 @@ bool commit(QSaveFile &file, QString *reason)
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
 {
+    return writeFile(path, {QByteArrayView(bytes)}, reason);
+}
+
+bool writeFile(const QString &path, std::initializer_list<QByteArrayView> pieces, QString *reason)
+{
     QSaveFile file(path);
     if (!open(file, reason))
         return false;
-    errno = 0;
-    if (file.write(bytes) != bytes.size())
-        return discarded(file, writeError(file, errno), reason);
+    for (const QByteArrayView piece : pieces) {
+        errno = 0;
+        if (file.write(piece.data(), piece.size()) != piece.size())
+            return discarded(file, writeError(file, errno), reason);
+    }
     return commit(file, reason);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <initializer_list>
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +17,9 @@ namespace fileio {
 // disk and renamed over the target only when every write succeeded. On failure the target
 // is as it was and `reason` (when given) holds the system's word for what went wrong.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// The same for a file made of several pieces, written one after the other.
+bool writeFile(
+    const QString &path, std::initializer_list<QByteArrayView> pieces, QString *reason = nullptr);
 
 // For writers that can only write to a path of their own: forces the finished file
 // `written` to disk and renames it over `target`. On failure `written` is removed, the

@@ -518,6 +518,20 @@ void GridClass::changeStyle(const QRect &area, const std::function<void(CellStyl
     const QRect a = area.intersected(QRect(0, 0, columnCount(), d->rowCount));
     if (a.isEmpty())
         return;
+    if (a.width() == 1 && a.height() == 1) {
+        // One cell, as the row calculation marks them: no table of styles to build.
+        GridColumn &column = d->columns[size_t(a.left())];
+        const std::uint32_t own = column.ownStyle(a.top());
+        const std::uint32_t from = own ? own : column.style;
+        CellStyle s = d->styles.at(from);
+        change(s);
+        if (s == d->styles.at(from) && own)
+            return;
+        column.setOwnStyle(a.top(), intern(s));
+        if (!quiet())
+            emit cellsChanged(a);
+        return;
+    }
     for (int c = a.left(); c <= a.right(); ++c) {
         GridColumn &column = d->columns[size_t(c)];
         // Cells mostly share a few styles: work each one out once per column.

@@ -27,6 +27,22 @@ GridColumn::Slot &GridColumn::slot(int row)
     return m_slots[size_t(row)];
 }
 
+void GridColumn::appendCell(int row, QStringView text, std::int32_t value, std::uint32_t style)
+{
+    Q_ASSERT(row >= slotCount());
+    if (m_pool.size() + size_t(text.size()) > UINT32_MAX)
+        throw std::length_error("grid column text exceeds 4 GB");
+    m_slots.resize(size_t(row) + 1);
+    Slot &s = m_slots.back();
+    if (!text.isEmpty()) {
+        s.offset = std::uint32_t(m_pool.size());
+        s.length = std::uint32_t(text.size());
+        m_pool.insert(m_pool.end(), text.utf16(), text.utf16() + text.size());
+    }
+    s.value = value;
+    s.style = style;
+}
+
 void GridColumn::release(Slot &s)
 {
     m_garbage += s.length;

@@ -45,6 +45,8 @@ public:
     void setValue(int row, std::int32_t value);
     void setOwnStyle(int row, std::uint32_t style);
     void clearContents(int row);
+    // A cell below every slot so far, as loading fills them row by row.
+    void appendCell(int row, QStringView text, std::int32_t value, std::uint32_t style);
 
     void insertRows(int pos, int count);
     void removeRows(int pos, int count);
@@ -52,6 +54,7 @@ public:
     // Reserves room for rows and texts when the final size is known (loading).
     void reserve(int rows, size_t textUnits);
     size_t memoryUse() const;
+    size_t textUnits() const { return m_pool.size(); }
 
 private:
     Slot &slot(int row);

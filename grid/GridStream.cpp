@@ -20,11 +20,12 @@
 #include "grid/GridData.h"
 #include "grid/SvgCheck.h"
 
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace grid {
 
@@ -73,6 +74,277 @@ enum StyleFlag {
 constexpr size_t kBaseSlotBudget = 4'000'000;
 constexpr size_t kSlotsPerByte = 16;
 constexpr int kMaxFontSize = 1000;
+constexpr quint64 kSampleRows = 1000; // rows read before the columns' texts are reserved
+
+// Writes CBOR items straight into a byte array, each in its shortest form, as the
+// standard's deterministic encoding has them. A general writer through a QIODevice costs
+// more than the cells themselves on a long sheet.
+class CborOut
+{
+public:
+    explicit CborOut(QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
+    void reserve(qsizetype size)
+    {
+        if (size > m_bytes.size())
+            m_bytes.resize(size);
+    }
+    // Cuts the array to what was written; call once at the end.
+    void finish() { m_bytes.resize(m_used); }
+
+    void startArray(quint64 length) { head(4, length); }
+    void startMap(quint64 length) { head(5, length); }
+    void endArray() { }
+    void endMap() { }
+    void append(quint64 value) { head(0, value); }
+    void append(qint64 value)
+    {
+        if (value >= 0)
+            head(0, quint64(value));
+        else
+            head(1, quint64(-1 - value));
+    }
+    void append(int value) { append(qint64(value)); }
+    void append(bool value) { *room(1) = char(value ? 0xf5 : 0xf4); }
+    void append(const QByteArray &bytes)
+    {
+        head(2, quint64(bytes.size()));
+        std::memcpy(room(bytes.size()), bytes.constData(), size_t(bytes.size()));
+    }
+    void append(QStringView text)
+    {
+        // Cell texts are mostly numbers: plain ASCII needs no conversion.
+        const char16_t *p = text.utf16();
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n && p[i] < 0x80)
+            ++i;
+        if (i < n) {
+            const QByteArray utf8 = text.toUtf8();
+            head(3, quint64(utf8.size()));
+            std::memcpy(room(utf8.size()), utf8.constData(), size_t(utf8.size()));
+            return;
+        }
+        head(3, quint64(n));
+        char *out = room(n);
+        for (i = 0; i < n; ++i)
+            out[i] = char(p[i]);
+    }
+    void append(const QString &text) { append(QStringView(text)); }
+
+private:
+    char *room(qsizetype n)
+    {
+        if (m_bytes.size() - m_used < n)
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n + 4096));
+        char *at = m_bytes.data() + m_used;
+        m_used += n;
+        return at;
+    }
+    void head(unsigned major, quint64 value)
+    {
+        const auto m = char(major << 5);
+        if (value < 24) {
+            *room(1) = char(m | char(value));
+            return;
+        }
+        const int size = value <= 0xff ? 1 : value <= 0xffff ? 2 : value <= 0xffffffffu ? 4 : 8;
+        char *b = room(1 + size);
+        *b++ = char(m | (size == 1 ? 24 : size == 2 ? 25 : size == 4 ? 26 : 27));
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+            *b++ = char(value >> shift);
+    }
+
+    QByteArray &m_bytes;
+    qsizetype m_used = 0;
+};
+
+// Strict UTF-8 to UTF-16: false on anything a conforming decoder would refuse (overlong
+// forms, surrogates, code points beyond U+10FFFF, cut sequences).
+bool decodeUtf8(const char *bytes, qsizetype size, std::u16string &out)
+{
+    out.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const unsigned char *end = p + size;
+    while (p < end) {
+        const unsigned char b = *p++;
+        if (b < 0x80) {
+            out.push_back(char16_t(b));
+            continue;
+        }
+        int more = 0;
+        char32_t c = 0, least = 0;
+        if (b >= 0xc2 && b <= 0xdf) {
+            more = 1, c = b & 0x1f, least = 0x80;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            more = 2, c = b & 0x0f, least = 0x800;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            more = 3, c = b & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < more)
+            return false;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xc0) != 0x80)
+                return false;
+            c = (c << 6) | (*p & 0x3f);
+        }
+        if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+            return false;
+        if (c >= 0x10000) {
+            out.push_back(char16_t(0xd800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xdc00 + ((c - 0x10000) & 0x3ff)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+    }
+    return true;
+}
+
+// Reads the CBOR items the writer above produces, straight from the bytes: definite
+// lengths only (an indefinite one is reported as a length not known), every head checked
+// against the bytes that are left. The interface follows what the grid reader needs.
+class CborIn
+{
+public:
+    explicit CborIn(const QByteArray &bytes)
+        : m_begin(reinterpret_cast<const unsigned char *>(bytes.constData()))
+        , m_end(m_begin + bytes.size())
+        , m_at(m_begin)
+    {
+        parseHead();
+    }
+
+    bool failed() const { return !m_error.isEmpty(); }
+    QString errorText() const { return m_error; }
+    qint64 currentOffset() const { return qint64(m_at - m_begin); }
+
+    bool isUnsignedInteger() const { return m_item && m_major == 0; }
+    bool isNegativeInteger() const { return m_item && m_major == 1; }
+    bool isByteArray() const { return m_item && m_major == 2 && m_known; }
+    bool isString() const { return m_item && m_major == 3 && m_known; }
+    bool isArray() const { return m_item && m_major == 4; }
+    bool isMap() const { return m_item && m_major == 5; }
+    bool isBool() const { return m_item && m_major == 7 && (m_minor == 20 || m_minor == 21); }
+    bool isLengthKnown() const { return m_known; }
+    quint64 toUnsignedInteger() const { return m_argument; }
+    quint64 negativeArgument() const { return m_argument; } // the value is -1 - this
+    bool toBool() const { return m_minor == 21; }
+    quint64 length() const { return m_argument; }
+
+    // Past a number or a bool.
+    bool next()
+    {
+        if (!m_item || (m_major >= 2 && m_major <= 5))
+            return false;
+        consume(m_head);
+        return true;
+    }
+    // The payload of the current byte or text string, which is then passed.
+    bool takeString(const char *&data, qsizetype &size)
+    {
+        if (!m_item || (m_major != 2 && m_major != 3) || !m_known)
+            return false;
+        if (m_argument > quint64(m_end - m_head))
+            return setError(QStringLiteral("字符串超出数据末尾"));
+        data = reinterpret_cast<const char *>(m_head);
+        size = qsizetype(m_argument);
+        consume(m_head + size);
+        return true;
+    }
+    bool enterContainer()
+    {
+        if (!m_item || (m_major != 4 && m_major != 5) || !m_known)
+            return false;
+        if (m_depth >= 0)
+            --m_left[size_t(m_depth)];
+        if (++m_depth >= int(std::size(m_left)))
+            return setError(QStringLiteral("嵌套过深"));
+        m_left[size_t(m_depth)] = m_major == 5 ? m_argument * 2 : m_argument;
+        m_at = m_head;
+        parseHead();
+        return !failed();
+    }
+    bool hasNext() const { return m_depth >= 0 && m_left[size_t(m_depth)] > 0; }
+    bool leaveContainer()
+    {
+        if (m_depth < 0 || m_left[size_t(m_depth)] > 0)
+            return false;
+        --m_depth;
+        parseHead();
+        return !failed();
+    }
+
+private:
+    // The item at m_at: its major type and argument, or none when the container (or the
+    // data) has ended.
+    void parseHead()
+    {
+        m_item = false;
+        if (failed() || (m_depth >= 0 && m_left[size_t(m_depth)] == 0))
+            return;
+        if (m_at == m_end) {
+            // Only after a whole top-level item may the data end.
+            if (m_depth >= 0 || m_at == m_begin)
+                setError(QStringLiteral("数据在第 %1 字节处意外结束").arg(m_end - m_begin));
+            return;
+        }
+        const unsigned char initial = *m_at;
+        m_major = initial >> 5;
+        m_minor = initial & 31;
+        m_known = true;
+        const unsigned char *p = m_at + 1;
+        if (m_minor < 24) {
+            m_argument = m_minor;
+        } else if (m_minor <= 27) {
+            const int size = 1 << (m_minor - 24);
+            if (m_end - p < size) {
+                setError(QStringLiteral("数据在第 %1 字节处意外结束").arg(m_end - m_begin));
+                return;
+            }
+            m_argument = 0;
+            for (int i = 0; i < size; ++i)
+                m_argument = (m_argument << 8) | *p++;
+        } else if (m_minor == 31 && m_major >= 2 && m_major <= 5) {
+            m_known = false;
+            m_argument = 0;
+        } else {
+            setError(QStringLiteral("无效的数据项（位置 %1）").arg(currentOffset()));
+            return;
+        }
+        m_head = p;
+        m_item = true;
+    }
+    void consume(const unsigned char *to)
+    {
+        if (m_depth >= 0)
+            --m_left[size_t(m_depth)];
+        m_at = to;
+        parseHead();
+    }
+    bool setError(const QString &what)
+    {
+        if (m_error.isEmpty())
+            m_error = what;
+        m_item = false;
+        return false;
+    }
+
+    const unsigned char *m_begin;
+    const unsigned char *m_end;
+    const unsigned char *m_at; // the current item's head
+    const unsigned char *m_head = nullptr; // just past it
+    bool m_item = false;
+    bool m_known = true;
+    unsigned m_major = 0, m_minor = 0;
+    quint64 m_argument = 0;
+    quint64 m_left[16] = {}; // items left in each open container
+    int m_depth = -1;
+    QString m_error;
+};
 
 } // namespace
 
@@ -99,7 +371,7 @@ private:
 
     const GridData &m_g;
     QByteArray m_bytes;
-    QCborStreamWriter m_out {&m_bytes};
+    CborOut m_out {m_bytes};
     std::vector<std::uint32_t> m_numbers; // style index -> number in the stream
     std::vector<std::uint32_t> m_order; // stream number - 1 -> style index
 };
@@ -130,7 +402,7 @@ QByteArray GridWriter::write()
         estimate += column.memoryUse();
     for (const QByteArray &picture : m_g.pictures)
         estimate += size_t(picture.size()) + 16;
-    m_bytes.reserve(qsizetype(std::min<size_t>(estimate, size_t(1) << 30)));
+    m_out.reserve(qsizetype(std::min<size_t>(estimate, size_t(1) << 30)));
     numberStyles();
     m_out.startArray(3);
     m_out.append(kMagic);
@@ -150,6 +422,7 @@ QByteArray GridWriter::write()
     writePictures();
     m_out.endMap();
     m_out.endArray();
+    m_out.finish();
     return m_bytes;
 }
 
@@ -326,6 +599,7 @@ private:
     bool readUInt(quint64 max, quint64 &out);
     bool readInt(int min, int max, int &out);
     bool readText(QString &out);
+    bool readCellText();
     bool readBytes(QByteArray &out);
     bool readBool(bool &out);
     bool enterArray(quint64 &length);
@@ -341,17 +615,19 @@ private:
     bool readHeights();
     bool readCells();
     bool readRow(int &lastRow);
+    void reserveTexts(double factor);
     bool readMerges();
     bool readNames();
     bool readPictures();
 
-    QCborStreamReader m_in;
+    CborIn m_in;
     qint64 m_size;
     GridData &m_g;
     QString m_error;
     size_t m_budget;
     size_t m_spent = 0;
     std::vector<std::uint32_t> m_styles {0}; // stream number -> index in the table
+    std::u16string m_text; // the text just read
     bool m_seen[LastSection + 1] = {};
 };
 
@@ -364,8 +640,8 @@ bool GridReader::fail(const QString &what)
 
 bool GridReader::cborFailed()
 {
-    if (m_in.lastError() != QCborError::NoError)
-        return fail(QStringLiteral("数据不完整或编码错误（%1）").arg(m_in.lastError().toString()));
+    if (m_in.failed())
+        return fail(QStringLiteral("数据不完整或编码错误（%1）").arg(m_in.errorText()));
     return fail(QStringLiteral("数据项类型不符（位置 %1）").arg(m_in.currentOffset()));
 }
 
@@ -388,7 +664,7 @@ bool GridReader::readInt(int min, int max, int &out)
         v = u > quint64(max) ? qint64(max) + 1 : qint64(u);
     } else if (m_in.isNegativeInteger()) {
         // -1 - n, with n up to 2^64 - 1
-        const quint64 n = quint64(m_in.toNegativeInteger()) - 1;
+        const quint64 n = m_in.negativeArgument();
         v = n >= quint64(-qint64(min)) ? qint64(min) - 1 : -qint64(n) - 1;
     } else {
         return cborFailed();
@@ -401,28 +677,33 @@ bool GridReader::readInt(int min, int max, int &out)
 
 bool GridReader::readText(QString &out)
 {
-    if (!m_in.isString())
+    if (!readCellText())
+        return false;
+    out = QString::fromUtf16(m_text.data(), qsizetype(m_text.size()));
+    return true;
+}
+
+// A text into m_text, without a QString of its own: a long sheet has millions of cells.
+bool GridReader::readCellText()
+{
+    const qint64 at = m_in.currentOffset();
+    const char *data = nullptr;
+    qsizetype size = 0;
+    if (!m_in.isString() || !m_in.takeString(data, size))
         return cborFailed();
-    out.clear();
-    auto r = m_in.readString();
-    while (r.status == QCborStreamReader::Ok) {
-        out += r.data;
-        r = m_in.readString();
-    }
-    return r.status == QCborStreamReader::EndOfString || cborFailed();
+    if (!decodeUtf8(data, size, m_text))
+        return fail(QStringLiteral("文本编码错误（位置 %1）").arg(at));
+    return true;
 }
 
 bool GridReader::readBytes(QByteArray &out)
 {
-    if (!m_in.isByteArray())
+    const char *data = nullptr;
+    qsizetype size = 0;
+    if (!m_in.isByteArray() || !m_in.takeString(data, size))
         return cborFailed();
-    out.clear();
-    auto r = m_in.readByteArray();
-    while (r.status == QCborStreamReader::Ok) {
-        out += r.data;
-        r = m_in.readByteArray();
-    }
-    return r.status == QCborStreamReader::EndOfString || cborFailed();
+    out = QByteArray(data, size);
+    return true;
 }
 
 bool GridReader::readBool(bool &out)
@@ -674,8 +955,23 @@ bool GridReader::readCells()
     for (quint64 i = 0; i < n; ++i) {
         if (!readRow(lastRow))
             return false;
+        if (i == kSampleRows && n > 4 * kSampleRows)
+            reserveTexts(double(n) / double(i + 1));
     }
     return leave();
+}
+
+// Texts grow column by column; a long sheet's pools would be copied at every doubling.
+// The first rows tell roughly how much each column will hold; what all of them hold
+// together is never more units than the stream has bytes.
+void GridReader::reserveTexts(double factor)
+{
+    size_t left = size_t(m_size);
+    for (GridColumn &column : m_g.columns) {
+        const size_t want = std::min(left, size_t(double(column.textUnits()) * factor * 1.1));
+        column.reserve(0, want);
+        left -= want;
+    }
 }
 
 bool GridReader::readRow(int &lastRow)
@@ -687,7 +983,6 @@ bool GridReader::readRow(int &lastRow)
     if (!readInt(lastRow + 1, m_g.rowCount - 1, row))
         return fail(QStringLiteral("单元格的行号无效"));
     lastRow = row;
-    QString text;
     for (quint64 i = 1; i < n; i += 4) {
         int column = 0;
         quint64 style = 0;
@@ -696,14 +991,19 @@ bool GridReader::readRow(int &lastRow)
             return fail(QStringLiteral("单元格的列号无效（行 %1）").arg(row));
         lastColumn = column;
         GridColumn &c = m_g.columns[size_t(column)];
-        if (!spend(size_t(row + 1 - c.slotCount())) || !readText(text))
+        if (!spend(size_t(row + 1 - c.slotCount())) || !readCellText())
             return false;
         if (!readInt(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value)
             || !readUInt(m_styles.size() - 1, style))
             return false;
-        c.setText(row, text);
-        c.setValue(row, std::int32_t(value));
-        c.setOwnStyle(row, m_styles[style]);
+        const QStringView text(m_text.data(), qsizetype(m_text.size()));
+        if (row >= c.slotCount()) {
+            c.appendCell(row, text, std::int32_t(value), m_styles[style]);
+        } else {
+            c.setText(row, text);
+            c.setValue(row, std::int32_t(value));
+            c.setOwnStyle(row, m_styles[style]);
+        }
     }
     return leave();
 }

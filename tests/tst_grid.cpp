@@ -449,6 +449,16 @@ void TestGrid::readerRejectsDamage_data()
     QByteArray forged = plain;
     forged.replace(forged.lastIndexOf(char(0x80)), 1, QByteArray("\x9a\xff\xff\xff\xff", 5));
     row("forged element count", forged, "超过数据长度");
+    // Cell texts are taken from the bytes as they stand: broken UTF-8, a length past the
+    // end and a text in chunks (never written) are refused.
+    const QByteArray cell = stream(body(validGeometry(), columns(2), {{1, 1, "x", 0, 0}}));
+    auto withText = [&cell](const QByteArray &text) {
+        QByteArray bytes = cell;
+        return bytes.replace(QByteArray("\x61x", 2), text);
+    };
+    row("broken utf-8", withText(QByteArray("\x62\xc0\x80", 3)), "文本编码错误");
+    row("text past the end", withText(QByteArray("\x7a\x00\xff\xff\xff", 5)), "超出数据末尾");
+    row("text in chunks", withText(QByteArray("\x7f\x61x\xff", 4)), "类型不符");
 }
 
 void TestGrid::readerRejectsDamage()

@@ -1,0 +1,82 @@
+#pragma once
+
+// The cutting plan of one group of pieces (one grade and diameter): which stock bars to cut
+// and how, so that every demanded piece is cut and as little stock as possible is used.
+// Plain C++ so that the GUI, the command line and the benchmarks share it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plan {
+
+struct StockBar
+{
+    int length = 0;      // mm
+    long long limit = 0; // bars on hand; 0 = as many as needed
+};
+
+struct Settings
+{
+    std::vector<StockBar> stock {{9000, 0}, {12000, 0}}; // at most 8 lengths
+    int kerf = 0;          // mm lost per cut: 0 for shearing, e.g. 3 for a saw
+    int keepOffcut = 500;  // offcuts at least this long are kept for later use
+};
+
+struct Demand
+{
+    int length = 0; // mm
+    long long count = 0;
+};
+
+struct Cut
+{
+    int length = 0;
+    int count = 0; // pieces of this length in one bar
+};
+
+struct Pattern
+{
+    int stock = 0;         // stock length, mm
+    long long times = 0;   // bars cut this way
+    std::vector<Cut> cuts; // longest first
+    int offcut = 0;        // mm left of one bar after its pieces and cuts
+    bool kept = false;     // offcut > 0 and offcut >= keepOffcut
+};
+
+struct GroupPlan
+{
+    std::vector<Pattern> patterns;
+    double lpBound = 0;      // proven lower bound on the stock used, mm
+    long long stockUsed = 0; // mm
+    std::string error;       // set when there is no plan
+    bool cancelled = false;
+};
+
+struct Control
+{
+    std::function<bool()> cancelled; // polled often; true stops the work
+    double timeBudget = 1.0;         // seconds for improving the integer plan
+};
+
+// The most a settings' stock list may hold, and the longest stock bar accepted (the pricing
+// works on arrays as long as the stock bar in mm).
+inline constexpr int MaxStockLengths = 8;
+inline constexpr int MaxStockLength = 100'000;
+// Pieces per group accepted: the heuristics place pieces one at a time.
+inline constexpr long long MaxPieces = 2'000'000;
+
+// Geometry: n pieces of lengths l_i fit a stock bar of length L when
+// sum(l_i) + kerf * (n - 1) <= L. What remains, rest = L - sum(l_i) - kerf * (n - 1), loses one
+// more kerf to the cut that frees it: offcut = rest <= kerf ? 0 : rest - kerf.
+//
+// Minimises the total stock length used by column generation on the LP relaxation (CLP) and
+// rounding with repair, improved by CBC within control.timeBudget. Demands with count <= 0
+// are ignored, lengths may repeat (their counts add up). Every demanded length is cut exactly
+// as often as demanded. On bad settings, a piece longer than the longest stock or stock
+// limits that cannot cover the demand, `error` says why and there are no patterns. When
+// cancelled, `cancelled` is set and the plan is the best one found so far, possibly none.
+GroupPlan planGroup(
+    const std::vector<Demand> &demand, const Settings &settings, const Control &control = {});
+
+} // namespace plan
