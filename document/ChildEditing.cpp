@@ -208,8 +208,10 @@ void TFrmChild::addRow()
 void TFrmChild::deleteRows()
 {
     commitEditor();
-    if (askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
-        document::deleteRows(sheet(), selectedArea(*EGrid));
+    // Answering no leaves the document as it was.
+    if (!askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
+        return;
+    document::deleteRows(sheet(), selectedArea(*EGrid));
     m_document.modified = true;
 }
 
@@ -225,16 +227,17 @@ void TFrmChild::addColumn()
     commitEditor();
     InputDialog dialog(QStringLiteral("添加列"), QStringLiteral("请输入新增列标题的名称:"),
         QStringLiteral("自定义列"), true, this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty()) {
-        GridClass &grid = sheet();
-        const int column = grid.columnCount();
-        grid.insertColumns(column, 1);
-        grid.setText(column, 0, dialog.text());
-        static const HAlign aligns[] = {HAlign::Left, HAlign::Center, HAlign::Right};
-        CellStyle style = grid.columnStyle(column);
-        style.hAlign = aligns[std::clamp(dialog.alignment(), 1, 3) - 1];
-        grid.setColumnStyle(column, style);
-    }
+    // Cancelled or left empty, the document stays as it was.
+    if (dialog.exec() != QDialog::Accepted || dialog.text().trimmed().isEmpty())
+        return;
+    GridClass &grid = sheet();
+    const int column = grid.columnCount();
+    grid.insertColumns(column, 1);
+    grid.setText(column, 0, dialog.text());
+    static const HAlign aligns[] = {HAlign::Left, HAlign::Center, HAlign::Right};
+    CellStyle style = grid.columnStyle(column);
+    style.hAlign = aligns[std::clamp(dialog.alignment(), 1, 3) - 1];
+    grid.setColumnStyle(column, style);
     m_document.modified = true;
 }
 

@@ -232,6 +232,7 @@ public:
 #ifdef PLAN_TRACE
             m_lpTime += seconds(a);
             m_iterations += m_lp.numberIterations();
+            if (envInt("ROUNDS", 0)) TRACE("  round %d: %.4fs %d iter, cols %d, obj %.4f\n", round, seconds(a), m_lp.numberIterations(), m_lp.numberColumns(), m_lp.objectiveValue());
             if (m_lp.status() != 0) TRACE("status %d\n", m_lp.status());
             a = Clock::now();
 #endif

@@ -205,7 +205,7 @@ void TestEditing::deleteRowsAsksAndMarks()
     QCOMPARE(seen->title, QStringLiteral("提示"));
     QCOMPARE(sheet.rowCount(), yes ? rows - 2 : rows);
     QCOMPARE(sheet.text(ColMember, yes ? 3 : 5), QStringLiteral("below"));
-    QVERIFY(child->document().modified);
+    QCOMPARE(child->document().modified, yes); // no: nothing changed, nothing to save
 }
 
 void TestEditing::rowHeightCancelledIs19()
@@ -246,6 +246,13 @@ void TestEditing::addColumnTakesCaptionAndAlignment()
     QCOMPARE(sheet.text(columns, 0), QStringLiteral("Cut"));
     QCOMPARE(sheet.columnStyle(columns).hAlign, HAlign::Right);
     QVERIFY(child->document().modified);
+
+    // Cancelled, it adds nothing and leaves the document unchanged.
+    onModal<InputDialog>(this, [](InputDialog *dialog) { dialog->reject(); });
+    child->document().modified = false;
+    child->addColumn();
+    QCOMPARE(sheet.columnCount(), columns + 1);
+    QVERIFY(!child->document().modified);
 }
 
 void TestEditing::insertFilePlacesRowsBetweenEmptyOnes()
