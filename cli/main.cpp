@@ -1,6 +1,7 @@
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
 #include "ExportCommand.h"
+#include "PlanCommand.h"
 #include "PrintCommand.h"
 #include "RecalcCommand.h"
 #include "ShapeCommands.h"
@@ -37,6 +38,8 @@ const char *const kUsage
       "  export-xlsx  export a bar list to an Excel workbook (bartally-cli export-xlsx --help)\n"
       "  summary  the weight summary of a bar list (bartally-cli summary --help)\n"
       "  tags    print the processing tags of a bar list (bartally-cli tags --help)\n"
+      "  plan    how to cut the bars out of stock bars with the least waste\n"
+      "          (bartally-cli plan --help)\n"
       "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
       "  shape   fill in a library shape's parameters (bartally-cli shape --help)\n";
 
@@ -75,6 +78,8 @@ int runCommand(const QString &command, const QStringList &args)
         return cli::runSummary(args, stdout, stderr);
     if (command == QLatin1String("tags"))
         return cli::runTags(args, stdout, stderr);
+    if (command == QLatin1String("plan"))
+        return cli::runPlan(args, stdout, stderr);
     if (command == QLatin1String("shapes"))
         return cli::runShapes(args, stdout, stderr);
     if (command == QLatin1String("shape"))
@@ -92,12 +97,13 @@ int runCommand(const QString &command, const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    // The shape commands, printing and the workbook export paint drawings and text, which needs a
-    // GUI application; it runs on the offscreen platform, so no display is needed.
+    // The shape commands, printing, the workbook export and the cutting plan paint drawings and
+    // text, which needs a GUI application; it runs on the offscreen platform, so no display
+    // is needed.
     const bool drawings = argc > 1
         && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0
             || std::strcmp(argv[1], "print-pdf") == 0 || std::strcmp(argv[1], "tags") == 0
-            || std::strcmp(argv[1], "export-xlsx") == 0);
+            || std::strcmp(argv[1], "export-xlsx") == 0 || std::strcmp(argv[1], "plan") == 0);
     if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (drawings)

@@ -7,8 +7,6 @@
 #include <CbcModel.hpp>
 #include <CbcStrategy.hpp>
 #include <ClpSimplex.hpp>
-#include <ClpPrimalColumnDantzig.hpp>
-#include <ClpPrimalColumnSteepest.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
@@ -38,19 +36,26 @@ using Clock = std::chrono::steady_clock;
 // tolerances below mean the same for any stock.
 constexpr double kImproving = 1e-6; // reduced cost below -kImproving prices a column in
 #ifdef PLAN_TRACE
-int envInt(const char *name, int fallback) { const char *v = std::getenv(name); return v ? std::atoi(v) : fallback; }
-const int kKeepPerStock = envInt("KEEP", 6);
-const long long kNodeLimit = envInt("NODES", 40000);
-const bool kExchange = envInt("EXCH", 1);
-const int kDiverse = envInt("DIVERSE", 30);
-const bool kDisjoint = envInt("DISJOINT", 1);
-const long long kDiverseNodes = envInt("DNODES", 2000);
+int envInt(const char *n, int f) { const char *v = std::getenv(n); return v ? std::atoi(v) : f; }
+const int kKeepPerStock = envInt("kKeepPerStock", 3);
+const long long kNodeLimit = envInt("kNodeLimit", 40000);
+const int kDiversePerStock = envInt("kDiversePerStock", 30);
+const long long kDiverseNodeLimit = envInt("kDiverseNodeLimit", 10000);
+const int kExactEvery = envInt("kExactEvery", 5);
+const int kMaxRounds = envInt("kMaxRounds", 20000);
+const int kKeepColumns = envInt("kKeepColumns", 1000);
+const int kIdleRounds = envInt("kIdleRounds", 10);
+const int kExch = envInt("kExch", 1);
 #else
-int envInt(const char *, int f) { return f; }
-constexpr int kKeepPerStock = 6;    // improving columns taken per stock length and round
+constexpr int kKeepPerStock = 3;    // best columns taken per stock length and round
 constexpr long long kNodeLimit = 40'000;
-#endif
+constexpr int kDiversePerStock = 30; // more columns from the pieces the best left out
+constexpr long long kDiverseNodeLimit = 10'000;
+constexpr int kExactEvery = 5; // rounds between exact pricings while the search is cut short
 constexpr int kMaxRounds = 20'000;
+constexpr int kKeepColumns = 1'000; // the LP keeps this many columns plus 3 per piece length
+constexpr int kIdleRounds = 10;     // before a column out of the basis may be deleted
+#endif
 constexpr long long kEnumerateLimit = 20'000; // all patterns go to CBC when this few
 
 double seconds(Clock::time_point since)
@@ -80,125 +85,95 @@ public:
         , m_left(problem.limit)
     {
         m_lp.setLogLevel(0);
-#ifdef PLAN_TRACE
-        if (envInt("PIVOT", -1) == 9) {
-            ClpPrimalColumnDantzig d;
-            m_lp.setPrimalColumnPivotAlgorithm(d);
-        } else if (envInt("PIVOT", -1) >= 0) {
-            ClpPrimalColumnSteepest st(envInt("PIVOT", -1));
-            m_lp.setPrimalColumnPivotAlgorithm(st);
-        }
-#endif
         const double longest = problem.stock.back();
         for (int s = 0; s < problem.stocks(); ++s)
             m_cost.push_back(problem.stock[s] / longest);
-        const int items = problem.items();
-        int rows = items;
-        m_limitRow.assign(problem.stocks(), -1);
+        int rows = problem.items();
+        m_limitRow.assign(size_t(problem.stocks()), -1);
         for (int s = 0; s < problem.stocks(); ++s) {
-            if (problem.limit[s] != Unlimited)
-                m_limitRow[s] = rows++;
+            if (problem.limit[size_t(s)] != Unlimited)
+                m_limitRow[size_t(s)] = rows++;
         }
-        std::vector<double> lower(rows), upper(rows);
-        std::vector<CoinBigIndex> starts(rows + 1, 0);
+        const std::vector<double> lower(static_cast<size_t>(rows), 0.0), upper = lower;
+        const std::vector<CoinBigIndex> starts(static_cast<size_t>(rows) + 1, 0);
         m_lp.addRows(rows, lower.data(), upper.data(), starts.data(), nullptr, nullptr);
         setBounds();
     }
 
-    const std::vector<double> &cost() const { return m_cost; }
+    // Every pattern priced so far, also those no longer in the LP.
     const std::vector<Column> &columns() const { return m_columns; }
     // The proven lower bound on the LP optimum so far, in longest-bar units.
     double bound() const { return m_bound; }
+    double objective() const { return m_lp.objectiveValue(); }
 
     void addColumns(const std::vector<Column> &columns)
     {
-        std::vector<double> lower, upper, objective, elements;
-        std::vector<CoinBigIndex> starts {0};
-        std::vector<int> rows;
+        Batch batch;
         for (const Column &c : columns) {
-            if (c.pieces.empty() || !m_known.insert(c).second)
+            if (c.pieces.empty())
                 continue;
-            for (const auto &[item, count] : c.pieces) {
-                rows.push_back(item);
-                elements.push_back(count);
+            const auto [it, added] = m_index.insert({c, int(m_columns.size())});
+            if (added) {
+                m_columns.push_back(c);
+                m_inLp.push_back(false);
             }
-            if (m_limitRow[c.stock] >= 0) {
-                rows.push_back(m_limitRow[c.stock]);
-                elements.push_back(1);
-            }
-            starts.push_back(CoinBigIndex(rows.size()));
-            lower.push_back(0);
-            upper.push_back(COIN_DBL_MAX);
-            objective.push_back(m_phaseOne ? 0 : m_cost[c.stock]);
-            m_patternOf.push_back(int(m_columns.size()));
-            m_columns.push_back(c);
+            const int pattern = it->second;
+            if (m_inLp[size_t(pattern)])
+                continue;
+            m_inLp[size_t(pattern)] = true;
+            for (const auto &[item, count] : c.pieces)
+                batch.entry(item, count);
+            if (m_limitRow[size_t(c.stock)] >= 0)
+                batch.entry(m_limitRow[size_t(c.stock)], 1);
+            batch.close(m_phaseOne ? 0 : m_cost[size_t(c.stock)]);
+            m_kind.push_back(pattern);
         }
-        add(lower, upper, objective, starts, rows, elements);
+        add(batch);
     }
 
     // Columns trading a longer piece for the next shorter one at no cost. They keep the
-    // duals ordered by length, as some optimal duals are, which cuts down the rounds the
-    // column generation needs; they are dropped before the solution is used.
+    // duals ordered by length, as some optimal duals are, which cuts down the rounds; they
+    // are dropped before the LP solution is used.
     void addExchanges()
     {
-        std::vector<double> lower, upper, objective, elements;
-        std::vector<CoinBigIndex> starts {0};
-        std::vector<int> rows;
+        Batch batch;
         for (int i = 0; i + 1 < m_p.items(); ++i) {
-            rows.insert(rows.end(), {i, i + 1});
-            elements.insert(elements.end(), {-1.0, 1.0});
-            starts.push_back(CoinBigIndex(rows.size()));
-            lower.push_back(0);
-            upper.push_back(COIN_DBL_MAX);
-            objective.push_back(0);
-            m_exchanges.push_back(m_lp.numberColumns() + int(m_exchanges.size()));
-            m_patternOf.push_back(-1);
+            batch.entry(i, -1);
+            batch.entry(i + 1, 1);
+            batch.close(0);
+            m_kind.push_back(Exchange);
         }
-        add(lower, upper, objective, starts, rows, elements);
+        add(batch);
     }
 
-    void dropExchanges()
-    {
-        for (int col : m_exchanges)
-            m_lp.setColumnUpper(col, 0);
-        m_exchanges.clear();
-    }
+    void dropExchanges() { deleteWhere([](int kind, int) { return kind == Exchange; }); }
 
-    // Phase one: finds whether the limited stock can cover the demand at all, minimising
-    // the demand left uncovered. On success the patterns take their costs again.
+    // Phase one: whether the limited stock can cover the demand at all, by minimising the
+    // demand left uncovered. On success the patterns take their costs again.
     Outcome phaseOne(bool &feasible)
     {
         feasible = false;
         m_phaseOne = true;
         for (int col = 0; col < m_lp.numberColumns(); ++col)
             m_lp.setObjectiveCoefficient(col, 0);
-        std::vector<double> lower, upper, objective, elements;
-        std::vector<CoinBigIndex> starts {0};
-        std::vector<int> rows;
-        std::vector<int> artificial;
+        Batch batch;
         for (int i = 0; i < m_p.items(); ++i) {
-            rows.push_back(i);
-            elements.push_back(1);
-            starts.push_back(CoinBigIndex(rows.size()));
-            lower.push_back(0);
-            upper.push_back(COIN_DBL_MAX);
-            objective.push_back(1);
-            artificial.push_back(m_lp.numberColumns() + i);
-            m_patternOf.push_back(-1);
+            batch.entry(i, 1);
+            batch.close(1);
+            m_kind.push_back(Artificial);
         }
-        add(lower, upper, objective, starts, rows, elements);
+        add(batch);
         const Outcome outcome = generate(false);
         if (outcome != Outcome::Converged)
             return outcome;
-        // Uncovered pieces are counted in whole units; a small rest is rounding noise.
+        // Uncovered pieces count in whole units; a small rest is rounding noise.
         feasible = m_lp.objectiveValue() < 1e-6;
         m_phaseOne = false;
-        for (int col : artificial)
-            m_lp.setColumnUpper(col, 0);
+        deleteWhere([](int kind, int) { return kind == Artificial; });
         for (int col = 0; col < m_lp.numberColumns(); ++col) {
-            const int pattern = m_patternOf[size_t(col)];
+            const int kind = m_kind[size_t(col)];
             m_lp.setObjectiveCoefficient(
-                col, pattern >= 0 ? m_cost[m_columns[size_t(pattern)].stock] : 0);
+                col, kind >= 0 ? m_cost[size_t(m_columns[size_t(kind)].stock)] : 0);
         }
         return outcome;
     }
@@ -214,79 +189,145 @@ public:
 
     // Column generation until no pattern prices in. With trackBound, a Farley bound is kept
     // after every exactly priced round, and the rounds stop as soon as the bound, rounded up
-    // to what integer plans can cost, meets the LP value rounded alike: more rounds could
-    // not raise the bound on integer plans.
+    // to a whole `step` (all plans cost whole steps), meets the LP value rounded alike: more
+    // rounds could not raise the bound on plans.
     Outcome generate(bool trackBound, double step = 0)
     {
-        std::vector<double> pi, mu;
+        std::vector<double> pi, mu, best;
         std::vector<Column> found;
-        std::vector<double> best;
-        for (int round = 0; round < kMaxRounds; ++round) {
+        int lastExact = 0;
+        for (int round = 1; round <= kMaxRounds; ++round) {
             if (m_stop())
                 return Outcome::Stopped;
 #ifdef PLAN_TRACE
-            auto a = Clock::now();
+            const auto t = Clock::now();
 #endif
             if (!solve())
                 return Outcome::Failed;
 #ifdef PLAN_TRACE
-            m_lpTime += seconds(a);
-            m_iterations += m_lp.numberIterations();
-            if (envInt("ROUNDS", 0)) TRACE("  round %d: %.4fs %d iter, cols %d, obj %.4f\n", round, seconds(a), m_lp.numberIterations(), m_lp.numberColumns(), m_lp.objectiveValue());
-            if (m_lp.status() != 0) TRACE("status %d\n", m_lp.status());
-            a = Clock::now();
+            if (std::getenv("ROUNDS"))
+                TRACE("  round %d: %.4fs %d iter, cols %d, obj %.4f found %zu\n", round, seconds(t),
+                    m_lp.numberIterations(), m_lp.numberColumns(), m_lp.objectiveValue(), found.size());
 #endif
-            ++m_rounds;
+            age();
             duals(pi, mu);
             found.clear();
-            const bool exact = price(pi, mu, found, best);
-#ifdef PLAN_TRACE
-            m_priceTime += seconds(a);
-            if (!exact) ++m_inexact;
-#endif
-            if (trackBound && exact) {
-                farley(pi, mu, best);
-                if (step > 0) {
-                    const double lp = m_lp.objectiveValue();
-                    if (std::ceil(m_bound / step - 1e-7) >= std::ceil(lp / step - 1e-7))
+            bool exact = search(pi, mu, found, best);
+            // The search may be cut short on lists of many short pieces; every few rounds,
+            // and when it found nothing, the exact pricing gives a bound.
+            if (!exact && (found.empty() || (trackBound && round - lastExact >= kExactEvery))) {
+                exactPricing(pi, mu, found, best);
+                exact = true;
+            }
+            if (exact) {
+                lastExact = round;
+                if (trackBound) {
+                    farley(pi, mu, best);
+                    TRACE("  exact round %d: bound %.4f lp %.4f\n", round, m_bound, m_lp.objectiveValue());
+                    if (step > 0
+                        && std::ceil(m_bound / step - 1e-7)
+                            >= std::ceil(m_lp.objectiveValue() / step - 1e-7))
                         return Outcome::Converged;
                 }
             }
             if (found.empty())
-                return exact ? Outcome::Converged : Outcome::Failed;
-            const size_t before = m_columns.size();
+                return Outcome::Converged;
+            const int before = m_lp.numberColumns();
             addColumns(found);
-            if (m_columns.size() == before)
-                return Outcome::Converged; // only known columns: noise in the duals
+            if (m_lp.numberColumns() == before)
+                return Outcome::Converged; // only columns in the LP: noise in the duals
         }
         return Outcome::Converged;
     }
 
-    // (column, value) of the patterns in the LP solution.
+    // (pattern, value) of the patterns in the LP solution.
     std::vector<std::pair<int, double>> solution() const
     {
         std::vector<std::pair<int, double>> x;
         const double *value = m_lp.primalColumnSolution();
         for (int col = 0; col < m_lp.numberColumns(); ++col) {
-            const int pattern = m_patternOf[size_t(col)];
-            if (pattern >= 0 && value[col] > 1e-9)
-                x.push_back({pattern, value[col]});
+            const int kind = m_kind[size_t(col)];
+            if (kind >= 0 && value[col] > 1e-9)
+                x.push_back({kind, value[col]});
         }
         return x;
     }
 
-    double objective() const { return m_lp.objectiveValue(); }
-    int rounds() const { return m_rounds; }
-
 private:
-    void add(const std::vector<double> &lower, const std::vector<double> &upper,
-        const std::vector<double> &objective, const std::vector<CoinBigIndex> &starts,
-        const std::vector<int> &rows, const std::vector<double> &elements)
+    static constexpr int Exchange = -1;
+    static constexpr int Artificial = -2;
+
+    struct Batch
     {
-        if (lower.empty())
+        std::vector<double> lower, upper, objective, elements;
+        std::vector<CoinBigIndex> starts {0};
+        std::vector<int> rows;
+        void entry(int row, double value)
+        {
+            rows.push_back(row);
+            elements.push_back(value);
+        }
+        void close(double cost)
+        {
+            starts.push_back(CoinBigIndex(rows.size()));
+            lower.push_back(0);
+            upper.push_back(COIN_DBL_MAX);
+            objective.push_back(cost);
+        }
+    };
+
+    void add(const Batch &b)
+    {
+        if (b.lower.empty())
             return;
-        m_lp.addColumns(int(lower.size()), lower.data(), upper.data(), objective.data(),
-            starts.data(), rows.data(), elements.data());
+        m_lp.addColumns(int(b.lower.size()), b.lower.data(), b.upper.data(), b.objective.data(),
+            b.starts.data(), b.rows.data(), b.elements.data());
+        m_age.resize(size_t(m_lp.numberColumns()), 0);
+    }
+
+    template<typename Drop>
+    void deleteWhere(Drop drop)
+    {
+        std::vector<int> which;
+        size_t kept = 0;
+        for (int col = 0; col < m_lp.numberColumns(); ++col) {
+            const int kind = m_kind[size_t(col)];
+            if (drop(kind, col)) {
+                which.push_back(col);
+                if (kind >= 0)
+                    m_inLp[size_t(kind)] = false;
+            } else {
+                m_kind[kept] = kind;
+                m_age[kept] = m_age[size_t(col)];
+                ++kept;
+            }
+        }
+        if (which.empty())
+            return;
+        m_lp.deleteColumns(int(which.size()), which.data());
+        m_kind.resize(kept);
+        m_age.resize(kept);
+    }
+
+    // Counts the rounds each column spent out of the basis and, when the LP has grown large,
+    // deletes the patterns long out of it: the simplex works on every column each pivot.
+    // They stay known, for the integer program, and come back if they price in again.
+    void age()
+    {
+        const int columns = m_lp.numberColumns();
+        for (int col = 0; col < columns; ++col) {
+            if (m_lp.getColumnStatus(col) == ClpSimplex::basic)
+                m_age[size_t(col)] = 0;
+            else
+                ++m_age[size_t(col)];
+        }
+        if (columns <= kKeepColumns + 3 * m_p.items())
+            return;
+        const double *reduced = m_lp.dualColumnSolution();
+        deleteWhere([&](int kind, int col) {
+            return kind >= 0 && m_age[size_t(col)] > kIdleRounds
+                && m_lp.getColumnStatus(col) != ClpSimplex::basic && reduced[col] > 1e-4;
+        });
     }
 
     void setBounds()
@@ -296,22 +337,23 @@ private:
             m_lp.setRowUpper(i, COIN_DBL_MAX);
         }
         for (int s = 0; s < m_p.stocks(); ++s) {
-            if (m_limitRow[s] >= 0) {
-                m_lp.setRowLower(m_limitRow[s], -COIN_DBL_MAX);
-                m_lp.setRowUpper(m_limitRow[s], double(m_left[size_t(s)]));
+            if (m_limitRow[size_t(s)] >= 0) {
+                m_lp.setRowLower(m_limitRow[size_t(s)], -COIN_DBL_MAX);
+                m_lp.setRowUpper(m_limitRow[size_t(s)], double(m_left[size_t(s)]));
             }
         }
     }
 
     bool solve()
     {
+        // New columns keep the basis primal feasible, new demands keep it dual feasible.
         if (m_changedRows)
             m_lp.dual();
         else
             m_lp.primal();
         m_changedRows = false;
         if (m_lp.status() != 0) {
-            // A warm start that went astray: try once from scratch.
+            // A warm start gone astray: once more from scratch.
             m_lp.allSlackBasis(true);
             m_lp.primal();
         }
@@ -326,91 +368,88 @@ private:
             pi[size_t(i)] = m_rhs[size_t(i)] > 0 ? std::max(0.0, y[i]) : 0.0;
         mu.assign(size_t(m_p.stocks()), 0);
         for (int s = 0; s < m_p.stocks(); ++s) {
-            if (m_limitRow[s] >= 0)
-                mu[size_t(s)] = std::min(0.0, y[m_limitRow[s]]);
+            if (m_limitRow[size_t(s)] >= 0)
+                mu[size_t(s)] = std::min(0.0, y[m_limitRow[size_t(s)]]);
         }
     }
 
+    // A pattern on stock s prices in when its pieces' duals exceed this.
     double threshold(int s, const std::vector<double> &mu) const
     {
         return (m_phaseOne ? 0.0 : m_cost[size_t(s)]) - mu[size_t(s)] + kImproving;
     }
 
-    // Prices patterns for every stock length with bars left: branch and bound first, as it
-    // also hands over several good columns; dynamic programming when the search was cut
-    // short and found nothing. Returns whether the pricing was exact; then best[s] bounds
-    // the value of every pattern on stock s.
-    bool price(const std::vector<double> &pi, const std::vector<double> &mu,
-        std::vector<Column> &found, std::vector<double> &best)
+    std::vector<KnapsackItem> pricedItems(const std::vector<double> &pi, int capacity) const
+    {
+        std::vector<KnapsackItem> items;
+        for (int i = 0; i < m_p.items(); ++i) {
+            if (pi[size_t(i)] > 1e-12 && m_p.weight(i) <= capacity)
+                items.push_back({i, m_p.weight(i), pi[size_t(i)],
+                    std::min<long long>(m_rhs[size_t(i)], capacity / m_p.weight(i))});
+        }
+        return items;
+    }
+
+    // Branch and bound per stock length with bars left: the best few patterns, then more
+    // from the pieces the best one left out, as diverse columns save far more rounds than
+    // near copies of the best. Returns whether the search was complete; then best[s]
+    // bounds the value of every pattern on stock s.
+    bool search(const std::vector<double> &pi, const std::vector<double> &mu,
+        std::vector<Column> &found, std::vector<double> &best) const
     {
         best.assign(size_t(m_p.stocks()), 0);
-        bool exact = true;
-        std::vector<KnapsackItem> items;
+        bool complete = true;
         for (int s = 0; s < m_p.stocks(); ++s) {
             if (m_left[size_t(s)] == 0)
                 continue;
             const int capacity = m_p.capacity(s);
-            items.clear();
-            for (int i = 0; i < m_p.items(); ++i) {
-                if (pi[size_t(i)] > 1e-12 && m_p.weight(i) <= capacity)
-                    items.push_back({i, m_p.weight(i), pi[size_t(i)],
-                        std::min<long long>(m_rhs[size_t(i)], capacity / m_p.weight(i))});
-            }
+            std::vector<KnapsackItem> items = pricedItems(pi, capacity);
             const double t = threshold(s, mu);
-            PackingSearch search = searchPackings(items, capacity, t, kKeepPerStock, kNodeLimit);
-            exact = exact && search.complete;
-            best[size_t(s)] = search.found.empty() ? t : search.found.front().value;
-            if (search.found.empty())
+            PackingSearch first = searchPackings(items, capacity, t, kKeepPerStock, kNodeLimit);
+            complete = complete && first.complete;
+            best[size_t(s)] = first.found.empty() ? t : first.found.front().value;
+            if (first.found.empty())
                 continue;
-            std::vector<std::pair<int, int>> used = search.found.front().take;
-            for (Packing &p : search.found)
+            std::vector<std::pair<int, int>> used = first.found.front().take;
+            for (Packing &p : first.found)
                 found.push_back({s, std::move(p.take)});
-            // More columns from the items the best one left out: diverse columns cut down
-            // the rounds far more than near copies of the best.
-            for (int more = 0; more < kDiverse; ++more) {
-                for (const auto &[id, count] : used) {
-                    for (KnapsackItem &it : items) {
-                        if (it.id == id)
-                            it.bound = kDisjoint ? 0 : it.bound - count;
-                    }
+            for (int more = 0; more < kDiversePerStock; ++more) {
+                for (KnapsackItem &it : items) {
+                    const auto u = std::lower_bound(
+                        used.begin(), used.end(), std::pair(it.id, 0));
+                    if (u != used.end() && u->first == it.id)
+                        it.bound = 0;
                 }
-                PackingSearch next = searchPackings(items, capacity, t, 1, kDiverseNodes);
+                PackingSearch next = searchPackings(items, capacity, t, 1, kDiverseNodeLimit);
                 if (next.found.empty())
                     break;
                 used = next.found.front().take;
                 found.push_back({s, std::move(next.found.front().take)});
             }
         }
-        if (exact || !found.empty())
-            return exact;
+        return complete;
+    }
 
-        ++m_dynamic;
-        items.clear();
-        const int top = m_p.capacity(m_p.stocks() - 1);
-        for (int i = 0; i < m_p.items(); ++i) {
-            if (pi[size_t(i)] > 1e-12)
-                items.push_back({i, m_p.weight(i), pi[size_t(i)],
-                    std::min<long long>(m_rhs[size_t(i)], top / m_p.weight(i))});
-        }
+    // Dynamic programming over the longest capacity prices all stock lengths exactly.
+    void exactPricing(const std::vector<double> &pi, const std::vector<double> &mu,
+        std::vector<Column> &found, std::vector<double> &best) const
+    {
         std::vector<int> capacities;
         for (int s = 0; s < m_p.stocks(); ++s)
             capacities.push_back(m_p.capacity(s));
-        std::vector<Packing> packings = bestPackings(items, capacities);
+        std::vector<Packing> packings
+            = bestPackings(pricedItems(pi, capacities.back()), capacities);
         for (int s = 0; s < m_p.stocks(); ++s) {
-            if (m_left[size_t(s)] == 0)
-                continue;
-            Packing &p = packings[size_t(s)];
-            best[size_t(s)] = p.value;
-            if (p.value > threshold(s, mu))
-                found.push_back({s, std::move(p.take)});
+            best[size_t(s)] = packings[size_t(s)].value;
+            if (m_left[size_t(s)] != 0 && packings[size_t(s)].value > threshold(s, mu))
+                found.push_back({s, std::move(packings[size_t(s)].take)});
         }
-        return true;
     }
 
     // Farley: duals scaled down until no pattern has a negative reduced cost are feasible for
     // the dual of the full master, so their objective bounds the LP optimum from below.
-    void farley(
-        const std::vector<double> &pi, const std::vector<double> &mu, const std::vector<double> &best)
+    void farley(const std::vector<double> &pi, const std::vector<double> &mu,
+        const std::vector<double> &best)
     {
         double value = 0;
         for (int i = 0; i < m_p.items(); ++i)
@@ -418,7 +457,7 @@ private:
         double scale = 1;
         for (int s = 0; s < m_p.stocks(); ++s) {
             if (m_left[size_t(s)] == 0)
-                continue; // no bar on hand: its row's dual may go to minus infinity
+                continue; // no bar on hand: the row's dual may go to minus infinity
             if (m_left[size_t(s)] != Unlimited)
                 value += double(m_left[size_t(s)]) * mu[size_t(s)];
             const double worth = best[size_t(s)] + mu[size_t(s)];
@@ -431,25 +470,18 @@ private:
     const Problem &m_p;
     Stopper &m_stop;
     ClpSimplex m_lp;
-    std::vector<double> m_cost;
-    std::vector<int> m_limitRow;
+    std::vector<double> m_cost; // per stock
+    std::vector<int> m_limitRow; // per stock, -1 when not limited
     std::vector<long long> m_rhs;
     std::vector<long long> m_left;
     std::vector<Column> m_columns;
-    std::vector<int> m_patternOf; // per LP column: index into m_columns, or -1
-    std::vector<int> m_exchanges;
-    std::set<Column> m_known;
+    std::map<Column, int> m_index; // into m_columns
+    std::vector<char> m_inLp;      // per pattern
+    std::vector<int> m_kind;       // per LP column: the pattern, Exchange or Artificial
+    std::vector<int> m_age;        // per LP column: rounds out of the basis
     bool m_phaseOne = false;
     bool m_changedRows = false;
     double m_bound = 0;
-    int m_rounds = 0;
-    int m_dynamic = 0;
-
-public:
-    int dynamicRounds() const { return m_dynamic; }
-    double m_lpTime = 0, m_priceTime = 0;
-    int m_inexact = 0;
-    long long m_iterations = 0;
 };
 
 struct Candidate
@@ -503,18 +535,22 @@ public:
 
         Master master(m_p, m_stop);
         std::vector<Column> first;
-        for (int i = 0; i < m_p.items(); ++i) {
-            for (int s = 0; s < m_p.stocks(); ++s) {
-                const int fit = m_p.capacity(s) / m_p.weight(i);
-                if (fit > 0)
-                    first.push_back({s, {{i, int(std::min<long long>(fit, m_p.count[i]))}}});
-            }
-        }
         for (const Layout &b : m_best.bars)
             first.push_back({b.stock, b.pieces});
+        if (!covered) {
+            // Single-length patterns give phase one something to start from.
+            for (int i = 0; i < m_p.items(); ++i) {
+                for (int s = 0; s < m_p.stocks(); ++s) {
+                    const int fit = m_p.capacity(s) / m_p.weight(i);
+                    if (fit > 0)
+                        first.push_back(
+                            {s, {{i, int(std::min<long long>(fit, m_p.count[size_t(i)]))}}});
+                }
+            }
+        }
         master.addColumns(first);
 #ifdef PLAN_TRACE
-        if (kExchange)
+        if (kExch)
 #endif
         master.addExchanges();
 
@@ -532,16 +568,16 @@ public:
         const double unit = double(m_step) / m_p.stock.back();
         const auto t0 = Clock::now();
         Master::Outcome outcome = master.generate(true, unit);
-        TRACE("cg %.3fs (lp %.3f price %.3f inexact %d iter %lld) rounds %d dp %d columns %zu lp %.4f bound %.4f\n", seconds(t0),
-            master.m_lpTime, master.m_priceTime, master.m_inexact, master.m_iterations, master.rounds(), master.dynamicRounds(), master.columns().size(), master.objective(),
-            master.bound());
+        TRACE("cg %.3fs columns %zu lp %.4f bound %.4f\n", seconds(t0), master.columns().size(),
+            master.objective(), master.bound());
         if (outcome == Master::Outcome::Converged) {
             master.dropExchanges();
             outcome = master.generate(true, unit);
-            TRACE("clean %.3fs rounds %d columns %zu lp %.4f bound %.4f\n", seconds(t0),
-                master.rounds(), master.columns().size(), master.objective(), master.bound());
+            TRACE("clean %.3fs columns %zu lp %.4f bound %.4f\n", seconds(t0),
+                master.columns().size(), master.objective(), master.bound());
         }
-        m_bound = master.bound() * m_p.stock.back();
+        // The LP value carries the solver's rounding errors; a relative 1e-7 covers them.
+        m_bound = master.bound() * m_p.stock.back() * (1 - 1e-7);
         if (outcome != Master::Outcome::Converged)
             return finish();
 
@@ -577,8 +613,7 @@ private:
         double material = 0;
         for (int i = 0; i < m_p.items(); ++i)
             material += double(m_p.count[size_t(i)]) * m_p.length[size_t(i)];
-        // The LP value carries the solver's rounding errors; a relative 1e-7 covers them.
-        plan.lpBound = std::max(material, m_bound * (1 - 1e-7));
+        plan.lpBound = std::max(material, m_bound);
         plan.cancelled = m_stop.stopped();
         return plan;
     }

@@ -91,6 +91,10 @@ namespace {
 QFont paperFont(const QFont &font)
 {
     QFont paper = withGradeSymbols(font);
+    // A size in pixels means screen pixels: on paper it is the same size in points, not a
+    // speck of printer dots.
+    if (font.pixelSize() > 0)
+        paper.setPointSizeF(font.pixelSize() * 72.0 / kScreenDpi);
     paper.setHintingPreference(QFont::PreferNoHinting);
     return paper;
 }

@@ -43,6 +43,13 @@ inline constexpr QStringView ContentSize = u"ContentSize";
 inline constexpr QStringView HeadRowHeight = u"HeadRowHeight";
 inline constexpr QStringView ContentHeight = u"ContentHeight";
 
+// The cutting plan: stock lengths in mm with optional counts ("9000,12000:40"), the loss
+// per cut and the shortest offcut kept, both in mm.
+inline constexpr QStringView CutPlan = u"CutPlan";
+inline constexpr QStringView StockLengths = u"StockLengths";
+inline constexpr QStringView Kerf = u"Kerf";
+inline constexpr QStringView KeepOffcut = u"KeepOffcut";
+
 // Recent documents: File0 … File9.
 inline constexpr QStringView File = u"File";
 

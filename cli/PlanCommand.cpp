@@ -1,0 +1,125 @@
+#include "PlanCommand.h"
+
+#include "CalcCommand.h"
+#include "Command.h"
+
+#include "barlist/Columns.h"
+#include "document/Document.h"
+#include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
+#include "reports/CutPlan.h"
+#include "reports/ReportLayout.h"
+#include "settings/AppOptions.h"
+#include "settings/PlanSettings.h"
+
+#include <QFileInfo>
+
+namespace cli {
+
+const char *const kPlanUsage
+    = "usage: bartally-cli plan IN.BTL [--stock LIST] [--kerf MM] [--keep MM] [--verbose]\n"
+      "                              [-o OUT.tsv|OUT.pdf|OUT.xlsx]\n"
+      "  Plans how to cut the list's bars out of stock bars with the least waste, each grade\n"
+      "  and diameter on its own. Rows need a grade, a diameter, a cutting length and a total\n"
+      "  count; summary rows and rows with errors are left out. Lengths count in whole mm,\n"
+      "  rounded up.\n"
+      "  --stock LIST  stock lengths in mm, each with an optional count of bars on hand:\n"
+      "                9000,12000:40 (default: the CutPlan section of SteelConfig.ini, else\n"
+      "                9000,12000)\n"
+      "  --kerf MM     lost per cut (default 0, shearing)\n"
+      "  --keep MM     offcuts at least this long are kept, shorter ones are waste (default 500)\n"
+      "  --verbose     each group's proven lower bound on standard error\n"
+      "  -o FILE       .pdf: the printed plan; .xlsx: the plan table; otherwise the lines below\n"
+      "  Output, one line per cutting pattern, tab-separated:\n"
+      "    grade  diameter  stock mm  bars cut this way  pieces of one bar  offcut mm  kept|waste\n"
+      "  pieces as lengths in mm with counts, longest first: 5950x2+1200. Then lines starting\n"
+      "  with \"#\": pieces longer than every stock bar (they need a joint), each group's\n"
+      "  totals and the whole total.\n"
+      "  Exit status: 0 success, 1 a file could not be read or written or a group could not\n"
+      "  be planned, 64 wrong usage or bad settings.\n";
+
+int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
+{
+    QStringList rest = args;
+    const bool verbose = rest.removeAll(QStringLiteral("--verbose")) > 0;
+    Command command("plan", kPlanUsage, out, err, "OUT");
+    if (const auto status = command.parse(rest, 1, Command::OptionalOutput,
+            {{"--stock", "--stock needs a list of lengths in mm"},
+                {"--kerf", "--kerf needs a length in mm"},
+                {"--keep", "--keep needs a length in mm"}}))
+        return *status;
+
+    plan::Settings settings = settings::readPlanSettings(settings::configPath());
+    QString why;
+    if (command.values.contains(QStringLiteral("--stock"))) {
+        const auto stock
+            = settings::parseStockList(command.values.value(QStringLiteral("--stock")), &why);
+        if (!stock)
+            return command.usageError(why);
+        settings.stock = *stock;
+    }
+    auto millimetres = [&](const char *option, const QString &what, int &value) {
+        const QString name = QLatin1String(option);
+        if (!command.values.contains(name))
+            return true;
+        const auto mm = settings::parseMillimetres(command.values.value(name), what, &why);
+        if (mm)
+            value = *mm;
+        return mm.has_value();
+    };
+    if (!millimetres("--kerf", QStringLiteral("--kerf"), settings.kerf)
+        || !millimetres("--keep", QStringLiteral("--keep"), settings.keepOffcut))
+        return command.usageError(why);
+    if (const QString fault = settings::checkPlanSettings(settings); !fault.isEmpty())
+        return command.usageError(fault);
+
+    const QString &input = command.positional.front();
+    document::Document doc;
+    if (!command.open(input, doc))
+        return ExitFailure;
+
+    const reports::PlanInput pieces = reports::collectPlanInput(doc.sheet(), settings);
+    const reports::CutPlanResult result = reports::planCuts(pieces, settings);
+    if (verbose) {
+        for (const reports::PlanGroupResult &group : result.groups) {
+            std::fprintf(err, "%s\n",
+                QStringLiteral("%1\t%2\tlower bound %3 mm\tplanned %4 mm")
+                    .arg(group.grade, group.diameter)
+                    .arg(group.plan.lpBound, 0, 'f', 1)
+                    .arg(group.plan.stockUsed)
+                    .toUtf8()
+                    .constData());
+        }
+    }
+
+    const QString &output = command.output;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (output.isNull()) {
+        const QByteArray text = reports::planTsv(result).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), out);
+        std::fflush(out);
+    } else if (suffix == QLatin1String("pdf") || suffix == QLatin1String("xlsx")) {
+        grid::GridClass table;
+        reports::fillPlanTable(table, result);
+        QString error;
+        if (suffix == QLatin1String("pdf")) {
+            loadProgramSymbolFont();
+            reports::ReportLayout layout;
+            reports::setUpPlanLayout(
+                layout, table, barlist::parameterItem(doc.parameters, barlist::ParamProject));
+            if (!layout.writePdf(output, &error))
+                return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+        } else if (!reports::exportPlan(table, output, &error)) {
+            return command.failure(error);
+        }
+    } else {
+        QString error;
+        if (!fileio::writeFile(output, reports::planTsv(result).toUtf8(), &error))
+            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+    }
+    if (!result.error.isEmpty())
+        return command.failure(result.error);
+    return ExitOk;
+}
+
+} // namespace cli

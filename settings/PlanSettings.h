@@ -1,0 +1,30 @@
+#pragma once
+
+// The cutting plan's settings as the user gives them: in SteelConfig.ini (section
+// [CutPlan]), in the plan window and on the command line. Stock is written as a list of
+// lengths in mm, each with an optional count of bars on hand: "9000,12000:40".
+
+#include "plan/CuttingStock.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace settings {
+
+// Reads "9000,12000:40"; on a fault returns nothing and says why in `error`.
+std::optional<std::vector<plan::StockBar>> parseStockList(const QString &text, QString *error);
+QString stockListText(const std::vector<plan::StockBar> &stock);
+
+// A whole number of millimetres for the kerf or the shortest kept offcut.
+std::optional<int> parseMillimetres(const QString &text, const QString &what, QString *error);
+
+// Empty when the settings can be planned with, otherwise what is wrong with them.
+QString checkPlanSettings(const plan::Settings &settings);
+
+// Missing or unreadable keys give the defaults (9000 and 12000 mm, no kerf, 500 mm).
+plan::Settings readPlanSettings(const QString &iniPath);
+// Replaces the file in one step; a failure leaves it as it was.
+bool writePlanSettings(const QString &iniPath, const plan::Settings &settings, QString *error);
+
+} // namespace settings
