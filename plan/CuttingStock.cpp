@@ -35,28 +35,18 @@ using Clock = std::chrono::steady_clock;
 // Costs are stock lengths over the longest one, so that duals are about 0..1 and the
 // tolerances below mean the same for any stock.
 constexpr double kImproving = 1e-6; // reduced cost below -kImproving prices a column in
-#ifdef PLAN_TRACE
-int envInt(const char *n, int f) { const char *v = std::getenv(n); return v ? std::atoi(v) : f; }
-const int kKeepPerStock = envInt("kKeepPerStock", 3);
-const long long kNodeLimit = envInt("kNodeLimit", 40000);
-const int kDiversePerStock = envInt("kDiversePerStock", 30);
-const long long kDiverseNodeLimit = envInt("kDiverseNodeLimit", 10000);
-const int kExactEvery = envInt("kExactEvery", 5);
-const int kMaxRounds = envInt("kMaxRounds", 20000);
-const int kKeepColumns = envInt("kKeepColumns", 1000);
-const int kIdleRounds = envInt("kIdleRounds", 10);
-const int kExch = envInt("kExch", 1);
-#else
-constexpr int kKeepPerStock = 3;    // best columns taken per stock length and round
+constexpr int kKeepPerStock = 3; // best columns taken per stock length and round
 constexpr long long kNodeLimit = 40'000;
-constexpr int kDiversePerStock = 30; // more columns from the pieces the best left out
 constexpr long long kDiverseNodeLimit = 10'000;
 constexpr int kExactEvery = 5; // rounds between exact pricings while the search is cut short
 constexpr int kMaxRounds = 20'000;
 constexpr int kKeepColumns = 1'000; // the LP keeps this many columns plus 3 per piece length
 constexpr int kIdleRounds = 10;     // before a column out of the basis may be deleted
-#endif
-constexpr long long kEnumerateLimit = 20'000; // all patterns go to CBC when this few
+constexpr int kResidualRounds = 3; // column rounds after each rounding step
+// All patterns go to CBC when there are this few, found within so many nodes.
+constexpr int kEnumerateItems = 60;
+constexpr long long kEnumerateLimit = 20'000;
+constexpr long long kEnumerateNodes = 1'000'000;
 
 double seconds(Clock::time_point since)
 {
@@ -76,7 +66,7 @@ struct Column
 class Master
 {
 public:
-    enum class Outcome { Converged, Stopped, Failed };
+    enum class Outcome { Done, Stopped, Failed };
 
     Master(const Problem &problem, Stopper &stop)
         : m_p(problem)
@@ -131,23 +121,6 @@ public:
         add(batch);
     }
 
-    // Columns trading a longer piece for the next shorter one at no cost. They keep the
-    // duals ordered by length, as some optimal duals are, which cuts down the rounds; they
-    // are dropped before the LP solution is used.
-    void addExchanges()
-    {
-        Batch batch;
-        for (int i = 0; i + 1 < m_p.items(); ++i) {
-            batch.entry(i, -1);
-            batch.entry(i + 1, 1);
-            batch.close(0);
-            m_kind.push_back(Exchange);
-        }
-        add(batch);
-    }
-
-    void dropExchanges() { deleteWhere([](int kind, int) { return kind == Exchange; }); }
-
     // Phase one: whether the limited stock can cover the demand at all, by minimising the
     // demand left uncovered. On success the patterns take their costs again.
     Outcome phaseOne(bool &feasible)
@@ -164,16 +137,17 @@ public:
         }
         add(batch);
         const Outcome outcome = generate(false);
-        if (outcome != Outcome::Converged)
+        if (outcome != Outcome::Done)
             return outcome;
         // Uncovered pieces count in whole units; a small rest is rounding noise.
         feasible = m_lp.objectiveValue() < 1e-6;
         m_phaseOne = false;
-        deleteWhere([](int kind, int) { return kind == Artificial; });
         for (int col = 0; col < m_lp.numberColumns(); ++col) {
             const int kind = m_kind[size_t(col)];
-            m_lp.setObjectiveCoefficient(
-                col, kind >= 0 ? m_cost[size_t(m_columns[size_t(kind)].stock)] : 0);
+            if (kind == Artificial)
+                m_lp.setColumnUpper(col, 0);
+            else
+                m_lp.setObjectiveCoefficient(col, m_cost[size_t(m_columns[size_t(kind)].stock)]);
         }
         return outcome;
     }
@@ -187,57 +161,43 @@ public:
         m_changedRows = true;
     }
 
-    // Column generation until no pattern prices in. With trackBound, a Farley bound is kept
-    // after every exactly priced round, and the rounds stop as soon as the bound, rounded up
-    // to a whole `step` (all plans cost whole steps), meets the LP value rounded alike: more
-    // rounds could not raise the bound on plans.
-    Outcome generate(bool trackBound, double step = 0)
+    // Column generation until no pattern prices in, or for at most maxRounds rounds. With
+    // trackBound, a Farley bound is kept after every exactly priced round.
+    Outcome generate(bool trackBound, int maxRounds = kMaxRounds)
     {
         std::vector<double> pi, mu, best;
         std::vector<Column> found;
         int lastExact = 0;
-        for (int round = 1; round <= kMaxRounds; ++round) {
+        for (int round = 1; round <= maxRounds; ++round) {
             if (m_stop())
                 return Outcome::Stopped;
-#ifdef PLAN_TRACE
-            const auto t = Clock::now();
-#endif
             if (!solve())
                 return Outcome::Failed;
-#ifdef PLAN_TRACE
-            if (std::getenv("ROUNDS"))
-                TRACE("  round %d: %.4fs %d iter, cols %d, obj %.4f found %zu\n", round, seconds(t),
-                    m_lp.numberIterations(), m_lp.numberColumns(), m_lp.objectiveValue(), found.size());
-#endif
             age();
             duals(pi, mu);
             found.clear();
             bool exact = search(pi, mu, found, best);
             // The search may be cut short on lists of many short pieces; every few rounds,
-            // and when it found nothing, the exact pricing gives a bound.
-            if (!exact && (found.empty() || (trackBound && round - lastExact >= kExactEvery))) {
+            // and when it found nothing, the exact pricing gives a bound. It also gives the
+            // last bound, as the search only bounds the values by the threshold.
+            if ((!exact && (found.empty() || (trackBound && round - lastExact >= kExactEvery)))
+                || (trackBound && found.empty())) {
                 exactPricing(pi, mu, found, best);
                 exact = true;
             }
             if (exact) {
                 lastExact = round;
-                if (trackBound) {
+                if (trackBound)
                     farley(pi, mu, best);
-                    TRACE("  exact round %d: bound %.4f lp %.4f\n", round, m_bound, m_lp.objectiveValue());
-                    if (step > 0
-                        && std::ceil(m_bound / step - 1e-7)
-                            >= std::ceil(m_lp.objectiveValue() / step - 1e-7))
-                        return Outcome::Converged;
-                }
             }
             if (found.empty())
-                return Outcome::Converged;
+                return Outcome::Done;
             const int before = m_lp.numberColumns();
             addColumns(found);
             if (m_lp.numberColumns() == before)
-                return Outcome::Converged; // only columns in the LP: noise in the duals
+                return Outcome::Done; // only columns in the LP: noise in the duals
         }
-        return Outcome::Converged;
+        return Outcome::Done;
     }
 
     // (pattern, value) of the patterns in the LP solution.
@@ -254,8 +214,7 @@ public:
     }
 
 private:
-    static constexpr int Exchange = -1;
-    static constexpr int Artificial = -2;
+    static constexpr int Artificial = -1;
 
     struct Batch
     {
@@ -413,7 +372,7 @@ private:
             std::vector<std::pair<int, int>> used = first.found.front().take;
             for (Packing &p : first.found)
                 found.push_back({s, std::move(p.take)});
-            for (int more = 0; more < kDiversePerStock; ++more) {
+            for (;;) {
                 for (KnapsackItem &it : items) {
                     const auto u = std::lower_bound(
                         used.begin(), used.end(), std::pair(it.id, 0));
@@ -434,6 +393,7 @@ private:
     void exactPricing(const std::vector<double> &pi, const std::vector<double> &mu,
         std::vector<Column> &found, std::vector<double> &best) const
     {
+        best.assign(size_t(m_p.stocks()), 0);
         std::vector<int> capacities;
         for (int s = 0; s < m_p.stocks(); ++s)
             capacities.push_back(m_p.capacity(s));
@@ -477,7 +437,7 @@ private:
     std::vector<Column> m_columns;
     std::map<Column, int> m_index; // into m_columns
     std::vector<char> m_inLp;      // per pattern
-    std::vector<int> m_kind;       // per LP column: the pattern, Exchange or Artificial
+    std::vector<int> m_kind;       // per LP column: the pattern, or Artificial
     std::vector<int> m_age;        // per LP column: rounds out of the basis
     bool m_phaseOne = false;
     bool m_changedRows = false;
@@ -549,14 +509,10 @@ public:
             }
         }
         master.addColumns(first);
-#ifdef PLAN_TRACE
-        if (kExch)
-#endif
-        master.addExchanges();
 
         if (!covered) {
             bool feasible = false;
-            if (master.phaseOne(feasible) != Master::Outcome::Converged)
+            if (master.phaseOne(feasible) != Master::Outcome::Done)
                 return finish();
             if (!feasible) {
                 GroupPlan plan;
@@ -565,24 +521,19 @@ public:
             }
         }
 
-        const double unit = double(m_step) / m_p.stock.back();
         const auto t0 = Clock::now();
-        Master::Outcome outcome = master.generate(true, unit);
+        const Master::Outcome outcome = master.generate(true);
         TRACE("cg %.3fs columns %zu lp %.4f bound %.4f\n", seconds(t0), master.columns().size(),
             master.objective(), master.bound());
-        if (outcome == Master::Outcome::Converged) {
-            master.dropExchanges();
-            outcome = master.generate(true, unit);
-            TRACE("clean %.3fs columns %zu lp %.4f bound %.4f\n", seconds(t0),
-                master.columns().size(), master.objective(), master.bound());
-        }
         // The LP value carries the solver's rounding errors; a relative 1e-7 covers them.
         m_bound = master.bound() * m_p.stock.back() * (1 - 1e-7);
-        if (outcome != Master::Outcome::Converged)
+        if (outcome != Master::Outcome::Done)
             return finish();
 
         const auto integerStart = Clock::now();
-        roundAndRepair(master);
+        roundAndRepair(master,
+            integerStart + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(m_control.timeBudget / 2)));
         TRACE("rounded %.3fs used %lld bound %.0f target %lld\n", seconds(t0), m_best.used,
             m_bound, target());
         if (m_best.used > target() && !m_stop()) {
@@ -618,47 +569,97 @@ private:
         return plan;
     }
 
-    // Rounds the LP solution down, solves the LP again for the demand left (with new
-    // columns) and repeats while that takes whole bars; first-fit or best-fit decreasing
-    // packs the rest.
-    void roundAndRepair(Master &master)
+    // Rounds the LP solution down and solves the LP again for the demand left, with a few
+    // rounds of new columns; when nothing rounds down, takes one bar of the pattern the LP
+    // uses most, cut down to the pieces still wanted and filled up again (a dive). After
+    // each step first-fit and best-fit decreasing complete the plan, as stopping there may
+    // be best: the last few bars of a dive can waste much.
+    void roundAndRepair(Master &master, Clock::time_point deadline)
     {
         std::vector<Layout> bars;
         std::vector<long long> rhs = m_p.count, left = m_p.limit;
-        bool open = true;
-        while (open && !m_stop()) {
-            bool took = false;
+        const auto open = [&] {
+            return std::any_of(rhs.begin(), rhs.end(), [](long long r) { return r > 0; });
+        };
+        int dives = 0;
+        while (open() && !m_stop()) {
+            std::vector<Layout> take;
+            int most = -1;
+            double mostX = 0;
             for (const auto &[pattern, x] : master.solution()) {
-                const long long n = (long long)std::floor(x + 1e-6);
-                if (n <= 0)
-                    continue;
                 const Column &c = master.columns()[size_t(pattern)];
-                bars.push_back({c.stock, n, c.pieces});
-                for (const auto &[item, count] : c.pieces)
-                    rhs[size_t(item)] = std::max(0LL, rhs[size_t(item)] - n * count);
-                if (left[size_t(c.stock)] != Unlimited)
-                    left[size_t(c.stock)] -= n;
-                took = true;
+                const long long n = (long long)std::floor(x + 1e-6);
+                if (n > 0)
+                    take.push_back({c.stock, n, c.pieces});
+                if (x > mostX) {
+                    most = pattern;
+                    mostX = x;
+                }
             }
-            open = std::any_of(rhs.begin(), rhs.end(), [](long long r) { return r > 0; });
-            if (!took || !open)
+            if (take.empty()) {
+                if (most < 0)
+                    break;
+                const Column &c = master.columns()[size_t(most)];
+                take.push_back({c.stock, 1, refill(c, rhs)});
+                ++dives;
+            }
+            for (const Layout &b : take) {
+                for (const auto &[item, count] : b.pieces)
+                    rhs[size_t(item)] = std::max(0LL, rhs[size_t(item)] - b.times * count);
+                if (left[size_t(b.stock)] != Unlimited)
+                    left[size_t(b.stock)] -= b.times;
+                bars.push_back(b);
+            }
+            if (!open())
+                break;
+            complete(bars, rhs, left);
+            if (Clock::now() > deadline)
                 break;
             master.setDemand(rhs, left);
-            if (master.generate(false) != Master::Outcome::Converged)
+            if (master.generate(false, kResidualRounds) != Master::Outcome::Done)
                 break;
         }
-        if (m_stop())
-            return;
-        if (!open) {
+        TRACE("dives %d open %d\n", dives, int(open()));
+        if (!open())
             consider(std::move(bars));
-            return;
+        else
+            complete(bars, rhs, left);
+    }
+
+    // The pattern cut down to the pieces still wanted, then filled up, longest first, with
+    // more of them where room is left.
+    Pieces refill(const Column &c, const std::vector<long long> &rhs) const
+    {
+        std::vector<long long> want = rhs;
+        std::map<int, int> pieces;
+        long long room = m_p.capacity(c.stock);
+        for (const auto &[item, count] : c.pieces) {
+            const int n = int(std::min<long long>(count, want[size_t(item)]));
+            if (n > 0) {
+                pieces[item] += n;
+                want[size_t(item)] -= n;
+                room -= (long long)n * m_p.weight(item);
+            }
         }
+        for (int i = 0; i < m_p.items(); ++i) {
+            const long long n = std::min(want[size_t(i)], room / m_p.weight(i));
+            if (n > 0) {
+                pieces[i] += int(n);
+                room -= n * m_p.weight(i);
+            }
+        }
+        return Pieces(pieces.begin(), pieces.end());
+    }
+
+    // The bars so far plus first-fit or best-fit decreasing for the rest, if that is best.
+    void complete(const std::vector<Layout> &bars, const std::vector<long long> &rhs,
+        const std::vector<long long> &left)
+    {
         for (const bool bestFit : {false, true}) {
             std::vector<Layout> rest;
             if (packDecreasing(m_p, rhs, left, bestFit, rest, &m_stop)) {
-                std::vector<Layout> all = bars;
-                all.insert(all.end(), rest.begin(), rest.end());
-                consider(std::move(all));
+                rest.insert(rest.end(), bars.begin(), bars.end());
+                consider(std::move(rest));
             }
         }
     }
@@ -667,7 +668,9 @@ private:
     // program covers every plan.
     bool enumerate(std::vector<Column> &out) const
     {
-        long long n = 0;
+        if (m_p.items() > kEnumerateItems)
+            return false;
+        long long n = 0, nodes = 0;
         std::vector<int> take(size_t(m_p.items()), 0);
         for (int s = 0; s < m_p.stocks(); ++s) {
             const int capacity = m_p.capacity(s);
@@ -677,6 +680,7 @@ private:
                     = int(std::min<long long>(m_p.count[size_t(i)], capacity / m_p.weight(i)));
             bool tooMany = false;
             auto walk = [&](auto &self, int i, int room) -> void {
+                tooMany = tooMany || ++nodes > kEnumerateNodes;
                 if (tooMany)
                     return;
                 if (i == m_p.items()) {

@@ -30,7 +30,7 @@ public:
         m_minWeight.assign(m_items.size() + 1, capacity + 1);
         for (size_t i = m_items.size(); i-- > 0;)
             m_minWeight[i] = std::min(m_minWeight[i + 1], m_items[i].weight);
-        run(0, capacity, 0);
+        run(capacity);
     }
 
     PackingSearch result()
@@ -67,26 +67,52 @@ private:
         std::push_heap(m_heap.begin(), m_heap.end(), worse);
     }
 
-    void run(size_t i, int room, double value)
+    // Depth first, without recursion (there may be thousands of items): level i tries the
+    // counts of item i from the most that fit down to none. Levels above the current one
+    // always hold zero counts.
+    void run(int capacity)
     {
-        if (++m_nodes > m_limit) {
-            m_aborted = true;
-            return;
+        const size_t n = m_items.size();
+        size_t i = 0;
+        int room = capacity;
+        double value = 0;
+        std::vector<size_t> counted; // the levels with a count above zero, deepest last
+        for (;;) {
+            bool leaf = false;
+            if (++m_nodes > m_limit) {
+                m_aborted = true;
+                return;
+            }
+            if (i == n || room < m_minWeight[i]) {
+                record(value);
+                leaf = true;
+            } else {
+                // Items come by value per weight: the rest is worth at most room * ratio(i).
+                const Candidate &item = m_items[i];
+                if (value + room * (item.value / item.weight) <= floorValue()) {
+                    leaf = true;
+                } else {
+                    const int k = std::min(item.bound, room / item.weight);
+                    m_take[i] = k;
+                    if (k > 0)
+                        counted.push_back(i);
+                    room -= k * item.weight;
+                    value += k * item.value;
+                    ++i;
+                }
+            }
+            if (!leaf)
+                continue;
+            // Back to the deepest level with a count left to lower, and one less there.
+            if (counted.empty())
+                return;
+            const size_t j = counted.back();
+            if (--m_take[j] == 0)
+                counted.pop_back();
+            room += m_items[j].weight;
+            value -= m_items[j].value;
+            i = j + 1;
         }
-        if (i == m_items.size() || room < m_minWeight[i]) {
-            record(value);
-            return;
-        }
-        // The items come by value per weight, so the rest is worth at most room * ratio(i).
-        const Candidate &item = m_items[i];
-        if (value + room * (item.value / item.weight) <= floorValue())
-            return;
-        const int most = std::min(item.bound, room / item.weight);
-        for (int k = most; k >= 0 && !m_aborted; --k) {
-            m_take[i] = k;
-            run(i + 1, room - k * item.weight, value + k * item.value);
-        }
-        m_take[i] = 0;
     }
 
     std::vector<Candidate> m_items;

@@ -40,7 +40,7 @@ struct TableColumn
 };
 
 constexpr std::array<TableColumn, PlanColumnCount> kColumns {{
-    {u"原材长度(mm)", 80, HAlign::Right, false},
+    {u"原材长度(mm)", 92, HAlign::Right, false},
     {u"根数", 50, HAlign::Right, false},
     {u"每根切成(mm)", 170, HAlign::Left, true},
     {u"编号 构件", 200, HAlign::Left, true},

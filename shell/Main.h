@@ -141,6 +141,7 @@ private:
     void MenPreviewClick();
     void MenPrintClick();
     void MenZjfClick();
+    void MenPlanClick();
     void MenGjCardClick();
     void MenExcelOutClick();
     void MenPropertiesClick();

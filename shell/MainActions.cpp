@@ -108,6 +108,7 @@ void TFrmMain::createOtherCommands()
 {
     addCommand("MenGjGcl", QStringLiteral("钢筋图库(&G)"), &TFrmMain::MenGjGclClick, {}, true);
     addCommand("MenZjf", QStringLiteral("钢筋汇总(&S)"), &TFrmMain::MenZjfClick, {}, true);
+    addCommand("MenPlan", QStringLiteral("断料优化(&O)..."), &TFrmMain::MenPlanClick, {}, true);
     addCommand("MenGjCard", QStringLiteral("加工料牌(&P)"), &TFrmMain::MenGjCardClick, {}, true);
     addCommand("MenTheory", QStringLiteral("理论重量(&V)"), &TFrmMain::MenTheoryClick);
     addCommand("PMenInsSign", QStringLiteral("安装钢筋符号(&I)"), &TFrmMain::PMenInsSignClick);
@@ -192,7 +193,7 @@ void TFrmMain::createMenus()
             "MenCopyAndPauseRow", "MenEditCell", "MenClear", "MenRefurbish", "MenFind", "MenSign",
             "MenVarList", "MenProperties"});
     fillMenu(menuBar()->addMenu(QStringLiteral("钢筋(&G)")),
-        {"MenGjGcl", "MenZjf", "MenGjCard", "MenTheory", "PMenInsSign"});
+        {"MenGjGcl", "MenZjf", "MenPlan", "MenGjCard", "MenTheory", "PMenInsSign"});
     fillMenu(menuBar()->addMenu(QStringLiteral("数据(&D)")), {"MenSetCol", "MenSpec", "MenOption"});
     m_windowMenu = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
     fillMenu(m_windowMenu, {"MenHorizontal", "MenVertical", "MenCascade", "MenArrange"});

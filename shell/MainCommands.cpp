@@ -10,11 +10,13 @@
 #include "library/GjShow.h"
 #include "library/Spec.h"
 #include "library/SteelMap.h"
+#include "reports/CutPlanWindow.h"
 #include "reports/PageSetDialog.h"
 #include "reports/SheetExport.h"
 #include "reports/SummaryDialog.h"
 #include "reports/TagSheet.h"
 #include "reports/TagWindow.h"
+#include "settings/AppOptions.h"
 #include "settings/ProgramFolder.h"
 #include "settings/Systemset.h"
 #include "shell/About.h"
@@ -201,6 +203,17 @@ void TFrmMain::MenZjfClick()
         child->document(), progressSink(),
         [this](const QString &name) { return toolIcon(name, style()); }, this);
     dialog.exec();
+}
+
+void TFrmMain::MenPlanClick()
+{
+    document::TFrmChild *child = activeChild();
+    if (!child)
+        return;
+    reports::TFrmPlan window(
+        child->document(), settings::configPath(),
+        [this](const QString &name) { return toolIcon(name, style()); }, this);
+    window.exec();
 }
 
 void TFrmMain::MenGjCardClick()

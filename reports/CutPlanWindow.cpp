@@ -1,0 +1,342 @@
+#include "reports/CutPlanWindow.h"
+
+#include "barlist/Columns.h"
+#include "document/Document.h"
+#include "grid/GridView.h"
+#include "reports/PreviewWindow.h"
+#include "settings/PlanSettings.h"
+#include "settings/ProgramFolder.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace reports {
+
+TFrmPlan::TFrmPlan(document::Document &document, const QString &iniPath,
+    const std::function<QIcon(const QString &)> &icon, QWidget *parent)
+    : QDialog(parent)
+    , m_document(document)
+    , m_iniPath(iniPath)
+{
+    setObjectName(QStringLiteral("TFrmPlan"));
+    setWindowTitle(QStringLiteral("断料优化"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    auto *bar = new QToolBar(this);
+    bar->setIconSize(QSize(20, 20));
+    auto button = [&](const char *name, const QString &image, const QString &hint) {
+        return addToolButton(bar, name, icon ? icon(image) : QIcon(), hint);
+    };
+    connect(button("ToolPreview", QStringLiteral("TBBtnPreview"), QStringLiteral("打印预览")),
+        &QToolButton::clicked, this, &TFrmPlan::preview);
+    connect(button("ToolPrint", QStringLiteral("TBbtnPrint"), QStringLiteral("打印")),
+        &QToolButton::clicked, this, &TFrmPlan::print);
+    connect(button("ToolPdf", QStringLiteral("TBbtnPdf"), QStringLiteral("导出PDF")),
+        &QToolButton::clicked, this, &TFrmPlan::exportPdf);
+    connect(button("ToolExcel", QStringLiteral("ToolExcel"), QStringLiteral("导出EXCEL")),
+        &QToolButton::clicked, this, &TFrmPlan::exportWorkbook);
+    connect(button("ToolExit", QStringLiteral("TBbtnExit"), QStringLiteral("退出")),
+        &QToolButton::clicked, this, &QDialog::close);
+
+    // The settings, as they were last used.
+    const plan::Settings settings = settings::readPlanSettings(m_iniPath);
+    auto *form = new QHBoxLayout;
+    form->setContentsMargins(8, 6, 8, 6);
+    auto label = [&](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        form->addWidget(l);
+        form->addWidget(buddy);
+        form->addSpacing(12);
+    };
+    EdStock = new QLineEdit(settings::stockListText(settings.stock), this);
+    EdStock->setObjectName(QStringLiteral("EdStock"));
+    EdStock->setToolTip(QStringLiteral(
+        "原材长度，毫米，用逗号分开；长度后可写“:根数”表示库存有限，如 9000,12000:40"));
+    EdStock->setMinimumWidth(160);
+    label(QStringLiteral("原材长度(&L)："), EdStock);
+    SpKerf = new QSpinBox(this);
+    SpKerf->setObjectName(QStringLiteral("SpKerf"));
+    SpKerf->setRange(0, 100);
+    SpKerf->setSuffix(QStringLiteral(" mm"));
+    SpKerf->setValue(std::min(settings.kerf, 100));
+    SpKerf->setToolTip(QStringLiteral("每切一刀损耗的长度：剪切为 0，锯切约 3 毫米"));
+    label(QStringLiteral("切口损耗(&K)："), SpKerf);
+    SpKeep = new QSpinBox(this);
+    SpKeep->setObjectName(QStringLiteral("SpKeep"));
+    SpKeep->setRange(0, plan::MaxStockLength);
+    SpKeep->setSingleStep(100);
+    SpKeep->setSuffix(QStringLiteral(" mm"));
+    SpKeep->setValue(settings.keepOffcut);
+    SpKeep->setToolTip(QStringLiteral("不短于此长度的余料留作他用，更短的算作废料"));
+    label(QStringLiteral("余料保留长度(&R)："), SpKeep);
+    BtnPlan = new QPushButton(QStringLiteral("计算(&C)"), this);
+    BtnPlan->setObjectName(QStringLiteral("BtnPlan"));
+    BtnPlan->setDefault(true);
+    form->addWidget(BtnPlan);
+    connect(BtnPlan, &QPushButton::clicked, this, &TFrmPlan::start);
+    connect(EdStock, &QLineEdit::returnPressed, this, &TFrmPlan::start);
+    form->addStretch(1);
+
+    auto *progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(8, 0, 8, 4);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("PlanProgress"));
+    m_bar->setFormat(QStringLiteral("正在优化 %v / %m 组"));
+    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setAutoDefault(false);
+    connect(BtnCancel, &QPushButton::clicked, this, &TFrmPlan::cancel);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("PlanStatus"));
+    progressRow->addWidget(m_bar, 1);
+    progressRow->addWidget(BtnCancel);
+    progressRow->addWidget(m_status, 1);
+
+    m_view = new grid::GridView(this);
+    m_view->canEdit = [](int, int) { return false; };
+    m_view->setGrid(&PlanGrid);
+
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(bar);
+    box->addLayout(form);
+    box->addLayout(progressRow);
+    box->addWidget(m_view, 1);
+    resize(1000, 640);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        resize(size().boundedTo(room.size() - QSize(40, 60)));
+        move(room.center() - rect().center());
+    }
+
+    m_poll = new QTimer(this);
+    m_poll->setInterval(100);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        m_bar->setMaximum(std::max(1, m_progress.total.load()));
+        m_bar->setValue(m_progress.done.load());
+    });
+
+    setUpPlanLayout(
+        m_layout, PlanGrid, barlist::parameterItem(m_document.parameters, barlist::ParamProject));
+    showPreview = [this](ReportLayout &layout) {
+        TPreviewWindow window(layout, this);
+        window.exec();
+    };
+    showError = [this](const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    setRunning(false);
+    m_status->setText(QStringLiteral("按“计算”开始优化"));
+    // The plan with the settings last used, as soon as the window shows.
+    QTimer::singleShot(0, this, &TFrmPlan::start);
+}
+
+TFrmPlan::~TFrmPlan()
+{
+    if (m_worker) {
+        m_progress.cancel = true;
+        m_worker->wait();
+    }
+}
+
+bool TFrmPlan::start()
+{
+    if (isRunning())
+        return false;
+    QString why;
+    plan::Settings settings;
+    const auto stock = settings::parseStockList(EdStock->text(), &why);
+    if (stock) {
+        settings.stock = *stock;
+        settings.kerf = SpKerf->value();
+        settings.keepOffcut = SpKeep->value();
+        why = settings::checkPlanSettings(settings);
+    }
+    if (!why.isEmpty()) {
+        showError(QStringLiteral("断料优化"), why);
+        EdStock->setFocus();
+        return false;
+    }
+    EdStock->setText(settings::stockListText(settings.stock));
+    QString error;
+    if (!settings::writePlanSettings(m_iniPath, settings, &error))
+        m_status->setText(QStringLiteral("设置未能保存：") + error);
+
+    // The sheet is read here, on the GUI thread; the worker has a copy of the pieces.
+    auto input = std::make_shared<PlanInput>(collectPlanInput(m_document.sheet(), settings));
+    m_progress.cancel = false;
+    m_progress.done = 0;
+    m_progress.total = int(input->groups.size());
+    m_pending = std::make_unique<CutPlanResult>();
+    CutPlanResult *out = m_pending.get();
+    PlanProgress *progress = &m_progress;
+    m_worker = QThread::create(
+        [input, settings, out, progress] { *out = planCuts(*input, settings, progress); });
+    connect(m_worker, &QThread::finished, this, &TFrmPlan::finish);
+    setRunning(true);
+    m_worker->start();
+    return true;
+}
+
+void TFrmPlan::finish()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    m_worker->deleteLater();
+    m_worker = nullptr;
+    m_result = std::move(*m_pending);
+    m_pending.reset();
+    fillPlanTable(PlanGrid, m_result);
+    setRunning(false);
+    const double stock = m_result.stockKg();
+    QString status = m_result.cancelled ? QStringLiteral("已取消：只列出已完成的组。")
+                                        : QStringLiteral("优化完成。");
+    status += QStringLiteral("共 %1 件，原材 %2 kg，废料 %3 kg（%4%）")
+                  .arg(m_result.pieces())
+                  .arg(stock, 0, 'f', 1)
+                  .arg(m_result.wasteKg(), 0, 'f', 1)
+                  .arg(stock > 0 ? 100.0 * m_result.wasteKg() / stock : 0, 0, 'f', 2);
+    if (!m_result.tooLong.empty())
+        status += QStringLiteral("；%1 行需要接头").arg(m_result.tooLong.size());
+    m_status->setText(status);
+    if (!m_result.error.isEmpty())
+        showError(QStringLiteral("断料优化"), m_result.error);
+    emit planned();
+}
+
+void TFrmPlan::cancel()
+{
+    m_progress.cancel = true;
+}
+
+bool TFrmPlan::isRunning() const
+{
+    return m_worker != nullptr;
+}
+
+void TFrmPlan::waitForResult()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    finish();
+}
+
+void TFrmPlan::setRunning(bool running)
+{
+    m_bar->setVisible(running);
+    BtnCancel->setVisible(running);
+    m_status->setVisible(!running);
+    BtnPlan->setEnabled(!running);
+    if (running) {
+        m_bar->setMaximum(std::max(1, m_progress.total.load()));
+        m_bar->setValue(0);
+        m_poll->start();
+    } else {
+        m_poll->stop();
+    }
+}
+
+void TFrmPlan::closeEvent(QCloseEvent *event)
+{
+    // Closing stops the work; the optimiser looks at the flag often.
+    if (m_worker) {
+        m_progress.cancel = true;
+        waitForResult();
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmPlan::reject()
+{
+    // Esc while computing cancels the computing, not the window.
+    if (m_worker) {
+        cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFrmPlan::preview()
+{
+    if (isRunning())
+        return;
+    if (showPreview)
+        showPreview(m_layout);
+}
+
+void TFrmPlan::print()
+{
+    if (isRunning())
+        return;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        showError(QStringLiteral("打印"), QStringLiteral("没有可用的打印机。"));
+        return;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    QString error;
+    if (!printOn(m_layout, printer, &error))
+        showError(QStringLiteral("打印"), error.isEmpty() ? QStringLiteral("打印失败。") : error);
+}
+
+QString TFrmPlan::savePath(const QString &title, const QString &filter, const QString &suffix)
+{
+    if (askPath)
+        return askPath(title, filter, suffix);
+    QFileDialog dialog(this, title, settings::programFolder(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().front();
+    return {};
+}
+
+void TFrmPlan::exportPdf()
+{
+    if (isRunning())
+        return;
+    const QString path = savePath(
+        QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)"), QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_layout.writePdf(path, &error))
+        showError(QStringLiteral("导出PDF"), error);
+}
+
+void TFrmPlan::exportWorkbook()
+{
+    if (isRunning())
+        return;
+    const QString path = savePath(
+        QStringLiteral("导出到EXCEL"), QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportPlan(PlanGrid, path, &error))
+        showError(QStringLiteral("导出到EXCEL"), error);
+}
+
+} // namespace reports

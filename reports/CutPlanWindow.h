@@ -1,0 +1,101 @@
+#pragma once
+
+// "断料优化": how to cut a list's bars out of stock bars with the least waste. The settings
+// at the top, the plan as a table with a drawing of every pattern; computing runs off the
+// GUI thread with its progress shown and can be cancelled. Preview, print, PDF, workbook.
+
+#include "grid/GridClass.h"
+#include "reports/CutPlan.h"
+#include "reports/ReportLayout.h"
+
+#include <QDialog>
+#include <QIcon>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QThread;
+class QTimer;
+
+namespace document {
+class Document;
+}
+namespace grid {
+class GridView;
+}
+
+namespace reports {
+
+class TFrmPlan : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFrmPlan(document::Document &document, const QString &iniPath,
+        const std::function<QIcon(const QString &)> &icon, QWidget *parent = nullptr);
+    ~TFrmPlan() override;
+
+    // Reads the settings from the controls (a fault is shown and nothing starts), keeps
+    // them in the settings file and plans the document's pieces off the GUI thread.
+    bool start();
+    void cancel();
+    bool isRunning() const;
+    // Waits for a running plan to end (tests and closing).
+    void waitForResult();
+
+    const CutPlanResult &result() const { return m_result; }
+    const grid::GridClass &table() const { return PlanGrid; }
+    ReportLayout &layout() { return m_layout; }
+
+    void preview();
+    void print();
+    void exportPdf();
+    void exportWorkbook();
+
+    // Where a file goes, for a filter like "PDF文件(*.pdf)"; empty: cancelled. The save
+    // dialog unless replaced.
+    std::function<QString(const QString &title, const QString &filter, const QString &suffix)>
+        askPath;
+    // Opens the preview window; replaced by tests.
+    std::function<void(ReportLayout &)> showPreview;
+    // Shows a fault; a message box unless replaced.
+    std::function<void(const QString &title, const QString &text)> showError;
+
+signals:
+    void planned(); // a plan (possibly cancelled) is in the table
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void finish();
+    void setRunning(bool running);
+    QString savePath(const QString &title, const QString &filter, const QString &suffix);
+
+    document::Document &m_document;
+    QString m_iniPath;
+    grid::GridClass PlanGrid;
+    grid::GridView *m_view = nullptr;
+    ReportLayout m_layout;
+    CutPlanResult m_result;
+    PlanProgress m_progress;
+    std::unique_ptr<CutPlanResult> m_pending; // written by the worker
+    QThread *m_worker = nullptr;
+    QTimer *m_poll = nullptr;
+
+    QLineEdit *EdStock = nullptr;
+    QSpinBox *SpKerf = nullptr;
+    QSpinBox *SpKeep = nullptr;
+    QPushButton *BtnPlan = nullptr;
+    QPushButton *BtnCancel = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+} // namespace reports

@@ -1,0 +1,485 @@
+#include "barlist/Columns.h"
+#include "calc/RowCalc.h"
+#include "document/Document.h"
+#include "grid/GridClass.h"
+#include "plan/PlanCheck.h"
+#include "reports/CutPlan.h"
+#include "reports/CutPlanWindow.h"
+#include "settings/PlanSettings.h"
+
+#include "ProgramRun.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <QtTest>
+
+using namespace barlist;
+using namespace reports;
+using namespace Qt::Literals::StringLiterals;
+
+// The cutting plan of a bar list: which rows it takes, the plan at row level, its settings,
+// the tab-separated lines, the printed and workbook forms read back, bartally-cli plan and
+// the window.
+class TestCutPlan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    // Input
+    void rowsTaken();
+    void groupsInOrder();
+
+    // The plan
+    void everyRowCutExactly();
+    void knownPlanAsLines();
+    void cancelledBeforeStart();
+
+    // Settings
+    void stockLists_data();
+    void stockLists();
+    void settingsFile();
+
+    // bartally-cli plan
+    void cliLines();
+    void cliErrors_data();
+    void cliErrors();
+    void cliPdfAndWorkbook();
+
+    // The window
+    void windowPlansAndExports();
+    void windowRefusesBadSettings();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+namespace {
+
+const QString g1 = QString(QChar(0xE001));
+const QString g2 = QString(QChar(0xE002));
+
+// One entry: mark, member, grade, diameter, length (m), total bars, remarks, unit weight.
+using Entries = QList<QStringList>;
+
+void fillDocument(document::Document &doc, const Entries &entries)
+{
+    doc.setupNew({}, {});
+    grid::GridClass &s = doc.sheet();
+    s.beginUpdate();
+    s.setRowCount(std::max(s.rowCount(), int(entries.size()) + 1));
+    const int columns[] = {ColMark, ColMember, ColGrade, ColDiameter, ColLength, ColTotalBars,
+        ColRemarks, ColUnitWeight};
+    for (int r = 1; r <= entries.size(); ++r) {
+        for (int i = 0; i < entries[r - 1].size() && i < 8; ++i)
+            s.setText(columns[i], r, entries[r - 1][i]);
+    }
+    s.endUpdate();
+    s.undoStack()->clear();
+}
+
+// Every length of every row, for the independent check of a group's plan.
+std::vector<plan::Demand> demandOf(const PlanGroupInput &group)
+{
+    std::map<int, long long> lengths;
+    for (const PlanPiece &piece : group.pieces)
+        lengths[piece.length] += piece.count;
+    std::vector<plan::Demand> demand;
+    for (const auto &[length, count] : lengths)
+        demand.push_back({length, count});
+    return demand;
+}
+
+const char *const kReadWorkbook = R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([[c for c in row] for row in ws.iter_rows(values_only=True)], default=str))
+)";
+
+QJsonArray readWorkbook(const QString &file)
+{
+    const Run run
+        = runProgram(u"/usr/bin/python3"_s, {u"-c"_s, QLatin1String(kReadWorkbook), file});
+    if (run.status != 0)
+        qWarning("openpyxl on %s: %s", qPrintable(file), run.err.constData());
+    return QJsonDocument::fromJson(run.out).array();
+}
+
+} // namespace
+
+void TestCutPlan::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestCutPlan::rowsTaken()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {
+            {u"1"_s, u"KL1"_s, g1, u"12"_s, u"5.95"_s, u"4"_s}, // 5950 mm as it is
+            {u"2"_s, u"KL1"_s, g1, u"12"_s, u"5.9501"_s, u"2"_s}, // rounded up to 5951
+            {u"*"_s, u"直径汇总"_s, g1, u"12"_s, u"1"_s, u"1"_s}, // a summary row
+            {u"∑"_s, u""_s, g1, u"12"_s, u"1"_s, u"1"_s},
+            {u"3"_s, u"KL2"_s, g1, u"12"_s, u""_s, u"3"_s,
+                QString::fromUtf16(calc::FormulaErrorRemark)},
+            {u"4"_s, u"KL2"_s, g1, u"12"_s, u"abc"_s, u"3"_s}, // a length that is no number
+            {u"5"_s, u"KL3"_s, g1, u"12"_s, u"2"_s, u"0"_s}, // no bars
+            {u"6"_s, u"KL3"_s, u""_s, u"12"_s, u"2"_s, u"5"_s}, // no grade
+            {u"7"_s, u"KL4"_s, g1, u"12"_s, u"12.5"_s, u"2"_s}, // longer than any stock bar
+            {u"8"_s, u"KL4"_s, g1, u"12"_s, u"12"_s, u"1"_s}, // exactly the longest
+        });
+    const PlanInput input = collectPlanInput(doc.sheet(), plan::Settings {});
+    QCOMPARE(input.markedRows, 2);
+    QCOMPARE(input.faultyRows, 2);
+    QCOMPARE(input.groups.size(), size_t(1));
+    QList<QPair<int, int>> pieces; // row, mm
+    for (const PlanPiece &p : input.groups[0].pieces)
+        pieces.append({p.row, p.length});
+    QCOMPARE(pieces, (QList<QPair<int, int>> {{1, 5950}, {2, 5951}, {10, 12000}}));
+    QCOMPARE(input.tooLong.size(), size_t(1));
+    QCOMPARE(input.tooLong[0].second.row, 9);
+    QCOMPARE(input.tooLong[0].second.length, 12500);
+    QCOMPARE(input.tooLong[0].second.count, 2);
+
+    // The joint goes to the lines and the table, not into the plan.
+    const CutPlanResult result = planCuts(input, plan::Settings {});
+    QVERIFY(planTsv(result).contains(u"# joint\t"_s + g1 + u"12\trow 9\t7\tKL4\t12500\t2\n"_s));
+    QCOMPARE(result.pieces(), 7);
+}
+
+void TestCutPlan::groupsInOrder()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u""_s, g2, u"10"_s, u"3"_s, u"1"_s}, {u"2"_s, u""_s, g1, u"25"_s, u"3"_s, u"1"_s},
+            {u"3"_s, u""_s, g2, u"8"_s, u"3"_s, u"1"_s},
+            {u"4"_s, u""_s, g1, u"8"_s, u"3"_s, u"1"_s},
+            {u"5"_s, u""_s, g2, u"10"_s, u"4"_s, u"1"_s}});
+    const PlanInput input = collectPlanInput(doc.sheet(), plan::Settings {});
+    QStringList names;
+    for (const PlanGroupInput &g : input.groups)
+        names << groupName(g.grade, g.diameter) + u':' + QString::number(g.pieces.size());
+    QCOMPARE(names, (QStringList {g1 + u"8:1"_s, g1 + u"25:1"_s, g2 + u"8:1"_s, g2 + u"10:2"_s}));
+}
+
+void TestCutPlan::everyRowCutExactly()
+{
+    // Many rows share lengths: the pieces handed to the patterns add up row by row.
+    Entries entries;
+    for (int i = 0; i < 60; ++i) {
+        entries.append({QString::number(i + 1), u"M%1"_s.arg(i % 7), i % 3 ? g1 : g2,
+            QString::number(12 + 2 * (i % 2)), QString::number(0.8 + 0.35 * (i % 17), 'f', 3),
+            QString::number(3 + i % 11), QString(), u"0.888"_s});
+    }
+    document::Document doc;
+    fillDocument(doc, entries);
+    plan::Settings settings;
+    settings.kerf = 3;
+    const PlanInput input = collectPlanInput(doc.sheet(), settings);
+    const CutPlanResult result = planCuts(input, settings);
+    QCOMPARE(result.groups.size(), input.groups.size());
+    for (size_t g = 0; g < input.groups.size(); ++g) {
+        const PlanGroupResult &planned = result.groups[g];
+        QCOMPARE(QString::fromStdString(
+                     plan::checkPlan(demandOf(input.groups[g]), settings, planned.plan)),
+            QString());
+        std::map<int, long long> cut;
+        for (size_t p = 0; p < planned.plan.patterns.size(); ++p) {
+            for (size_t c = 0; c < planned.plan.patterns[p].cuts.size(); ++c) {
+                long long fromRows = 0;
+                for (const PieceSource &source : planned.sources[p][c]) {
+                    cut[source.row] += source.count;
+                    fromRows += source.count;
+                }
+                QCOMPARE(fromRows,
+                    planned.plan.patterns[p].times * planned.plan.patterns[p].cuts[c].count);
+            }
+        }
+        for (const PlanPiece &piece : input.groups[g].pieces)
+            QCOMPARE(cut[piece.row], piece.count);
+        // Weights follow from the lengths and the rows' unit weight.
+        QVERIFY(qAbs(planned.stockKg() - planned.plan.stockUsed / 1000.0 * 0.888) < 1e-6);
+        QVERIFY(planned.wasteKg() >= 0);
+    }
+}
+
+void TestCutPlan::knownPlanAsLines()
+{
+    // 4 × 6000 and 2 × 3000 on 12 m stock: two bars of 6000+6000 and one of 3000+3000 with
+    // 6000 left, kept.
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"6"_s, u"4"_s, QString(), u"2.47"_s},
+            {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s, QString(), u"2.47"_s}});
+    plan::Settings settings;
+    settings.stock = {{12000, 0}};
+    const CutPlanResult result = planCuts(collectPlanInput(doc.sheet(), settings), settings);
+    const QStringList lines = planTsv(result).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(0, 2),
+        (QStringList {g1 + u"\t20\t12000\t2\t6000x2\t0\twaste"_s,
+            g1 + u"\t20\t12000\t1\t3000x2\t6000\tkept"_s}));
+    QVERIFY(lines[2].startsWith(u"# group\t"_s + g1 + u"\t20\tpieces 6\tbars 12000x3\t"_s));
+    QVERIFY(
+        lines[2].contains(u"needed 74.1 kg\tstock 88.9 kg\tkept 14.8 kg\twaste 0.0 kg 0.00%"_s));
+    QVERIFY(lines[3].startsWith(u"# total\tpieces 6\t"_s));
+    // The relaxation may cut half a bar: its bound is the pieces' length, 2.5 bars.
+    QCOMPARE(result.groups[0].plan.lpBound, 30000.0);
+}
+
+void TestCutPlan::cancelledBeforeStart()
+{
+    document::Document doc;
+    fillDocument(doc, {{u"1"_s, u""_s, g1, u"20"_s, u"6"_s, u"4"_s}});
+    PlanProgress progress;
+    progress.cancel = true;
+    const CutPlanResult result
+        = planCuts(collectPlanInput(doc.sheet(), plan::Settings {}), plan::Settings {}, &progress);
+    QVERIFY(result.cancelled);
+    QVERIFY(result.groups.empty());
+    QVERIFY(planTsv(result).contains(u"# cancelled\n"_s));
+}
+
+void TestCutPlan::stockLists_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("parsed"); // as written back; empty: refused
+    QTest::addColumn<QString>("reason"); // part of the error text
+
+    QTest::newRow("default") << u"9000,12000"_s << u"9000,12000"_s << QString();
+    QTest::newRow("sorted, with a count, blanks")
+        << u" 12000:40 , 6000"_s << u"6000,12000:40"_s << QString();
+    QTest::newRow("not a number") << u"9000,abc"_s << QString() << u"abc"_s;
+    QTest::newRow("zero") << u"0"_s << QString() << u"不在 1 至"_s;
+    QTest::newRow("negative") << u"-9000"_s << QString() << u"不在 1 至"_s;
+    QTest::newRow("count zero") << u"9000:0"_s << QString() << u"正整数"_s;
+    QTest::newRow("twice") << u"9000,9000"_s << QString() << u"重复"_s;
+    QTest::newRow("nine lengths") << u"1000,2000,3000,4000,5000,6000,7000,8000,9000"_s << QString()
+                                  << u"最多 8 种"_s;
+    QTest::newRow("nothing") << u""_s << QString() << u"没有给出"_s;
+}
+
+void TestCutPlan::stockLists()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, parsed);
+    QFETCH(QString, reason);
+    QString error;
+    const auto stock = settings::parseStockList(text, &error);
+    QCOMPARE(stock.has_value(), !parsed.isEmpty());
+    if (stock)
+        QCOMPARE(settings::stockListText(*stock), parsed);
+    else
+        QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+void TestCutPlan::settingsFile()
+{
+    const QString ini = path(u"SteelConfig.ini"_s);
+    // Missing file: the defaults.
+    plan::Settings read = settings::readPlanSettings(ini);
+    QCOMPARE(settings::stockListText(read.stock), u"9000,12000"_s);
+    QCOMPARE(read.kerf, 0);
+    QCOMPARE(read.keepOffcut, 500);
+
+    // Written beside the other sections and read back.
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[System]\r\nRowHigh=22\r\n");
+    file.close();
+    plan::Settings written;
+    written.stock = {{6000, 0}, {12000, 25}};
+    written.kerf = 3;
+    written.keepOffcut = 800;
+    QString error;
+    QVERIFY2(settings::writePlanSettings(ini, written, &error), qPrintable(error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+        QByteArray("[System]\r\nRowHigh=22\r\n[CutPlan]\r\nStockLengths=6000,12000:25\r\n"
+                   "Kerf=3\r\nKeepOffcut=800\r\n"));
+    file.close();
+    read = settings::readPlanSettings(ini);
+    QCOMPARE(settings::stockListText(read.stock), u"6000,12000:25"_s);
+    QCOMPARE(read.kerf, 3);
+    QCOMPARE(read.keepOffcut, 800);
+
+    // A kerf the stock cannot take is refused, and dropped when read.
+    written.stock = {{3000, 0}};
+    written.kerf = 3000;
+    QVERIFY(settings::checkPlanSettings(written).contains(u"应小于最短的库存长度"_s));
+    QVERIFY(settings::writePlanSettings(ini, written, &error));
+    QCOMPARE(settings::readPlanSettings(ini).kerf, 0);
+}
+
+void TestCutPlan::cliLines()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"6"_s, u"4"_s},
+            {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s},
+            {u"3"_s, u"KL3"_s, g1, u"20"_s, u"13"_s, u"1"_s}});
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    const Run run = runProgram(QStringLiteral(BARTALLY_CLI),
+        {u"plan"_s, path(u"in.BTL"_s), u"--stock"_s, u"12000"_s, u"--keep"_s, u"7000"_s,
+            u"--verbose"_s},
+        m_dir->path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    // The 6000 mm offcut is shorter than the 7000 mm kept: waste.
+    QCOMPARE(lines.mid(0, 3),
+        (QStringList {g1 + u"\t20\t12000\t2\t6000x2\t0\twaste"_s,
+            g1 + u"\t20\t12000\t1\t3000x2\t6000\twaste"_s,
+            u"# joint\t"_s + g1 + u"20\trow 3\t3\tKL3\t13000\t1"_s}));
+    QVERIFY(QString::fromUtf8(run.err).contains(u"lower bound 30000.0 mm\tplanned 36000 mm"_s));
+
+    // An empty list plans nothing and says so in its total.
+    document::Document empty;
+    empty.setupNew({}, {});
+    QVERIFY(empty.saveAs(path(u"empty.BTL"_s)));
+    const Run none = runProgram(
+        QStringLiteral(BARTALLY_CLI), {u"plan"_s, path(u"empty.BTL"_s)}, m_dir->path());
+    QCOMPARE(none.status, 0);
+    QCOMPARE(none.out,
+        QByteArray("# total\tpieces 0\tneeded 0.0 kg\tstock 0.0 kg\tkept 0.0 kg\t"
+                   "waste 0.0 kg 0.00%\n"));
+}
+
+void TestCutPlan::cliErrors_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("stock zero") << QStringList {u"--stock"_s, u"0"_s} << 64 << u"不在 1 至"_s;
+    QTest::newRow("stock no number") << QStringList {u"--stock"_s, u"9m"_s} << 64 << u"9m"_s;
+    QTest::newRow("kerf no number") << QStringList {u"--kerf"_s, u"x"_s} << 64 << u"--kerf"_s;
+    QTest::newRow("kerf as long as the stock") << QStringList {u"--stock"_s, u"6000,9000"_s,
+        u"--kerf"_s, u"6000"_s} << 64 << u"应小于最短的库存长度"_s;
+    QTest::newRow("keep negative") << QStringList {u"--keep"_s, u"-1"_s} << 64 << u"--keep"_s;
+    QTest::newRow("stock too short for the limit")
+        << QStringList {u"--stock"_s, u"12000:1"_s} << 1 << u""_s;
+    QTest::newRow("unreadable file")
+        << QStringList {u"--in"_s, u"missing.BTL"_s} << 1 << u"missing.BTL"_s;
+}
+
+void TestCutPlan::cliErrors()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    document::Document doc;
+    fillDocument(doc, {{u"1"_s, u""_s, g1, u"20"_s, u"6"_s, u"4"_s}});
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    QString input = path(u"in.BTL"_s);
+    if (options.value(0) == u"--in") {
+        input = path(options.value(1));
+        options = options.mid(2);
+    }
+    const Run run = runProgram(
+        QStringLiteral(BARTALLY_CLI), QStringList {u"plan"_s, input} + options, m_dir->path());
+    QCOMPARE(run.status, status);
+    QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+}
+
+void TestCutPlan::cliPdfAndWorkbook()
+{
+    document::Document doc;
+    doc.setupNew({}, {});
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"6"_s, u"4"_s, QString(), u"2.47"_s},
+            {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s, QString(), u"2.47"_s}});
+    doc.parameters = splitParameters(u"幸福小区|||钢筋断料明细表|0|0|0|0.000"_s);
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    const QString pdf = path(u"plan.pdf"_s), book = path(u"plan.xlsx"_s);
+    for (const QString &out : {pdf, book}) {
+        const Run run = runProgram(QStringLiteral(BARTALLY_CLI),
+            {u"plan"_s, path(u"in.BTL"_s), u"--stock"_s, u"12000"_s, u"-o"_s, out}, m_dir->path());
+        QVERIFY2(run.status == 0, run.err.constData());
+        QCOMPARE(run.out, QByteArray());
+    }
+    const auto text = poppler(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    QVERIFY(text);
+    for (const QString &expected : {u"钢筋断料优化表"_s, u"幸福小区"_s, u"共1"_s, u"6000×2"_s,
+             u"3000×2"_s, u"6000:1 KL1×4"_s, u"3000:2 KL2×2"_s, u"合计:6 件"_s}) {
+        // pdftotext writes some CJK characters as their compatibility forms (页 as a radical).
+        QVERIFY2(text->normalized(QString::NormalizationForm_KC).contains(expected),
+            qPrintable(expected + u" not in:\n"_s + *text));
+    }
+    // A drawing per pattern, drawn as vectors: no images in the file.
+    const auto images = poppler(u"pdfimages"_s, {u"-list"_s, pdf});
+    QVERIFY(images);
+    QCOMPARE(images->split(u'\n', Qt::SkipEmptyParts).size(), 2); // the two heading lines
+
+    const QJsonArray rows = readWorkbook(book);
+    QVERIFY(rows.size() >= 5);
+    QCOMPARE(rows[0].toArray()[0].toString(), u"原材长度(mm)"_s);
+    QVERIFY(rows[1].toArray()[0].toString().startsWith(g1 + u"20"_s));
+    QCOMPARE(rows[2].toArray()[0].toInt(), 12000); // a number, not a text
+    QCOMPARE(rows[2].toArray()[1].toInt(), 2);
+    QCOMPARE(rows[2].toArray()[2].toString(), u"6000×2"_s);
+    QCOMPARE(rows[3].toArray()[4].toInt(), 6000);
+    QCOMPARE(rows[3].toArray()[5].toString(), u"保留"_s);
+}
+
+void TestCutPlan::windowPlansAndExports()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"6"_s, u"4"_s, QString(), u"2.47"_s},
+            {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s, QString(), u"2.47"_s}});
+    const QString ini = path(u"SteelConfig.ini"_s);
+    TFrmPlan window(doc, ini, {});
+    QString shown;
+    window.showError = [&shown](const QString &, const QString &text) { shown = text; };
+    QSignalSpy planned(&window, &TFrmPlan::planned);
+    window.show();
+    QVERIFY(planned.wait(20000)); // started as the window shows
+    QCOMPARE(window.result().pieces(), 6);
+    QVERIFY(window.table().rowCount() > 4);
+    // 6000 + 3000 on 9 m bars twice, 6000 + 6000 on a 12 m bar: nothing left over.
+    QCOMPARE(window.result().groups[0].plan.stockUsed, 30000);
+    QVERIFY(window.table().text(PlanPiecesColumn, 2).contains(u"6000"_s));
+    QVERIFY(window.table().cellPicture(PlanDrawingColumn, 2) >= 0);
+    // The settings used are remembered.
+    QCOMPARE(settings::stockListText(settings::readPlanSettings(ini).stock), u"9000,12000"_s);
+
+    const QString pdf = path(u"w.pdf"_s), book = path(u"w.xlsx"_s);
+    window.askPath = [&](const QString &, const QString &, const QString &suffix) {
+        return suffix == u"pdf" ? pdf : book;
+    };
+    window.exportPdf();
+    window.exportWorkbook();
+    QCOMPARE(shown, QString());
+    QCOMPARE(pdfInfo(pdf).value_or(PdfInfo {}).pages, 1);
+    QVERIFY(readWorkbook(book).size() >= 4);
+}
+
+void TestCutPlan::windowRefusesBadSettings()
+{
+    document::Document doc;
+    fillDocument(doc, {{u"1"_s, u""_s, g1, u"20"_s, u"6"_s, u"4"_s}});
+    TFrmPlan window(doc, path(u"SteelConfig.ini"_s), {});
+    QString shown;
+    window.showError = [&shown](const QString &, const QString &text) { shown = text; };
+    QSignalSpy planned(&window, &TFrmPlan::planned);
+    window.show();
+    QVERIFY(planned.wait(20000));
+    window.findChild<QLineEdit *>(u"EdStock"_s)->setText(u"9000,zwölf"_s);
+    QVERIFY(!window.start());
+    QVERIFY(shown.contains(u"zwölf"_s));
+    QVERIFY(!window.isRunning());
+    // What was refused is not remembered.
+    QCOMPARE(settings::stockListText(settings::readPlanSettings(path(u"SteelConfig.ini"_s)).stock),
+        u"9000,12000"_s);
+}
+
+QTEST_MAIN(TestCutPlan)
+#include "tst_cutplan.moc"
