@@ -812,6 +812,9 @@ void Planner::improveWithCbc(const Master &master, double seconds)
     CbcModel model(solver);
     model.setLogLevel(0);
     model.messageHandler()->setLogLevel(0);
+#ifdef PLAN_TRACE
+    if (std::getenv("CBCLOG")) { model.setLogLevel(1); model.messageHandler()->setLogLevel(1); }
+#endif
     model.setMaximumSeconds(seconds);
     // Plans cost whole steps: a plan must be a step cheaper to count.
     model.setDblParam(CbcModel::CbcCutoffIncrement, 0.999 * m_step / longest);
@@ -822,6 +825,7 @@ void Planner::improveWithCbc(const Master &master, double seconds)
     if (m_best.used != LLONG_MAX)
         model.setBestSolution(first.data(), int(first.size()), double(m_best.used) / longest, true);
     model.branchAndBound();
+    TRACE("cbc: status %d secondary %d solutions %d obj %.4f bestpossible %.4f nodes %d start %.4f cols %zu\n", model.status(), model.secondaryStatus(), model.getSolutionCount(), model.getObjValue(), model.getBestPossibleObjValue(), model.getNodeCount(), double(m_best.used) / longest, columns.size());
 
     const double *x = model.bestSolution();
     if (!x)

@@ -1,0 +1,666 @@
+#include "plan/CuttingStock.h"
+#include "plan/Heuristics.h"
+#include "plan/Knapsack.h"
+#include "plan/PlanCheck.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+using namespace plan;
+
+using Demands = std::vector<Demand>;
+Q_DECLARE_METATYPE(Demands)
+Q_DECLARE_METATYPE(plan::Settings)
+Q_DECLARE_METATYPE(plan::GroupPlan)
+
+// The cutting plan of a group: optimal plans of tiny groups against an exhaustive search,
+// the cut geometry, limited stock, bad input, cancelling, the heuristics, the quality on
+// larger seeded groups, the pricing knapsack against brute force, and the checker itself.
+class TestPlan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void knownOptimum_data();
+    void knownOptimum();
+    void geometry_data();
+    void geometry();
+    void notEnoughStock_data();
+    void notEnoughStock();
+    void badInput_data();
+    void badInput();
+    void nothingToCut_data();
+    void nothingToCut();
+    void cancel_data();
+    void cancel();
+    void heuristics_data();
+    void heuristics();
+    void quality_data();
+    void quality();
+    void knapsack_data();
+    void knapsack();
+    void checkerCatches_data();
+    void checkerCatches();
+};
+
+namespace {
+
+Settings stockOf(std::vector<StockBar> stock, int kerf = 0, int keepOffcut = 500)
+{
+    Settings s;
+    s.stock = std::move(stock);
+    s.kerf = kerf;
+    s.keepOffcut = keepOffcut;
+    return s;
+}
+
+long long piecesIn(const Demands &demand)
+{
+    long long n = 0;
+    for (const Demand &d : demand)
+        n += std::max(0LL, d.count);
+    return n;
+}
+
+// The cheapest plan by trying every split of the pieces into bars and every stock length for
+// each bar, within the limits; -1 when there is none. Only for a handful of pieces.
+class Exhaustive
+{
+public:
+    Exhaustive(const Demands &demand, const Settings &settings)
+        : m_settings(settings)
+    {
+        for (const Demand &d : demand) {
+            for (long long k = 0; k < d.count; ++k)
+                m_pieces.push_back(d.length);
+        }
+        std::sort(m_pieces.rbegin(), m_pieces.rend());
+        for (const StockBar &b : settings.stock)
+            m_left.push_back(b.limit > 0 ? b.limit : -1);
+    }
+
+    long long best()
+    {
+        split(0);
+        return m_best;
+    }
+
+private:
+    struct Bar
+    {
+        long long length = 0;
+        int pieces = 0;
+    };
+
+    void split(size_t k)
+    {
+        if (k == m_pieces.size()) {
+            assign(0, 0);
+            return;
+        }
+        for (Bar &b : m_bars) {
+            b.length += m_pieces[k];
+            ++b.pieces;
+            split(k + 1);
+            b.length -= m_pieces[k];
+            --b.pieces;
+        }
+        m_bars.push_back({m_pieces[k], 1});
+        split(k + 1);
+        m_bars.pop_back();
+    }
+
+    void assign(size_t bar, long long cost)
+    {
+        if (m_best >= 0 && cost >= m_best)
+            return;
+        if (bar == m_bars.size()) {
+            m_best = cost;
+            return;
+        }
+        const Bar &b = m_bars[bar];
+        for (size_t s = 0; s < m_settings.stock.size(); ++s) {
+            const int length = m_settings.stock[s].length;
+            if (b.length + (long long)m_settings.kerf * (b.pieces - 1) > length || m_left[s] == 0)
+                continue;
+            if (m_left[s] > 0)
+                --m_left[s];
+            assign(bar + 1, cost + length);
+            if (m_left[s] >= 0 && m_settings.stock[s].limit > 0)
+                ++m_left[s];
+        }
+    }
+
+    Settings m_settings;
+    std::vector<int> m_pieces;
+    std::vector<long long> m_left; // -1: no limit
+    std::vector<Bar> m_bars;
+    long long m_best = -1;
+};
+
+// "stock xtimes: length x count, ... | offcut [kept]" per pattern, in the plan's order.
+QStringList describe(const GroupPlan &plan)
+{
+    QStringList lines;
+    for (const Pattern &p : plan.patterns) {
+        QStringList cuts;
+        for (const Cut &c : p.cuts)
+            cuts << QStringLiteral("%1x%2").arg(c.length).arg(c.count);
+        lines << QStringLiteral("%1 x%2: %3 | %4%5")
+                     .arg(p.stock)
+                     .arg(p.times)
+                     .arg(cuts.join(QStringLiteral(", ")))
+                     .arg(p.offcut)
+                     .arg(p.kept ? QStringLiteral(" kept") : QString());
+    }
+    return lines;
+}
+
+// Seeded lengths in [lo, hi] with counts in [1, most].
+Demands randomDemand(unsigned seed, int distinct, int lo, int hi, int most)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(lo, hi), count(1, most);
+    Demands demand;
+    for (int k = 0; k < distinct; ++k)
+        demand.push_back({length(rng), count(rng)});
+    return demand;
+}
+
+// Mostly stirrups and links with a few long bars, counts skewed to the short ones.
+Demands realLooking(unsigned seed, int distinct)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<> unit(0, 1);
+    Demands demand;
+    for (int k = 0; k < distinct; ++k) {
+        const bool isLong = unit(rng) < 0.15;
+        const int length = isLong ? std::uniform_int_distribution<int>(6000, 11000)(rng)
+                                  : std::uniform_int_distribution<int>(300, 2500)(rng);
+        const double skew = std::exponential_distribution<>(1.0)(rng);
+        demand.push_back({length, 1 + (long long)((isLong ? 5 : 40) * skew)});
+    }
+    return demand;
+}
+
+Control quick()
+{
+    Control c;
+    c.timeBudget = 0.3;
+    return c;
+}
+
+} // namespace
+
+void TestPlan::knownOptimum_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+
+    const Settings standard; // 9000 and 12000, no kerf
+    QTest::newRow("pairs filling 12000 exactly")
+        << Demands {{4500, 2}, {7500, 2}} << standard;
+    QTest::newRow("9000 and 12000 mixed")
+        << Demands {{5000, 1}, {4000, 2}, {3000, 1}, {6000, 1}, {2500, 2}, {8000, 1}} << standard;
+    QTest::newRow("lengths repeated in the demand")
+        << Demands {{3000, 2}, {4000, 1}, {3000, 1}, {5000, 2}} << standard;
+    QTest::newRow("saw kerf 3") << Demands {{6000, 2}, {2999, 2}, {3000, 2}}
+                                << stockOf({{9000, 0}, {12000, 0}}, 3);
+    QTest::newRow("three stock lengths")
+        << Demands {{2900, 3}, {5100, 2}, {3700, 2}, {1200, 1}}
+        << stockOf({{6000, 0}, {9000, 0}, {12000, 0}});
+    QTest::newRow("long bar limited, short ones not")
+        << Demands {{10000, 1}, {4000, 3}} << stockOf({{9000, 0}, {12000, 1}});
+    QTest::newRow("first fit runs out, a plan exists")
+        << Demands {{5000, 2}, {4000, 2}, {3000, 4}} << stockOf({{10000, 3}});
+    QTest::newRow("short bars limited")
+        << Demands {{4500, 4}, {2000, 1}} << stockOf({{9000, 1}, {12000, 0}});
+
+    // Seeded tiny groups of up to eight pieces.
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> distinct(2, 4), count(1, 2), length(800, 8500);
+        Demands demand;
+        const int n = distinct(rng);
+        for (int k = 0; k < n; ++k)
+            demand.push_back({length(rng), count(rng)});
+        const int kerf = seed % 2 ? 0 : 3;
+        QTest::addRow("random, seed %u", seed) << demand << stockOf({{9000, 0}, {12000, 0}}, kerf);
+    }
+}
+
+// The plan costs what the exhaustive search finds, and the bound is below it.
+void TestPlan::knownOptimum()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+    QVERIFY(piecesIn(demand) <= 8);
+
+    const long long optimum = Exhaustive(demand, settings).best();
+    QVERIFY(optimum > 0);
+    const GroupPlan plan = planGroup(demand, settings);
+    QCOMPARE(QString::fromStdString(plan.error), QString());
+    QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    QCOMPARE(plan.stockUsed, optimum);
+    QVERIFY2(plan.lpBound <= double(optimum) && plan.lpBound > 0,
+        qPrintable(QString::number(plan.lpBound)));
+    QVERIFY(!plan.cancelled);
+}
+
+void TestPlan::geometry_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("piece as long as the stock bar")
+        << Demands {{12000, 3}} << stockOf({{12000, 0}}, 3)
+        << QStringList {"12000 x3: 12000x1 | 0"};
+    QTest::newRow("two halves fit without kerf")
+        << Demands {{6000, 2}} << stockOf({{12000, 0}}) << QStringList {"12000 x1: 6000x2 | 0"};
+    QTest::newRow("two halves do not fit with kerf 3")
+        << Demands {{6000, 2}} << stockOf({{12000, 0}}, 3)
+        << QStringList {"12000 x2: 6000x1 | 5997 kept"};
+    QTest::newRow("a rest no longer than the kerf is lost in the cut")
+        << Demands {{5998, 2}} << stockOf({{12000, 0}}, 3)
+        << QStringList {"12000 x1: 5998x2 | 0"};
+    QTest::newRow("the cut freeing the offcut takes a kerf")
+        << Demands {{5000, 2}} << stockOf({{12000, 0}}, 3)
+        << QStringList {"12000 x1: 5000x2 | 1994 kept"};
+    QTest::newRow("offcut shorter than kept is waste")
+        << Demands {{5800, 2}} << stockOf({{12000, 0}}, 0, 500)
+        << QStringList {"12000 x1: 5800x2 | 400"};
+    QTest::newRow("offcut exactly as long as kept is kept")
+        << Demands {{5750, 2}} << stockOf({{12000, 0}}, 0, 500)
+        << QStringList {"12000 x1: 5750x2 | 500 kept"};
+    QTest::newRow("no offcut is never kept")
+        << Demands {{4000, 3}} << stockOf({{12000, 0}}, 0, 0)
+        << QStringList {"12000 x1: 4000x3 | 0"};
+    QTest::newRow("shortest stock that holds the pieces")
+        << Demands {{8000, 2}, {3500, 2}} << Settings()
+        << QStringList {"9000 x2: 8000x1 | 1000 kept", "9000 x1: 3500x2 | 2000 kept"};
+    QTest::newRow("cuts longest first, patterns merged and ordered")
+        << Demands {{1000, 4}, {5000, 4}, {6000, 2}} << stockOf({{12000, 0}})
+        << QStringList {"12000 x2: 5000x2, 1000x2 | 0", "12000 x2: 6000x1, 5000x1, 1000x1 | 0"};
+}
+
+// Exact plans where the cutting losses decide: patterns, offcuts, kept flags and order.
+void TestPlan::geometry()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+    QFETCH(QStringList, expected);
+
+    const GroupPlan plan = planGroup(demand, settings);
+    QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    QCOMPARE(describe(plan), expected);
+}
+
+void TestPlan::notEnoughStock_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+
+    QTest::newRow("one bar for two that need a bar each")
+        << Demands {{7000, 2}} << stockOf({{12000, 1}});
+    QTest::newRow("long pieces beyond the long bars")
+        << Demands {{10000, 2}} << stockOf({{9000, 0}, {12000, 1}});
+    QTest::newRow("total length beyond all bars")
+        << Demands {{3000, 8}} << stockOf({{9000, 1}, {12000, 1}});
+    QTest::newRow("fits by length, not by pieces")
+        << Demands {{5000, 4}} << stockOf({{9000, 1}, {12000, 1}});
+}
+
+// Limits that cannot cover the demand give an error and no plan.
+void TestPlan::notEnoughStock()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+
+    const GroupPlan plan = planGroup(demand, settings);
+    QCOMPARE(QString::fromStdString(plan.error), QStringLiteral("库存长度数量不足"));
+    QVERIFY(plan.patterns.empty());
+    QCOMPARE(plan.stockUsed, 0LL);
+    QCOMPARE(Exhaustive(demand, settings).best(), -1LL);
+}
+
+void TestPlan::badInput_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+
+    const Demands some {{3000, 2}};
+    QTest::newRow("no stock") << some << stockOf({});
+    QTest::newRow("nine stock lengths")
+        << some
+        << stockOf({{4000, 0}, {5000, 0}, {6000, 0}, {7000, 0}, {8000, 0}, {9000, 0},
+               {10000, 0}, {11000, 0}, {12000, 0}});
+    QTest::newRow("stock length 0") << some << stockOf({{0, 0}, {12000, 0}});
+    QTest::newRow("negative stock length") << some << stockOf({{-9000, 0}, {12000, 0}});
+    QTest::newRow("negative limit") << some << stockOf({{9000, -1}, {12000, 0}});
+    QTest::newRow("stock length twice") << some << stockOf({{9000, 0}, {9000, 2}});
+    QTest::newRow("negative kerf") << some << stockOf({{12000, 0}}, -1);
+    QTest::newRow("kerf as long as the shortest stock")
+        << some << stockOf({{9000, 0}, {12000, 0}}, 9000);
+    QTest::newRow("negative offcut to keep") << some << stockOf({{12000, 0}}, 0, -1);
+    QTest::newRow("piece longer than the longest stock")
+        << Demands {{3000, 2}, {12001, 1}} << Settings();
+    QTest::newRow("piece of length 0") << Demands {{0, 1}} << Settings();
+    QTest::newRow("absurd piece count") << Demands {{3000, 1LL << 40}} << Settings();
+}
+
+// Bad settings or demand give an error text, not a plan or a crash; the heuristics alike.
+void TestPlan::badInput()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+
+    for (const GroupPlan &plan : {planGroup(demand, settings),
+             firstFitDecreasing(demand, settings), bestFitDecreasing(demand, settings)}) {
+        QVERIFY(!plan.error.empty());
+        QVERIFY(plan.patterns.empty());
+        QCOMPARE(plan.stockUsed, 0LL);
+        QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    }
+}
+
+void TestPlan::nothingToCut_data()
+{
+    QTest::addColumn<Demands>("demand");
+
+    QTest::newRow("no demand") << Demands {};
+    QTest::newRow("counts of 0 and below, even for pieces too long")
+        << Demands {{3000, 0}, {5000, -2}, {20000, 0}};
+}
+
+void TestPlan::nothingToCut()
+{
+    QFETCH(Demands, demand);
+
+    const GroupPlan plan = planGroup(demand, Settings());
+    QCOMPARE(QString::fromStdString(plan.error), QString());
+    QVERIFY(plan.patterns.empty());
+    QCOMPARE(plan.stockUsed, 0LL);
+    QCOMPARE(plan.lpBound, 0.0);
+    QCOMPARE(QString::fromStdString(checkPlan(demand, Settings(), plan)), QString());
+}
+
+void TestPlan::cancel_data()
+{
+    QTest::addColumn<int>("polls"); // the answer turns to yes after this many polls
+    QTest::addColumn<Settings>("settings");
+
+    const Settings limited = stockOf({{9000, 0}, {12000, 30}});
+    for (int polls : {0, 1, 3, 10, 40}) {
+        QTest::addRow("after %d polls", polls) << polls << Settings();
+        QTest::addRow("after %d polls, limited stock", polls) << polls << limited;
+    }
+}
+
+// Cancelling stops the work with the flag set and at most a sound plan found so far.
+void TestPlan::cancel()
+{
+    QFETCH(int, polls);
+    QFETCH(Settings, settings);
+
+    const Demands demand = realLooking(7, 120);
+    int asked = 0;
+    Control control;
+    control.cancelled = [&] { return ++asked > polls; };
+    const GroupPlan plan = planGroup(demand, settings, control);
+    QVERIFY(plan.cancelled);
+    QCOMPARE(asked, polls + 1); // not asked again once it said yes
+    QCOMPARE(QString::fromStdString(plan.error), QString());
+    if (polls == 0)
+        QVERIFY(plan.patterns.empty());
+    if (!plan.patterns.empty())
+        QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+}
+
+void TestPlan::heuristics_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<long long>("used"); // the same for both; -1: not enough stock
+
+    QTest::newRow("one piece moves to the shorter bar") << Demands {{8000, 1}} << Settings() << 9000LL;
+    QTest::newRow("limit on the shorter bar")
+        << Demands {{8000, 2}} << stockOf({{9000, 1}, {12000, 0}}) << 21000LL;
+    QTest::newRow("limit on the longer bar")
+        << Demands {{10000, 2}, {2000, 2}} << stockOf({{9000, 0}, {12000, 2}}) << 24000LL;
+    QTest::newRow("runs out where a plan exists")
+        << Demands {{5000, 2}, {4000, 2}, {3000, 4}} << stockOf({{10000, 3}}) << -1LL;
+    QTest::newRow("kerf") << Demands {{6000, 2}} << stockOf({{12000, 0}}, 3) << 24000LL;
+    QTest::newRow("random") << randomDemand(11, 40, 300, 11000, 30) << Settings() << 0LL;
+    QTest::newRow("real-looking, saw, three lengths")
+        << realLooking(12, 60) << stockOf({{6000, 0}, {9000, 0}, {12000, 0}}, 3) << 0LL;
+    QTest::newRow("real-looking, limited long bars")
+        << realLooking(13, 60) << stockOf({{9000, 0}, {12000, 40}}) << 0LL;
+}
+
+// First-fit and best-fit decreasing: sound plans without a bound, their stock where the
+// rule decides it (0: not checked), an error where the stock runs out.
+void TestPlan::heuristics()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+    QFETCH(long long, used);
+
+    for (const GroupPlan &plan :
+        {firstFitDecreasing(demand, settings), bestFitDecreasing(demand, settings)}) {
+        if (used < 0) {
+            QCOMPARE(QString::fromStdString(plan.error), QStringLiteral("库存长度数量不足"));
+            QVERIFY(plan.patterns.empty());
+            continue;
+        }
+        QCOMPARE(QString::fromStdString(plan.error), QString());
+        QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+        QCOMPARE(plan.lpBound, 0.0);
+        if (used > 0)
+            QCOMPARE(plan.stockUsed, used);
+    }
+}
+
+void TestPlan::quality_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+
+    QTest::newRow("random 30 lengths") << randomDemand(21, 30, 300, 11000, 40) << Settings();
+    QTest::newRow("random 150 lengths, saw")
+        << randomDemand(22, 150, 300, 11000, 60) << stockOf({{9000, 0}, {12000, 0}}, 3);
+    QTest::newRow("real-looking 100 lengths") << realLooking(23, 100) << Settings();
+    QTest::newRow("real-looking 80 lengths, limited long bars")
+        << realLooking(24, 80) << stockOf({{9000, 0}, {12000, 25}});
+    QTest::newRow("few pieces, many lengths") << randomDemand(25, 25, 300, 11000, 1) << Settings();
+}
+
+// Within the longest bar or 0.5 % of the bound, never worse than the heuristics.
+void TestPlan::quality()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+
+    const GroupPlan plan = planGroup(demand, settings, quick());
+    QCOMPARE(QString::fromStdString(plan.error), QString());
+    QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    double material = 0;
+    for (const Demand &d : demand)
+        material += double(d.length) * double(d.count);
+    QVERIFY(plan.lpBound >= material);
+    const double allowed = std::max(12000.0, 0.005 * plan.lpBound);
+    QVERIFY2(double(plan.stockUsed) <= plan.lpBound + allowed,
+        qPrintable(QStringLiteral("%1 against bound %2").arg(plan.stockUsed).arg(plan.lpBound)));
+    const GroupPlan ffd = firstFitDecreasing(demand, settings);
+    const GroupPlan bfd = bestFitDecreasing(demand, settings);
+    if (ffd.error.empty())
+        QVERIFY(plan.stockUsed <= ffd.stockUsed);
+    if (bfd.error.empty())
+        QVERIFY(plan.stockUsed <= bfd.stockUsed);
+}
+
+void TestPlan::knapsack_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Both pricing methods against every packing: the best value for several capacities, the
+// best few in order, nothing at or below the threshold, a cut-short search said so.
+void TestPlan::knapsack()
+{
+    QFETCH(unsigned, seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> weight(300, 5000), bound(1, 3), id(0, 99);
+    std::uniform_real_distribution<double> perMm(0.8, 1.2);
+    std::vector<KnapsackItem> items;
+    for (int k = 0; k < 6; ++k) {
+        const int w = weight(rng);
+        items.push_back({10 * k + seed % 7, w, w * perMm(rng) / 12000, bound(rng)});
+    }
+
+    const auto all = [&](int capacity) {
+        std::vector<double> values;
+        std::vector<int> count(items.size(), 0);
+        std::function<void(size_t, int, double)> walk = [&](size_t i, int room, double v) {
+            if (i == items.size()) {
+                values.push_back(v);
+                return;
+            }
+            for (int c = 0; c <= items[i].bound && c * items[i].weight <= room; ++c)
+                walk(i + 1, room - c * items[i].weight, v + c * items[i].value);
+        };
+        walk(0, capacity, 0);
+        std::sort(values.rbegin(), values.rend());
+        return values;
+    };
+    const auto valueOf = [&](const Packing &p, int capacity) {
+        double v = 0;
+        long long w = 0;
+        for (const auto &[which, n] : p.take) {
+            const auto it = std::find_if(
+                items.begin(), items.end(), [&](const KnapsackItem &x) { return x.id == which; });
+            if (it == items.end() || n < 1 || n > it->bound)
+                return -1.0;
+            v += n * it->value;
+            w += (long long)n * it->weight;
+        }
+        return w <= capacity ? v : -1.0;
+    };
+
+    const std::vector<int> capacities {3000, 9003, 12003, 20000};
+    const std::vector<Packing> dp = bestPackings(items, capacities);
+    QCOMPARE(dp.size(), capacities.size());
+    for (size_t c = 0; c < capacities.size(); ++c) {
+        const std::vector<double> values = all(capacities[c]);
+        QVERIFY(qFuzzyCompare(1 + dp[c].value, 1 + values.front()));
+        QVERIFY(qFuzzyCompare(1 + valueOf(dp[c], capacities[c]), 1 + values.front()));
+
+        const PackingSearch top = searchPackings(items, capacities[c], 0.0, 3, 1'000'000);
+        QVERIFY(top.complete);
+        QCOMPARE(top.found.size(), std::min<size_t>(3, values.size() - 1)); // not the empty one
+        for (size_t k = 0; k < top.found.size(); ++k) {
+            QVERIFY(qFuzzyCompare(1 + top.found[k].value, 1 + values[k]));
+            QVERIFY(qFuzzyCompare(1 + valueOf(top.found[k], capacities[c]), 1 + values[k]));
+        }
+
+        const PackingSearch none = searchPackings(items, capacities[c], values.front(), 3, 1'000'000);
+        QVERIFY(none.complete);
+        QVERIFY(none.found.empty());
+    }
+    QVERIFY(!searchPackings(items, 20000, 0.0, 3, 2).complete);
+}
+
+void TestPlan::checkerCatches_data()
+{
+    QTest::addColumn<GroupPlan>("plan");
+    QTest::addColumn<QString>("fault"); // a word of the expected complaint
+
+    // Demand 4000 x3, 2500 x2 with kerf 3 and offcuts from 500 kept:
+    // 12000: 4000 x2 + 2500 -> rest 1494, offcut 1491 kept; 9000: 4000 + 2500 -> 2497, 2494.
+    GroupPlan good;
+    good.patterns = {{9000, 1, {{4000, 1}, {2500, 1}}, 2494, true},
+        {12000, 1, {{4000, 2}, {2500, 1}}, 1491, true}};
+    good.stockUsed = 21000;
+    good.lpBound = 18000;
+    QTest::newRow("sound") << good << QString();
+
+    GroupPlan p = good;
+    p.patterns[0].offcut = 2497;
+    QTest::newRow("offcut without the last kerf") << p << "offcut";
+    p = good;
+    p.patterns[1].kept = false;
+    QTest::newRow("kept flag") << p << "kept";
+    p = good;
+    p.patterns[0].cuts = {{4000, 1}, {2500, 2}};
+    p.patterns[0].offcut = 0;
+    p.patterns[0].kept = false;
+    QTest::newRow("overfull with the kerfs") << p << "need";
+    p = good;
+    p.patterns[1].times = 2;
+    p.stockUsed = 33000;
+    QTest::newRow("pieces cut too often") << p << "demanded";
+    p = good;
+    p.patterns.pop_back();
+    p.stockUsed = 9000;
+    QTest::newRow("pieces missing") << p << "demanded";
+    p = good;
+    p.patterns[0].cuts = {{4000, 1}, {2400, 1}};
+    p.patterns[0].offcut = 2594;
+    QTest::newRow("length not demanded") << p << "not demanded";
+    p = good;
+    p.patterns[0].stock = 10000;
+    p.patterns[0].offcut = 3494;
+    p.stockUsed = 22000;
+    QTest::newRow("stock length not in the settings") << p << "settings";
+    p = good;
+    p.stockUsed = 20000;
+    QTest::newRow("stock used") << p << "stockUsed";
+    p = good;
+    p.lpBound = 21000.5;
+    QTest::newRow("bound above the plan") << p << "bound";
+    p = good;
+    p.patterns[1].cuts = {{2500, 1}, {4000, 2}};
+    QTest::newRow("cuts not longest first") << p << "longest";
+    p = good;
+    p.patterns[1] = p.patterns[0];
+    p.patterns.push_back({12000, 1, {{4000, 1}}, 7997, true});
+    p.stockUsed = 30000;
+    QTest::newRow("same pattern twice") << p << "earlier";
+    p = good;
+    p.error = "库存长度数量不足";
+    QTest::newRow("error with a plan") << p << "error";
+}
+
+// The checker is the oracle of the tests and the benchmark: it must see each kind of fault.
+void TestPlan::checkerCatches()
+{
+    QFETCH(GroupPlan, plan);
+    QFETCH(QString, fault);
+
+    const Demands demand {{4000, 3}, {2500, 2}};
+    Settings settings = stockOf({{9000, 0}, {12000, 1}}, 3, 500);
+    const QString found = QString::fromStdString(checkPlan(demand, settings, plan));
+    if (fault.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.contains(fault), qPrintable(found));
+
+    // The limit of one 12000 bar, broken by moving the 9000 pattern onto a second one.
+    if (fault.isEmpty()) {
+        GroupPlan twoLong = plan;
+        twoLong.patterns[0].stock = 12000;
+        twoLong.patterns[0].offcut = 5494;
+        twoLong.patterns[0].cuts = {{4000, 1}, {2500, 1}};
+        twoLong.stockUsed = 24000;
+        std::swap(twoLong.patterns[0], twoLong.patterns[1]);
+        QVERIFY(QString::fromStdString(checkPlan(demand, settings, twoLong)).contains("on hand"));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestPlan)
+#include "tst_plan.moc"
