@@ -84,8 +84,8 @@ void dropEmpty(std::vector<Layout> &bars)
 }
 
 // Takes `bars` bars of run `index` into a run of their own whose pieces of `item` are
-// `keep` (0 removes the item); returns the new run's index.
-size_t splitOff(std::vector<Layout> &runs, size_t index, long long bars, int item, int keep)
+// `keep` (0 removes the item).
+void splitOff(std::vector<Layout> &runs, size_t index, long long bars, int item, int keep)
 {
     Layout changed = runs[index];
     changed.times = bars;
@@ -100,7 +100,6 @@ size_t splitOff(std::vector<Layout> &runs, size_t index, long long bars, int ite
         }
     }
     runs.push_back(std::move(changed));
-    return runs.size() - 1;
 }
 
 int countOf(const Pieces &pieces, int item)
@@ -187,14 +186,6 @@ long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars)
     return used;
 }
 
-std::vector<long long> barsPerStock(const Problem &problem, const std::vector<Layout> &bars)
-{
-    std::vector<long long> n(problem.stocks(), 0);
-    for (const Layout &b : bars)
-        n[b.stock] += b.times;
-    return n;
-}
-
 GroupPlan toPlan(const Problem &problem, const std::vector<Layout> &bars)
 {
     std::map<std::pair<int, Pieces>, long long> merged;
@@ -222,9 +213,7 @@ GroupPlan toPlan(const Problem &problem, const std::vector<Layout> &bars)
         plan.patterns.push_back(std::move(p));
     }
     std::sort(plan.patterns.begin(), plan.patterns.end(), [](const Pattern &a, const Pattern &b) {
-        const auto key = [](const Pattern &p) {
-            return std::tuple(p.stock, -p.times, p.offcut);
-        };
+        const auto key = [](const Pattern &p) { return std::tuple(p.stock, -p.times, p.offcut); };
         if (key(a) != key(b))
             return key(a) < key(b);
         return std::lexicographical_compare(a.cuts.begin(), a.cuts.end(), b.cuts.begin(),

@@ -15,9 +15,9 @@ inline constexpr long long Unlimited = -1;
 
 struct Problem
 {
-    std::vector<int> length;      // distinct piece lengths, longest first
+    std::vector<int> length; // distinct piece lengths, longest first
     std::vector<long long> count; // pieces demanded per length
-    std::vector<int> stock;       // stock lengths, shortest first
+    std::vector<int> stock; // stock lengths, shortest first
     std::vector<long long> limit; // bars on hand per stock length, or Unlimited
     int kerf = 0;
     int keepOffcut = 0;
@@ -82,9 +82,6 @@ bool moveToShortest(
     const Problem &problem, std::vector<Layout> &bars, const std::vector<long long> &limit);
 
 long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars);
-
-// Counts bars per stock index.
-std::vector<long long> barsPerStock(const Problem &problem, const std::vector<Layout> &bars);
 
 // Merges identical layouts into patterns with cuts and offcuts, sorted by stock length, then
 // by times (most first).

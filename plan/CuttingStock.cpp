@@ -18,14 +18,6 @@
 #include <numeric>
 #include <set>
 
-#ifdef PLAN_TRACE
-#include <cstdio>
-#include <cstdlib>
-#define TRACE(...) std::fprintf(stderr, __VA_ARGS__)
-#else
-#define TRACE(...)
-#endif
-
 namespace plan {
 
 namespace {
@@ -41,8 +33,11 @@ constexpr long long kDiverseNodeLimit = 10'000;
 constexpr int kExactEvery = 5; // rounds between exact pricings while the search is cut short
 constexpr int kMaxRounds = 20'000;
 constexpr int kKeepColumns = 1'000; // the LP keeps this many columns plus 3 per piece length
-constexpr int kIdleRounds = 10;     // before a column out of the basis may be deleted
+constexpr int kIdleRounds = 10; // before a column out of the basis may be deleted
 constexpr int kResidualRounds = 3; // column rounds after each rounding step
+// CBC tries to improve plans of up to this many lengths: with more, its root node alone
+// outlasts any sensible time budget.
+constexpr int kCbcItems = 300;
 // All patterns go to CBC when there are this few, found within so many nodes.
 constexpr int kEnumerateItems = 60;
 constexpr long long kEnumerateLimit = 20'000;
@@ -374,8 +369,7 @@ private:
                 found.push_back({s, std::move(p.take)});
             for (;;) {
                 for (KnapsackItem &it : items) {
-                    const auto u = std::lower_bound(
-                        used.begin(), used.end(), std::pair(it.id, 0));
+                    const auto u = std::lower_bound(used.begin(), used.end(), std::pair(it.id, 0));
                     if (u != used.end() && u->first == it.id)
                         it.bound = 0;
                 }
@@ -436,9 +430,9 @@ private:
     std::vector<long long> m_left;
     std::vector<Column> m_columns;
     std::map<Column, int> m_index; // into m_columns
-    std::vector<char> m_inLp;      // per pattern
-    std::vector<int> m_kind;       // per LP column: the pattern, or Artificial
-    std::vector<int> m_age;        // per LP column: rounds out of the basis
+    std::vector<char> m_inLp; // per pattern
+    std::vector<int> m_kind; // per LP column: the pattern, or Artificial
+    std::vector<int> m_age; // per LP column: rounds out of the basis
     bool m_phaseOne = false;
     bool m_changedRows = false;
     double m_bound = 0;
@@ -521,26 +515,24 @@ public:
             }
         }
 
-        const auto t0 = Clock::now();
         const Master::Outcome outcome = master.generate(true);
-        TRACE("cg %.3fs columns %zu lp %.4f bound %.4f\n", seconds(t0), master.columns().size(),
-            master.objective(), master.bound());
         // The LP value carries the solver's rounding errors; a relative 1e-7 covers them.
         m_bound = master.bound() * m_p.stock.back() * (1 - 1e-7);
         if (outcome != Master::Outcome::Done)
             return finish();
 
+        // The dive gets half the time when CBC may use the rest, all of it otherwise.
         const auto integerStart = Clock::now();
+        const bool cbc = m_p.items() <= kCbcItems;
+        const double diveTime = cbc ? m_control.timeBudget / 2 : m_control.timeBudget;
         roundAndRepair(master,
-            integerStart + std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(m_control.timeBudget / 2)));
-        TRACE("rounded %.3fs used %lld bound %.0f target %lld\n", seconds(t0), m_best.used,
-            m_bound, target());
-        if (m_best.used > target() && !m_stop()) {
+            integerStart
+                + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(diveTime)));
+        if (cbc && m_best.used > target() && !m_stop()) {
             const double left = m_control.timeBudget - seconds(integerStart);
             if (left > 0.01)
                 improveWithCbc(master, left);
-            TRACE("cbc %.3fs used %lld\n", seconds(t0), m_best.used);
         }
         return finish();
     }
@@ -581,7 +573,6 @@ private:
         const auto open = [&] {
             return std::any_of(rhs.begin(), rhs.end(), [](long long r) { return r > 0; });
         };
-        int dives = 0;
         while (open() && !m_stop()) {
             std::vector<Layout> take;
             int most = -1;
@@ -601,7 +592,6 @@ private:
                     break;
                 const Column &c = master.columns()[size_t(most)];
                 take.push_back({c.stock, 1, refill(c, rhs)});
-                ++dives;
             }
             for (const Layout &b : take) {
                 for (const auto &[item, count] : b.pieces)
@@ -619,7 +609,6 @@ private:
             if (master.generate(false, kResidualRounds) != Master::Outcome::Done)
                 break;
         }
-        TRACE("dives %d open %d\n", dives, int(open()));
         if (!open())
             consider(std::move(bars));
         else
@@ -712,7 +701,7 @@ private:
         return true;
     }
 
-    void improveWithCbc(const Master &master, double seconds);
+    void improveWithCbc(const Master &master, double budget);
 
     const Problem &m_p;
     const Control &m_control;
@@ -726,8 +715,8 @@ private:
 class CbcStop : public CbcEventHandler
 {
 public:
-    CbcStop(Stopper &stop, double target)
-        : m_stop(stop)
+    CbcStop(Stopper &stopper, double target)
+        : m_stop(stopper)
         , m_target(target)
     {
     }
@@ -735,8 +724,7 @@ public:
     {
         if (m_stop())
             return stop;
-        if ((which == solution || which == heuristicSolution)
-            && model_->getObjValue() <= m_target)
+        if ((which == solution || which == heuristicSolution) && model_->getObjValue() <= m_target)
             return stop;
         return noAction;
     }
@@ -747,7 +735,7 @@ private:
     double m_target;
 };
 
-void Planner::improveWithCbc(const Master &master, double seconds)
+void Planner::improveWithCbc(const Master &master, double budget)
 {
     std::vector<Column> columns = master.columns();
     std::vector<Column> all;
@@ -769,30 +757,31 @@ void Planner::improveWithCbc(const Master &master, double seconds)
         if (m_p.limit[size_t(s)] != Unlimited)
             limitRow[size_t(s)] = rows++;
     }
-    CoinPackedMatrix matrix(true, 0, 0);
-    matrix.setDimensions(rows, 0);
-    std::vector<double> lower, upper, objective, first;
+    std::vector<double> lower, upper, objective, first, elements;
+    std::vector<int> indexes, lengths;
+    std::vector<CoinBigIndex> starts;
     for (const Column &c : columns) {
-        std::vector<int> index;
-        std::vector<double> value;
+        starts.push_back(CoinBigIndex(indexes.size()));
         long long most = 0; // more bars of one pattern than this only add surplus
         for (const auto &[item, count] : c.pieces) {
-            index.push_back(item);
-            value.push_back(count);
+            indexes.push_back(item);
+            elements.push_back(count);
             most = std::max(most, (m_p.count[size_t(item)] + count - 1) / count);
         }
         if (limitRow[size_t(c.stock)] >= 0) {
-            index.push_back(limitRow[size_t(c.stock)]);
-            value.push_back(1);
+            indexes.push_back(limitRow[size_t(c.stock)]);
+            elements.push_back(1);
             most = std::min(most, m_p.limit[size_t(c.stock)]);
         }
-        matrix.appendCol(int(index.size()), index.data(), value.data());
+        lengths.push_back(int(CoinBigIndex(indexes.size()) - starts.back()));
         lower.push_back(0);
         upper.push_back(double(most));
         objective.push_back(m_p.stock[size_t(c.stock)] / longest);
         const auto it = start.find(c);
         first.push_back(it == start.end() ? 0.0 : double(it->second));
     }
+    const CoinPackedMatrix matrix(true, rows, int(columns.size()), CoinBigIndex(elements.size()),
+        elements.data(), indexes.data(), starts.data(), lengths.data());
     std::vector<double> rowLower(size_t(rows), -COIN_DBL_MAX), rowUpper(size_t(rows), COIN_DBL_MAX);
     for (int i = 0; i < items; ++i)
         rowLower[size_t(i)] = double(m_p.count[size_t(i)]);
@@ -804,18 +793,16 @@ void Planner::improveWithCbc(const Master &master, double seconds)
     OsiClpSolverInterface solver;
     solver.messageHandler()->setLogLevel(0);
     solver.getModelPtr()->setLogLevel(0);
-    solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), rowLower.data(),
-        rowUpper.data());
+    solver.loadProblem(
+        matrix, lower.data(), upper.data(), objective.data(), rowLower.data(), rowUpper.data());
     for (int j = 0; j < int(columns.size()); ++j)
         solver.setInteger(j);
 
     CbcModel model(solver);
     model.setLogLevel(0);
     model.messageHandler()->setLogLevel(0);
-#ifdef PLAN_TRACE
-    if (std::getenv("CBCLOG")) { model.setLogLevel(1); model.messageHandler()->setLogLevel(1); }
-#endif
-    model.setMaximumSeconds(seconds);
+    model.setUseElapsedTime(true); // the budget is wall-clock time, like the rest
+    model.setMaximumSeconds(budget);
     // Plans cost whole steps: a plan must be a step cheaper to count.
     model.setDblParam(CbcModel::CbcCutoffIncrement, 0.999 * m_step / longest);
     CbcStrategyDefault strategy(1, 5, 5, 0);
@@ -825,7 +812,6 @@ void Planner::improveWithCbc(const Master &master, double seconds)
     if (m_best.used != LLONG_MAX)
         model.setBestSolution(first.data(), int(first.size()), double(m_best.used) / longest, true);
     model.branchAndBound();
-    TRACE("cbc: status %d secondary %d solutions %d obj %.4f bestpossible %.4f nodes %d start %.4f cols %zu\n", model.status(), model.secondaryStatus(), model.getSolutionCount(), model.getObjValue(), model.getBestPossibleObjValue(), model.getNodeCount(), double(m_best.used) / longest, columns.size());
 
     const double *x = model.bestSolution();
     if (!x)

@@ -12,15 +12,15 @@ namespace plan {
 
 struct StockBar
 {
-    int length = 0;      // mm
+    int length = 0; // mm
     long long limit = 0; // bars on hand; 0 = as many as needed
 };
 
 struct Settings
 {
     std::vector<StockBar> stock {{9000, 0}, {12000, 0}}; // at most 8 lengths
-    int kerf = 0;          // mm lost per cut: 0 for shearing, e.g. 3 for a saw
-    int keepOffcut = 500;  // offcuts at least this long are kept for later use
+    int kerf = 0; // mm lost per cut: 0 for shearing, e.g. 3 for a saw
+    int keepOffcut = 500; // offcuts at least this long are kept for later use
 };
 
 struct Demand
@@ -37,26 +37,26 @@ struct Cut
 
 struct Pattern
 {
-    int stock = 0;         // stock length, mm
-    long long times = 0;   // bars cut this way
+    int stock = 0; // stock length, mm
+    long long times = 0; // bars cut this way
     std::vector<Cut> cuts; // longest first
-    int offcut = 0;        // mm left of one bar after its pieces and cuts
-    bool kept = false;     // offcut > 0 and offcut >= keepOffcut
+    int offcut = 0; // mm left of one bar after its pieces and cuts
+    bool kept = false; // offcut > 0 and offcut >= keepOffcut
 };
 
 struct GroupPlan
 {
     std::vector<Pattern> patterns;
-    double lpBound = 0;      // proven lower bound on the stock used, mm
+    double lpBound = 0; // proven lower bound on the stock used, mm
     long long stockUsed = 0; // mm
-    std::string error;       // set when there is no plan
+    std::string error; // set when there is no plan
     bool cancelled = false;
 };
 
 struct Control
 {
     std::function<bool()> cancelled; // polled often; true stops the work
-    double timeBudget = 1.0;         // seconds for improving the integer plan
+    double timeBudget = 1.0; // seconds for improving the integer plan: dives, CBC
 };
 
 // The most a settings' stock list may hold, and the longest stock bar accepted (the pricing
@@ -70,12 +70,18 @@ inline constexpr long long MaxPieces = 2'000'000;
 // sum(l_i) + kerf * (n - 1) <= L. What remains, rest = L - sum(l_i) - kerf * (n - 1), loses one
 // more kerf to the cut that frees it: offcut = rest <= kerf ? 0 : rest - kerf.
 //
-// Minimises the total stock length used by column generation on the LP relaxation (CLP) and
-// rounding with repair, improved by CBC within control.timeBudget. Demands with count <= 0
-// are ignored, lengths may repeat (their counts add up). Every demanded length is cut exactly
-// as often as demanded. On bad settings, a piece longer than the longest stock or stock
-// limits that cannot cover the demand, `error` says why and there are no patterns. When
-// cancelled, `cancelled` is set and the plan is the best one found so far, possibly none.
+// Minimises the total stock length used. Column generation on the LP relaxation (CLP, new
+// patterns priced by a bounded knapsack) proves lpBound; the plan comes from the LP solution
+// rounded down, the LP solved again for the rest with dives, first-fit and best-fit
+// decreasing completing it, and for groups of up to a few hundred lengths CBC on the
+// patterns found. control.timeBudget limits the dives and CBC, not the column generation, so
+// a plan may differ a little with the machine's speed.
+//
+// Demands with count <= 0 are ignored, lengths may repeat (their counts add up). Every
+// demanded length is cut exactly as often as demanded. On bad settings, a piece longer than
+// the longest stock or stock limits that cannot cover the demand, `error` says why and there
+// are no patterns. When cancelled, `cancelled` is set and the plan is the best one found so
+// far, possibly none.
 GroupPlan planGroup(
     const std::vector<Demand> &demand, const Settings &settings, const Control &control = {});
 

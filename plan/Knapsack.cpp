@@ -128,8 +128,8 @@ private:
 
 } // namespace
 
-PackingSearch searchPackings(const std::vector<KnapsackItem> &items, int capacity,
-    double threshold, int keep, long long nodeLimit)
+PackingSearch searchPackings(const std::vector<KnapsackItem> &items, int capacity, double threshold,
+    int keep, long long nodeLimit)
 {
     std::vector<Candidate> useful;
     for (const KnapsackItem &it : items) {

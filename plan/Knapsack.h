@@ -25,7 +25,7 @@ struct Packing
 struct PackingSearch
 {
     std::vector<Packing> found; // best first
-    bool complete = true;       // false when the node limit cut the search short
+    bool complete = true; // false when the node limit cut the search short
 };
 
 // Branch and bound, depth first with the items by value per weight: up to `keep` of the best
@@ -33,8 +33,8 @@ struct PackingSearch
 // from proportional to the weights; near-proportional values with many small pieces can take
 // very many nodes, hence the limit. When complete, no packing outside `found` beats the
 // worst of them (or the threshold when fewer than `keep` were found).
-PackingSearch searchPackings(const std::vector<KnapsackItem> &items, int capacity,
-    double threshold, int keep, long long nodeLimit);
+PackingSearch searchPackings(const std::vector<KnapsackItem> &items, int capacity, double threshold,
+    int keep, long long nodeLimit);
 
 // Dynamic programming over the capacity, bounds split into binary parts: exact, at a cost of
 // about capacity * sum(log2(bound_i + 1)). Returns the best packing for each capacity.

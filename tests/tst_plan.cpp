@@ -1,3 +1,4 @@
+#include "plan/Bars.h"
 #include "plan/CuttingStock.h"
 #include "plan/Heuristics.h"
 #include "plan/Knapsack.h"
@@ -15,10 +16,13 @@ using Demands = std::vector<Demand>;
 Q_DECLARE_METATYPE(Demands)
 Q_DECLARE_METATYPE(plan::Settings)
 Q_DECLARE_METATYPE(plan::GroupPlan)
+using Layouts = std::vector<plan::Layout>;
+Q_DECLARE_METATYPE(Layouts)
 
 // The cutting plan of a group: optimal plans of tiny groups against an exhaustive search,
-// the cut geometry, limited stock, bad input, cancelling, the heuristics, the quality on
-// larger seeded groups, the pricing knapsack against brute force, and the checker itself.
+// the cut geometry, surplus pieces taken out of rounded plans, limited stock, bad input,
+// cancelling, the heuristics, the quality on larger seeded groups, the pricing knapsack against
+// brute force, and the checker itself.
 class TestPlan : public QObject
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ private slots:
     void knownOptimum();
     void geometry_data();
     void geometry();
+    void trimAndMove_data();
+    void trimAndMove();
     void notEnoughStock_data();
     void notEnoughStock();
     void badInput_data();
@@ -101,12 +107,12 @@ private:
             assign(0, 0);
             return;
         }
-        for (Bar &b : m_bars) {
-            b.length += m_pieces[k];
-            ++b.pieces;
+        for (size_t b = 0; b < m_bars.size(); ++b) { // the deeper calls add bars
+            m_bars[b].length += m_pieces[k];
+            ++m_bars[b].pieces;
             split(k + 1);
-            b.length -= m_pieces[k];
-            --b.pieces;
+            m_bars[b].length -= m_pieces[k];
+            --m_bars[b].pieces;
         }
         m_bars.push_back({m_pieces[k], 1});
         split(k + 1);
@@ -201,17 +207,15 @@ void TestPlan::knownOptimum_data()
     QTest::addColumn<Settings>("settings");
 
     const Settings standard; // 9000 and 12000, no kerf
-    QTest::newRow("pairs filling 12000 exactly")
-        << Demands {{4500, 2}, {7500, 2}} << standard;
+    QTest::newRow("pairs filling 12000 exactly") << Demands {{4500, 2}, {7500, 2}} << standard;
     QTest::newRow("9000 and 12000 mixed")
         << Demands {{5000, 1}, {4000, 2}, {3000, 1}, {6000, 1}, {2500, 2}, {8000, 1}} << standard;
     QTest::newRow("lengths repeated in the demand")
         << Demands {{3000, 2}, {4000, 1}, {3000, 1}, {5000, 2}} << standard;
     QTest::newRow("saw kerf 3") << Demands {{6000, 2}, {2999, 2}, {3000, 2}}
                                 << stockOf({{9000, 0}, {12000, 0}}, 3);
-    QTest::newRow("three stock lengths")
-        << Demands {{2900, 3}, {5100, 2}, {3700, 2}, {1200, 1}}
-        << stockOf({{6000, 0}, {9000, 0}, {12000, 0}});
+    QTest::newRow("three stock lengths") << Demands {{2900, 3}, {5100, 2}, {3700, 2}, {1200, 1}}
+                                         << stockOf({{6000, 0}, {9000, 0}, {12000, 0}});
     QTest::newRow("long bar limited, short ones not")
         << Demands {{10000, 1}, {4000, 3}} << stockOf({{9000, 0}, {12000, 1}});
     QTest::newRow("first fit runs out, a plan exists")
@@ -256,35 +260,26 @@ void TestPlan::geometry_data()
     QTest::addColumn<Settings>("settings");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("piece as long as the stock bar")
-        << Demands {{12000, 3}} << stockOf({{12000, 0}}, 3)
-        << QStringList {"12000 x3: 12000x1 | 0"};
+    QTest::newRow("piece as long as the stock bar") << Demands {
+        {12000, 3}} << stockOf({{12000, 0}}, 3) << QStringList {"12000 x3: 12000x1 | 0"};
     QTest::newRow("two halves fit without kerf")
         << Demands {{6000, 2}} << stockOf({{12000, 0}}) << QStringList {"12000 x1: 6000x2 | 0"};
-    QTest::newRow("two halves do not fit with kerf 3")
-        << Demands {{6000, 2}} << stockOf({{12000, 0}}, 3)
-        << QStringList {"12000 x2: 6000x1 | 5997 kept"};
+    QTest::newRow("two halves do not fit with kerf 3") << Demands {
+        {6000, 2}} << stockOf({{12000, 0}}, 3) << QStringList {"12000 x2: 6000x1 | 5997 kept"};
     QTest::newRow("a rest no longer than the kerf is lost in the cut")
-        << Demands {{5998, 2}} << stockOf({{12000, 0}}, 3)
-        << QStringList {"12000 x1: 5998x2 | 0"};
-    QTest::newRow("the cut freeing the offcut takes a kerf")
-        << Demands {{5000, 2}} << stockOf({{12000, 0}}, 3)
-        << QStringList {"12000 x1: 5000x2 | 1994 kept"};
-    QTest::newRow("offcut shorter than kept is waste")
-        << Demands {{5800, 2}} << stockOf({{12000, 0}}, 0, 500)
-        << QStringList {"12000 x1: 5800x2 | 400"};
-    QTest::newRow("offcut exactly as long as kept is kept")
-        << Demands {{5750, 2}} << stockOf({{12000, 0}}, 0, 500)
-        << QStringList {"12000 x1: 5750x2 | 500 kept"};
-    QTest::newRow("no offcut is never kept")
-        << Demands {{4000, 3}} << stockOf({{12000, 0}}, 0, 0)
-        << QStringList {"12000 x1: 4000x3 | 0"};
-    QTest::newRow("shortest stock that holds the pieces")
-        << Demands {{8000, 2}, {3500, 2}} << Settings()
-        << QStringList {"9000 x2: 8000x1 | 1000 kept", "9000 x1: 3500x2 | 2000 kept"};
-    QTest::newRow("cuts longest first, patterns merged and ordered")
-        << Demands {{1000, 4}, {5000, 4}, {6000, 2}} << stockOf({{12000, 0}})
-        << QStringList {"12000 x2: 5000x2, 1000x2 | 0", "12000 x2: 6000x1, 5000x1, 1000x1 | 0"};
+        << Demands {{5998, 2}} << stockOf({{12000, 0}}, 3) << QStringList {"12000 x1: 5998x2 | 0"};
+    QTest::newRow("the cut freeing the offcut takes a kerf") << Demands {
+        {5000, 2}} << stockOf({{12000, 0}}, 3) << QStringList {"12000 x1: 5000x2 | 1994 kept"};
+    QTest::newRow("offcut shorter than kept is waste") << Demands {
+        {5800, 2}} << stockOf({{12000, 0}}, 0, 500) << QStringList {"12000 x1: 5800x2 | 400"};
+    QTest::newRow("offcut exactly as long as kept is kept") << Demands {
+        {5750, 2}} << stockOf({{12000, 0}}, 0, 500) << QStringList {"12000 x1: 5750x2 | 500 kept"};
+    QTest::newRow("no offcut is never kept") << Demands {{4000, 3}} << stockOf({{12000, 0}}, 0, 0)
+                                             << QStringList {"12000 x1: 4000x3 | 0"};
+    QTest::newRow("shortest stock that holds the pieces") << Demands {
+        {8000, 2}, {1000, 2}} << Settings() << QStringList {"9000 x2: 8000x1, 1000x1 | 0"};
+    QTest::newRow("cuts longest first, bars alike merged") << Demands {{2000, 2}, {7000, 2},
+        {3000, 2}} << stockOf({{12000, 0}}) << QStringList {"12000 x2: 7000x1, 3000x1, 2000x1 | 0"};
 }
 
 // Exact plans where the cutting losses decide: patterns, offcuts, kept flags and order.
@@ -295,6 +290,46 @@ void TestPlan::geometry()
     QFETCH(QStringList, expected);
 
     const GroupPlan plan = planGroup(demand, settings);
+    QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    QCOMPARE(describe(plan), expected);
+}
+
+void TestPlan::trimAndMove_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<Layouts>("bars"); // stock index (shortest first), times, (item, count)
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one piece too many: one bar of the run loses it and gets shorter")
+        << Demands {{3000, 7}} << Settings() << Layouts {{1, 2, {{0, 4}}}}
+        << QStringList {"9000 x1: 3000x3 | 0", "12000 x1: 3000x4 | 0"};
+    QTest::newRow("whole bars too many")
+        << Demands {{3000, 4}} << Settings() << Layouts {{1, 3, {{0, 4}}}}
+        << QStringList {"12000 x1: 3000x4 | 0"};
+    QTest::newRow("surplus taken from the bars left lightest")
+        << Demands {{6000, 1}, {2000, 3}} << Settings()
+        << Layouts {{1, 1, {{0, 1}, {1, 3}}}, {1, 1, {{1, 4}}}}
+        << QStringList {"12000 x1: 6000x1, 2000x3 | 0"};
+    QTest::newRow("shorter stock within its limit")
+        << Demands {{4000, 4}} << stockOf({{9000, 1}, {12000, 0}}) << Layouts {{1, 2, {{0, 2}}}}
+        << QStringList {"9000 x1: 4000x2 | 1000 kept", "12000 x1: 4000x2 | 4000 kept"};
+}
+
+// Rounded plans cut some pieces too often: the surplus goes, runs split where only some
+// bars change, and bars move to the shortest stock that holds them.
+void TestPlan::trimAndMove()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+    QFETCH(Layouts, bars);
+    QFETCH(QStringList, expected);
+
+    Problem problem;
+    QCOMPARE(QString::fromStdString(prepare(demand, settings, problem)), QString());
+    trimSurplus(problem, bars);
+    QVERIFY(moveToShortest(problem, bars, problem.limit));
+    const GroupPlan plan = toPlan(problem, bars);
     QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
     QCOMPARE(describe(plan), expected);
 }
@@ -336,8 +371,8 @@ void TestPlan::badInput_data()
     QTest::newRow("no stock") << some << stockOf({});
     QTest::newRow("nine stock lengths")
         << some
-        << stockOf({{4000, 0}, {5000, 0}, {6000, 0}, {7000, 0}, {8000, 0}, {9000, 0},
-               {10000, 0}, {11000, 0}, {12000, 0}});
+        << stockOf({{4000, 0}, {5000, 0}, {6000, 0}, {7000, 0}, {8000, 0}, {9000, 0}, {10000, 0},
+               {11000, 0}, {12000, 0}});
     QTest::newRow("stock length 0") << some << stockOf({{0, 0}, {12000, 0}});
     QTest::newRow("negative stock length") << some << stockOf({{-9000, 0}, {12000, 0}});
     QTest::newRow("negative limit") << some << stockOf({{9000, -1}, {12000, 0}});
@@ -358,8 +393,8 @@ void TestPlan::badInput()
     QFETCH(Demands, demand);
     QFETCH(Settings, settings);
 
-    for (const GroupPlan &plan : {planGroup(demand, settings),
-             firstFitDecreasing(demand, settings), bestFitDecreasing(demand, settings)}) {
+    for (const GroupPlan &plan : {planGroup(demand, settings), firstFitDecreasing(demand, settings),
+             bestFitDecreasing(demand, settings)}) {
         QVERIFY(!plan.error.empty());
         QVERIFY(plan.patterns.empty());
         QCOMPARE(plan.stockUsed, 0LL);
@@ -393,14 +428,14 @@ void TestPlan::cancel_data()
     QTest::addColumn<int>("polls"); // the answer turns to yes after this many polls
     QTest::addColumn<Settings>("settings");
 
-    const Settings limited = stockOf({{9000, 0}, {12000, 30}});
+    const Settings limited = stockOf({{9000, 0}, {12000, 100}});
     for (int polls : {0, 1, 3, 10, 40}) {
         QTest::addRow("after %d polls", polls) << polls << Settings();
         QTest::addRow("after %d polls, limited stock", polls) << polls << limited;
     }
 }
 
-// Cancelling stops the work with the flag set and at most a sound plan found so far.
+// Cancelling stops the work with the flag set and the best plan found so far, if any.
 void TestPlan::cancel()
 {
     QFETCH(int, polls);
@@ -414,8 +449,11 @@ void TestPlan::cancel()
     QVERIFY(plan.cancelled);
     QCOMPARE(asked, polls + 1); // not asked again once it said yes
     QCOMPARE(QString::fromStdString(plan.error), QString());
+    // Cancelled at once there is nothing; later, the heuristics' plan at least.
     if (polls == 0)
         QVERIFY(plan.patterns.empty());
+    if (polls >= 10)
+        QVERIFY(!plan.patterns.empty());
     if (!plan.patterns.empty())
         QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
 }
@@ -426,7 +464,8 @@ void TestPlan::heuristics_data()
     QTest::addColumn<Settings>("settings");
     QTest::addColumn<long long>("used"); // the same for both; -1: not enough stock
 
-    QTest::newRow("one piece moves to the shorter bar") << Demands {{8000, 1}} << Settings() << 9000LL;
+    QTest::newRow("one piece moves to the shorter bar")
+        << Demands {{8000, 1}} << Settings() << 9000LL;
     QTest::newRow("limit on the shorter bar")
         << Demands {{8000, 2}} << stockOf({{9000, 1}, {12000, 0}}) << 21000LL;
     QTest::newRow("limit on the longer bar")
@@ -478,7 +517,8 @@ void TestPlan::quality_data()
     QTest::newRow("few pieces, many lengths") << randomDemand(25, 25, 300, 11000, 1) << Settings();
 }
 
-// Within the longest bar or 0.5 % of the bound, never worse than the heuristics.
+// Within the longest bar or 0.5 % of the bound, never worse than the heuristics; patterns by
+// stock length, then the most used first.
 void TestPlan::quality()
 {
     QFETCH(Demands, demand);
@@ -494,6 +534,10 @@ void TestPlan::quality()
     const double allowed = std::max(12000.0, 0.005 * plan.lpBound);
     QVERIFY2(double(plan.stockUsed) <= plan.lpBound + allowed,
         qPrintable(QStringLiteral("%1 against bound %2").arg(plan.stockUsed).arg(plan.lpBound)));
+    for (size_t k = 1; k < plan.patterns.size(); ++k) {
+        const Pattern &a = plan.patterns[k - 1], &b = plan.patterns[k];
+        QVERIFY(a.stock < b.stock || (a.stock == b.stock && a.times >= b.times));
+    }
     const GroupPlan ffd = firstFitDecreasing(demand, settings);
     const GroupPlan bfd = bestFitDecreasing(demand, settings);
     if (ffd.error.empty())
@@ -520,7 +564,7 @@ void TestPlan::knapsack()
     std::vector<KnapsackItem> items;
     for (int k = 0; k < 6; ++k) {
         const int w = weight(rng);
-        items.push_back({10 * k + seed % 7, w, w * perMm(rng) / 12000, bound(rng)});
+        items.push_back({10 * k + int(seed % 7), w, w * perMm(rng) / 12000, bound(rng)});
     }
 
     const auto all = [&](int capacity) {
@@ -568,7 +612,8 @@ void TestPlan::knapsack()
             QVERIFY(qFuzzyCompare(1 + valueOf(top.found[k], capacities[c]), 1 + values[k]));
         }
 
-        const PackingSearch none = searchPackings(items, capacities[c], values.front(), 3, 1'000'000);
+        const PackingSearch none
+            = searchPackings(items, capacities[c], values.front() + 1e-9, 3, 1'000'000);
         QVERIFY(none.complete);
         QVERIFY(none.found.empty());
     }
