@@ -20,6 +20,12 @@
 
 namespace plan {
 
+// Out of line: an inlined list here makes some compilers warn of its copy at every use.
+std::vector<StockBar> standardStock()
+{
+    return {{9000, 0}, {12000, 0}};
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

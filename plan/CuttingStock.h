@@ -16,9 +16,12 @@ struct StockBar
     long long limit = 0; // bars on hand; 0 = as many as needed
 };
 
+// 9000 and 12000 mm, as many as needed.
+std::vector<StockBar> standardStock();
+
 struct Settings
 {
-    std::vector<StockBar> stock {{9000, 0}, {12000, 0}}; // at most 8 lengths
+    std::vector<StockBar> stock = standardStock(); // at most 8 lengths
     int kerf = 0; // mm lost per cut: 0 for shearing, e.g. 3 for a saw
     int keepOffcut = 500; // offcuts at least this long are kept for later use
 };

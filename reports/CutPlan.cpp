@@ -460,9 +460,11 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result)
     const QString times = QStringLiteral("×");
     for (const PlanGroupResult &group : result.groups) {
         line(groupName(group.grade, group.diameter)
-                + QStringLiteral("  共 %1 件，%2 种切法")
+                + QStringLiteral("  共 %1 件，%2 种切法；用原材 %3 m，理论下限 %4 m")
                       .arg(group.pieces)
-                      .arg(group.plan.patterns.size()),
+                      .arg(group.plan.patterns.size())
+                      .arg(QLocale::c().toString(group.plan.stockUsed / 1000.0, 'f', 3))
+                      .arg(QLocale::c().toString(group.plan.lpBound / 1000.0, 'f', 3)),
             kGroupColor, true);
         for (size_t p = 0; p < group.plan.patterns.size(); ++p) {
             const plan::Pattern &pattern = group.plan.patterns[p];

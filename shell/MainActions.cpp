@@ -259,17 +259,19 @@ void TFrmMain::createToolBars()
     TBarSign = addToolBar(QStringLiteral("符号栏"));
     TBarSign->setObjectName(QStringLiteral("TBarSign"));
     TBarSign->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The keys in the hints are those of the 符号 menu's commands that insert the same text:
+    // "()" has none, "[]" is F7 (F5 repeats rows, F6 wraps in parentheses).
     const struct
     {
         const char *name;
         const char16_t *text;
         const char16_t *hint;
         const char16_t *inserts;
-    } signs[] = {{"TBbtnXkh", u"()", u"小括号(F5)", u"()"},
-        {"TBbtnXkhL", u"(", u"左括号(F3)", u"("}, {"TBbtnXkhR", u")", u"右括号(F4)", u")"},
-        {"TBbtnZkh", u"[]", u"中括号(F6)", u"[]"}, {"-", nullptr, nullptr, nullptr},
-        {"TBbtnPlus", u"+", u"加号", u"+"}, {"TBbtnSubj", u"减", u"减号", u"-"},
-        {"TBbtnRide", u"*", u"乘号", u"*"}, {"TBbtnDiv", u"/", u"除号", u"/"}};
+    } signs[] = {{"TBbtnXkh", u"()", u"小括号", u"()"}, {"TBbtnXkhL", u"(", u"左括号(F3)", u"("},
+        {"TBbtnXkhR", u")", u"右括号(F4)", u")"}, {"TBbtnZkh", u"[]", u"中括号(F7)", u"[]"},
+        {"-", nullptr, nullptr, nullptr}, {"TBbtnPlus", u"+", u"加号", u"+"},
+        {"TBbtnSubj", u"减", u"减号", u"-"}, {"TBbtnRide", u"*", u"乘号", u"*"},
+        {"TBbtnDiv", u"/", u"除号", u"/"}};
     for (const auto &s : signs) {
         if (!s.text) {
             TBarSign->addSeparator();

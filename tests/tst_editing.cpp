@@ -71,6 +71,7 @@ private slots:
     void customFormulaFromFile();
     void variableListCountsAndInserts();
     void symbolDialogKeepsClipboard();
+    void symbolBarHintsNameWorkingKeys();
     void symbolKeys();
     void undoRedoFormulaEdit();
     void previewShowsTheListAndLeavesNoCopy();
@@ -824,6 +825,22 @@ void TestEditing::symbolDialogKeepsClipboard()
     QCOMPARE(editor->toPlainText(), QStringLiteral("aπb"));
     QCOMPARE(editor->textCursor().position(), 2);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("user text"));
+}
+
+void TestEditing::symbolBarHintsNameWorkingKeys()
+{
+    startWithDocument();
+    // A tool button's hint names the key of the menu command that inserts the same text.
+    const std::pair<const char *, const char *> pairs[] = {{"TBbtnXkh", "MenXkh"},
+        {"TBbtnXkhL", "MenXkhL"}, {"TBbtnXkhR", "MenXkhR"}, {"TBbtnZkh", "MenZkh"}};
+    for (const auto &[button, command] : pairs) {
+        const QString key = action(command)->shortcut().toString();
+        const QString hint = action(button)->toolTip();
+        if (key.isEmpty())
+            QVERIFY2(!hint.contains(u"(F"), qPrintable(hint));
+        else
+            QVERIFY2(hint.endsWith(u'(' + key + u')'), qPrintable(hint + u" / " + key));
+    }
 }
 
 void TestEditing::symbolKeys()

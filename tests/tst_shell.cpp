@@ -187,8 +187,8 @@ void TestShell::menusAndToolBars()
             "TBbarRefurbish 刷新重算(F9)", "-", "TBtnInsRow 插入行", "TbtnAddrow 添加行",
             "TbtnDelrow 删除行", "-", "TBbtnExit 退出(Ctrl+X)"}));
     QCOMPARE(buttons("TBarSign"),
-        QStringList({"TBbtnXkh 小括号(F5)", "TBbtnXkhL 左括号(F3)", "TBbtnXkhR 右括号(F4)",
-            "TBbtnZkh 中括号(F6)", "-", "TBbtnPlus 加号", "TBbtnSubj 减号", "TBbtnRide 乘号",
+        QStringList({"TBbtnXkh 小括号", "TBbtnXkhL 左括号(F3)", "TBbtnXkhR 右括号(F4)",
+            "TBbtnZkh 中括号(F7)", "-", "TBbtnPlus 加号", "TBbtnSubj 减号", "TBbtnRide 乘号",
             "TBbtnDiv 除号"}));
     // F5 is the key of one command only, so it is never ambiguous.
     int f5 = 0;
