@@ -839,7 +839,7 @@ void TestEditing::symbolBarHintsNameWorkingKeys()
         if (key.isEmpty())
             QVERIFY2(!hint.contains(u"(F"), qPrintable(hint));
         else
-            QVERIFY2(hint.endsWith(u'(' + key + u')'), qPrintable(hint + u" / " + key));
+            QVERIFY2(hint.endsWith(u'(' + key + u')'), qPrintable(hint + QStringLiteral(" / ") + key));
     }
 }
 
