@@ -157,10 +157,9 @@ std::optional<long double> parseDecimal(std::u16string_view text)
     return value;
 }
 
-std::optional<long double> parseDecimal(const QString &text)
+std::optional<long double> parseDecimal(QStringView text)
 {
-    return parseDecimal(std::u16string_view(
-        reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())));
+    return parseDecimal(std::u16string_view(text.utf16(), std::size_t(text.size())));
 }
 
 } // namespace calc

@@ -25,12 +25,6 @@ constexpr int kMaxSumCalls = 10'000; // a formula holds a handful; more is a run
 constexpr int kProgressStep = 256;
 const QString kStar = QStringLiteral("*");
 
-std::optional<long double> numberIn(QStringView text)
-{
-    return parseDecimal(std::u16string_view(
-        reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())));
-}
-
 bool isDigit(QChar c)
 {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
@@ -124,7 +118,7 @@ QString exactDecimal(long double value)
             buffer, buffer + sizeof buffer, value, std::chars_format::general, digits)
                              .ptr;
         const QString text = QString::fromLatin1(buffer, end - buffer);
-        if (numberIn(text) == value || digits == 21)
+        if (parseDecimal(text) == value || digits == 21)
             return text;
     }
     return {};
@@ -134,7 +128,7 @@ QString exactDecimal(long double value)
 // 30.0000000000000000017) does not order one bar more than needed.
 long double roundToShownDigits(long double value)
 {
-    return numberIn(formatGeneral(value)).value_or(value);
+    return parseDecimal(formatGeneral(value)).value_or(value);
 }
 
 } // namespace
@@ -346,7 +340,7 @@ void RowCalculator::CalcTotalBars(int row)
     m_calc.setNameLookup(nullptr);
     m_calc.setFormula(bars.trimmed());
     const CalcResult x = m_calc.Calculate();
-    const long double members = numberIn(m_sheet.textView(ColMembers, row)).value_or(1);
+    const long double members = parseDecimal(m_sheet.textView(ColMembers, row)).value_or(1);
     const long double total = std::ceil(roundToShownDigits(members * x.value));
     if (!x.ok() || !isFiniteValue(total)) {
         m_sheet.setText(ColRemarks, row, QString::fromUtf16(FormulaErrorRemark));
@@ -392,9 +386,9 @@ void RowCalculator::CalcRowWeight(int row)
     const QStringView lengthText = m_sheet.textView(ColLength, row);
     if (lengthText.trimmed().isEmpty())
         return;
-    const long double length = numberIn(lengthText).value_or(0);
-    const long double bars = numberIn(m_sheet.textView(ColTotalBars, row)).value_or(1);
-    const long double unit = numberIn(m_sheet.textView(ColUnitWeight, row)).value_or(0);
+    const long double length = parseDecimal(lengthText).value_or(0);
+    const long double bars = parseDecimal(m_sheet.textView(ColTotalBars, row)).value_or(1);
+    const long double unit = parseDecimal(m_sheet.textView(ColUnitWeight, row)).value_or(0);
     m_sheet.setText(ColWeight, row, formatNumber(length * bars * unit, u"0.###"));
     m_sheet.setBackground(QRect(ColWeight, row, 1, 1), LengthColor);
 }
@@ -403,8 +397,8 @@ void RowCalculator::CalcTotalJoints(int row)
 {
     if (row < 1 || row >= m_sheet.rowCount())
         return;
-    const long double bars = numberIn(m_sheet.textView(ColTotalBars, row)).value_or(0);
-    const long double joints = numberIn(m_sheet.textView(ColJointsPerBar, row)).value_or(0);
+    const long double bars = parseDecimal(m_sheet.textView(ColTotalBars, row)).value_or(0);
+    const long double joints = parseDecimal(m_sheet.textView(ColJointsPerBar, row)).value_or(0);
     m_sheet.setText(ColTotalJoints, row, formatNumber(bars * joints, u"0"));
 }
 

@@ -51,14 +51,8 @@ constexpr std::array<TableColumn, PlanColumnCount> kColumns {{
 
 std::optional<double> numberIn(QStringView text)
 {
-    const auto value = calc::parseDecimal(std::u16string_view(
-        reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.trimmed().size())));
+    const auto value = calc::parseDecimal(text.trimmed());
     return value ? std::optional<double>(double(*value)) : std::nullopt;
-}
-
-std::optional<double> numberAt(const GridClass &sheet, int column, int row)
-{
-    return numberIn(sheet.textView(column, row).trimmed());
 }
 
 QString kg(double value)
@@ -228,7 +222,7 @@ PlanInput collectPlanInput(const GridClass &sheet, const plan::Settings &setting
             input.groups.push_back({grade, diameter, 0, {}});
         PlanGroupInput &group = input.groups[it->second];
         if (group.unitWeight <= 0)
-            group.unitWeight = numberAt(sheet, ColUnitWeight, r).value_or(0);
+            group.unitWeight = numberIn(sheet.textView(ColUnitWeight, r)).value_or(0);
         if (piece.length > longest)
             input.tooLong.emplace_back(int(it->second), piece);
         else
@@ -257,60 +251,70 @@ PlanInput collectPlanInput(const GridClass &sheet, const plan::Settings &setting
     return input;
 }
 
+namespace {
+
+// A figure of every group added up.
+template<typename Figure>
+auto sumOver(const std::vector<PlanGroupResult> &groups, Figure figure)
+{
+    decltype(figure(groups.front())) sum {};
+    for (const PlanGroupResult &g : groups)
+        sum += figure(g);
+    return sum;
+}
+
+} // namespace
+
+std::vector<plan::Demand> groupDemand(const PlanGroupInput &group)
+{
+    std::map<int, long long> lengths;
+    for (const PlanPiece &piece : group.pieces)
+        lengths[piece.length] += piece.count;
+    std::vector<plan::Demand> demand;
+    for (const auto &[length, count] : lengths)
+        demand.push_back({length, count});
+    return demand;
+}
+
 long long CutPlanResult::pieces() const
 {
-    long long n = 0;
-    for (const PlanGroupResult &g : groups)
-        n += g.pieces;
-    return n;
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.pieces; });
 }
 
 long long CutPlanResult::neededMm() const
 {
-    long long n = 0;
-    for (const PlanGroupResult &g : groups)
-        n += g.neededMm;
-    return n;
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.neededMm; });
 }
 
 long long CutPlanResult::stockMm() const
 {
-    long long n = 0;
-    for (const PlanGroupResult &g : groups)
-        n += g.plan.stockUsed;
-    return n;
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.plan.stockUsed; });
 }
 
 double CutPlanResult::neededKg() const
 {
-    double sum = 0;
-    for (const PlanGroupResult &g : groups)
-        sum += g.neededKg();
-    return sum;
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.neededKg(); });
 }
 
 double CutPlanResult::stockKg() const
 {
-    double sum = 0;
-    for (const PlanGroupResult &g : groups)
-        sum += g.stockKg();
-    return sum;
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.stockKg(); });
 }
 
 double CutPlanResult::keptKg() const
 {
-    double sum = 0;
-    for (const PlanGroupResult &g : groups)
-        sum += g.keptKg();
-    return sum;
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.keptKg(); });
 }
 
 double CutPlanResult::wasteKg() const
 {
-    double sum = 0;
-    for (const PlanGroupResult &g : groups)
-        sum += g.wasteKg();
-    return sum;
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.wasteKg(); });
+}
+
+double CutPlanResult::wastePercent() const
+{
+    const double stock = stockKg();
+    return stock > 0 ? 100.0 * wasteKg() / stock : 0;
 }
 
 CutPlanResult planCuts(
@@ -335,12 +339,7 @@ CutPlanResult planCuts(
             result.cancelled = true;
             break;
         }
-        std::map<int, long long> lengths;
-        for (const PlanPiece &piece : group.pieces)
-            lengths[piece.length] += piece.count;
-        std::vector<plan::Demand> demand;
-        for (const auto &[length, count] : lengths)
-            demand.push_back({length, count});
+        const std::vector<plan::Demand> demand = groupDemand(group);
         PlanGroupResult planned;
         planned.grade = group.grade;
         planned.diameter = group.diameter;
@@ -358,9 +357,9 @@ CutPlanResult planCuts(
                     ++progress->done;
                 continue;
             }
-            for (const auto &[length, count] : lengths) {
-                planned.pieces += count;
-                planned.neededMm += count * length;
+            for (const plan::Demand &d : demand) {
+                planned.pieces += d.count;
+                planned.neededMm += d.count * d.length;
             }
             for (const plan::Pattern &pattern : planned.plan.patterns) {
                 planned.barsPerStock[pattern.stock] += pattern.times;
@@ -406,14 +405,11 @@ QString planTsv(const CutPlanResult &result)
                   .arg(kg(group.wasteKg()), percent(group.wastePercent()))
             + u'\n';
     }
-    const double stockKg = result.stockKg();
     out += QStringLiteral("# total") + tab + QStringLiteral("pieces %1").arg(result.pieces()) + tab
         + QStringLiteral("needed %1 kg").arg(kg(result.neededKg())) + tab
-        + QStringLiteral("stock %1 kg").arg(kg(stockKg)) + tab
+        + QStringLiteral("stock %1 kg").arg(kg(result.stockKg())) + tab
         + QStringLiteral("kept %1 kg").arg(kg(result.keptKg())) + tab
-        + QStringLiteral("waste %1 kg %2")
-              .arg(kg(result.wasteKg()),
-                  percent(stockKg > 0 ? 100.0 * result.wasteKg() / stockKg : 0))
+        + QStringLiteral("waste %1 kg %2").arg(kg(result.wasteKg()), percent(result.wastePercent()))
         + u'\n';
     if (result.markedRows > 0 || result.faultyRows > 0) {
         out += QStringLiteral("# left out\t%1 summary rows\t%2 rows with errors\n")
@@ -514,11 +510,9 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result)
                 pieceOwner(piece.mark, piece.member) + QStringLiteral("（第%1行）").arg(piece.row));
         }
     }
-    const double stockKg = result.stockKg();
     line(QStringLiteral("合计：%1 件；需用 %2 kg，原材 %3 kg，保留余料 %4 kg，废料 %5 kg（%6）")
-             .arg(QString::number(result.pieces()), kg(result.neededKg()), kg(stockKg),
-                 kg(result.keptKg()), kg(result.wasteKg()),
-                 percent(stockKg > 0 ? 100.0 * result.wasteKg() / stockKg : 0)),
+             .arg(QString::number(result.pieces()), kg(result.neededKg()), kg(result.stockKg()),
+                 kg(result.keptKg()), kg(result.wasteKg()), percent(result.wastePercent())),
         kTotalColor, true);
     if (result.markedRows > 0 || result.faultyRows > 0) {
         line(QStringLiteral("未计入：%1 行汇总行，%2 行有错误的行")

@@ -53,6 +53,9 @@ struct PlanInput
 // and a total count greater than 0.
 PlanInput collectPlanInput(const grid::GridClass &sheet, const plan::Settings &settings);
 
+// The group's pieces as the optimiser takes them: each length once, with its count.
+std::vector<plan::Demand> groupDemand(const PlanGroupInput &group);
+
 // Where one cut of a pattern comes from over all the pattern's bars.
 struct PieceSource
 {
@@ -103,6 +106,7 @@ struct CutPlanResult
     double stockKg() const;
     double keptKg() const;
     double wasteKg() const;
+    double wastePercent() const; // of the stock's weight
 };
 
 // Progress: groups planned so far out of all, polled by the window.

@@ -209,14 +209,13 @@ void TFrmPlan::finish()
     m_pending.reset();
     fillPlanTable(PlanGrid, m_result);
     setRunning(false);
-    const double stock = m_result.stockKg();
     QString status = m_result.cancelled ? QStringLiteral("已取消：只列出已完成的组。")
                                         : QStringLiteral("优化完成。");
     status += QStringLiteral("共 %1 件，原材 %2 kg，废料 %3 kg（%4%）")
                   .arg(m_result.pieces())
-                  .arg(stock, 0, 'f', 1)
+                  .arg(m_result.stockKg(), 0, 'f', 1)
                   .arg(m_result.wasteKg(), 0, 'f', 1)
-                  .arg(stock > 0 ? 100.0 * m_result.wasteKg() / stock : 0, 0, 'f', 2);
+                  .arg(m_result.wastePercent(), 0, 'f', 2);
     if (!m_result.tooLong.empty())
         status += QStringLiteral("；%1 行需要接头").arg(m_result.tooLong.size());
     m_status->setText(status);

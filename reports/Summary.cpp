@@ -58,8 +58,7 @@ QString tr(const char *text)
 
 std::optional<double> numberIn(QStringView text)
 {
-    const auto value = calc::parseDecimal(std::u16string_view(
-        reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())));
+    const auto value = calc::parseDecimal(text);
     return value ? std::optional<double>(double(*value)) : std::nullopt;
 }
 

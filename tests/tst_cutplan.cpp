@@ -85,18 +85,6 @@ void fillDocument(document::Document &doc, const Entries &entries)
     s.undoStack()->clear();
 }
 
-// Every length of every row, for the independent check of a group's plan.
-std::vector<plan::Demand> demandOf(const PlanGroupInput &group)
-{
-    std::map<int, long long> lengths;
-    for (const PlanPiece &piece : group.pieces)
-        lengths[piece.length] += piece.count;
-    std::vector<plan::Demand> demand;
-    for (const auto &[length, count] : lengths)
-        demand.push_back({length, count});
-    return demand;
-}
-
 const char *const kReadWorkbook = R"(
 import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
@@ -190,7 +178,7 @@ void TestCutPlan::everyRowCutExactly()
     for (size_t g = 0; g < input.groups.size(); ++g) {
         const PlanGroupResult &planned = result.groups[g];
         QCOMPARE(QString::fromStdString(
-                     plan::checkPlan(demandOf(input.groups[g]), settings, planned.plan)),
+                     plan::checkPlan(groupDemand(input.groups[g]), settings, planned.plan)),
             QString());
         std::map<int, long long> cut;
         for (size_t p = 0; p < planned.plan.patterns.size(); ++p) {
