@@ -6,7 +6,12 @@
 #include "grid/SymbolFont.h"
 #include "settings/ProgramFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 
@@ -81,6 +86,55 @@ int Command::usageError(const QString &problem) const
     printLine(m_err, m_name + problem);
     std::fputs(m_usage, m_err);
     return ExitUsage;
+}
+
+namespace {
+
+// The same file, by its identity: links and other paths to it count.
+bool sameFile(const QString &a, const QString &b)
+{
+#ifdef Q_OS_UNIX
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+#else
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+#endif
+}
+
+} // namespace
+
+std::optional<int> Command::checkOutput(const QStringList &suffixes, bool mayBeInput) const
+{
+    if (output.isEmpty())
+        return std::nullopt;
+    const QString suffix = QFileInfo(output).suffix();
+    if (!suffixes.contains(suffix, Qt::CaseInsensitive)) {
+        QStringList names;
+        for (const QString &s : suffixes)
+            names << u'.' + s;
+        printLine(m_err,
+            m_name
+                + QStringLiteral("-o %1: the name must end in %2, as the file written is")
+                      .arg(output, names.join(QStringLiteral(" or "))));
+        return ExitUsage;
+    }
+    if (!mayBeInput) {
+        for (const QString &input : positional) {
+            if (sameFile(input, output)) {
+                printLine(m_err,
+                    m_name
+                        + QStringLiteral("-o %1 is the input file %2; it would be lost. "
+                                         "Give the output another name")
+                              .arg(output, input));
+                return ExitUsage;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 bool Command::open(const QString &path, document::Document &doc) const

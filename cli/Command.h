@@ -46,6 +46,12 @@ public:
     void warn(const QString &message) const;
     int usageError(const QString &problem) const;
 
+    // The output of -o must not be the input, whatever name reaches it (a link, another
+    // path), unless `mayBeInput`: a list would be lost to a PDF or a workbook. Its name must
+    // end in one of `suffixes` (without the dot, any letter case), so that no file holds
+    // what its name does not say. Returns the exit status when the output is refused.
+    std::optional<int> checkOutput(const QStringList &suffixes, bool mayBeInput = false) const;
+
     // Reads a bar list; false after the failure is reported. Warnings are reported too.
     bool open(const QString &path, document::Document &doc) const;
 

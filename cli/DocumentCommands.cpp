@@ -107,6 +107,8 @@ int runNew(const QStringList &args, std::FILE *out, std::FILE *err)
     Command command("new", kNewUsage, out, err);
     if (const auto status = command.parse(args, 0, Command::OutputOption))
         return *status;
+    if (const auto status = command.checkOutput({QStringLiteral("btl")}))
+        return *status;
 
     document::Document doc;
     setupNewDocument(doc);
@@ -121,13 +123,20 @@ int runImport(const QStringList &args, std::FILE *out, std::FILE *err)
     Command command("import", kImportUsage, out, err);
     if (const auto status = command.parse(args, 1, Command::OutputOption))
         return *status;
+    if (const auto status = command.checkOutput({QStringLiteral("btl")}))
+        return *status;
     const QString &input = command.positional.front();
 
     document::Document doc;
     setupNewDocument(doc);
     QString error;
-    if (!readTsvFile(input, doc.sheet(), error))
+    QStringList parameters;
+    if (!readTsvFile(input, doc.sheet(), error, &parameters))
         return command.failure(error);
+    if (!parameters.isEmpty()) {
+        doc.parameters = parameters;
+        doc.numberFormat = barlist::parameterItem(parameters, barlist::ParamNumberFormat);
+    }
     if (!doc.saveAs(command.output, &error))
         return command.failure(error);
     return ExitOk;

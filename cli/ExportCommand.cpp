@@ -22,6 +22,8 @@ int runExportXlsx(const QStringList &args, std::FILE *out, std::FILE *err)
     Command command("export-xlsx", kExportXlsxUsage, out, err, "OUT.xlsx");
     if (const auto status = command.parse(args, 1, Command::OutputOption))
         return *status;
+    if (const auto status = command.checkOutput({QStringLiteral("xlsx")}))
+        return *status;
     document::Document doc;
     if (!command.open(command.positional.front(), doc))
         return ExitFailure;

@@ -29,7 +29,8 @@ const char *const kPlanUsage
       "  --kerf MM     lost per cut (default 0, shearing)\n"
       "  --keep MM     offcuts at least this long are kept, shorter ones are waste (default 500)\n"
       "  --verbose     each group's proven lower bound on standard error\n"
-      "  -o FILE       .pdf: the printed plan; .xlsx: the plan table; otherwise the lines below\n"
+      "  -o FILE       .pdf: the printed plan; .xlsx: the plan table; .tsv or .txt: the lines\n"
+      "                below\n"
       "  Output, one line per cutting pattern, tab-separated:\n"
       "    grade  diameter  stock mm  bars cut this way  pieces of one bar  offcut mm  kept|waste\n"
       "  pieces as lengths in mm with counts, longest first: 5950x2+1200. Then lines starting\n"
@@ -47,6 +48,9 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
             {{"--stock", "--stock needs a list of lengths in mm"},
                 {"--kerf", "--kerf needs a length in mm"},
                 {"--keep", "--keep needs a length in mm"}}))
+        return *status;
+    if (const auto status = command.checkOutput({QStringLiteral("tsv"), QStringLiteral("txt"),
+            QStringLiteral("pdf"), QStringLiteral("xlsx")}))
         return *status;
 
     plan::Settings settings = settings::readPlanSettings(settings::configPath());

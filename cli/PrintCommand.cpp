@@ -29,6 +29,8 @@ int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err)
     Command command("print-pdf", kPrintPdfUsage, out, err, "OUT.pdf");
     if (const auto status = command.parse(args, 1, Command::OutputOption))
         return *status;
+    if (const auto status = command.checkOutput({QStringLiteral("pdf")}))
+        return *status;
     const QString &input = command.positional.front();
     const QString &output = command.output;
 

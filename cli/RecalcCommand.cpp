@@ -1,6 +1,7 @@
 #include "RecalcCommand.h"
 
 #include "CalcCommand.h"
+#include "Command.h"
 #include "DocumentCommands.h"
 #include "Tsv.h"
 
@@ -56,69 +57,41 @@ bool isNumberPattern(const QString &pattern)
 
 int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    auto message = [err](const QString &text) {
-        printLine(err, QStringLiteral("bartally-cli recalc: ") + text);
-    };
-    auto usageError = [&](const QString &problem) {
-        message(problem);
-        std::fputs(kRecalcUsage, err);
-        return int(ExitUsage);
-    };
-    auto failure = [&](const QString &problem) {
-        message(problem);
-        return ExitFailure;
-    };
-
-    QStringList positional;
-    QString output;
-    QString pattern;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
-            positional << arg;
-        } else if (arg == QLatin1String("--")) {
-            positional << args.mid(i + 1);
-            break;
-        } else if (arg == QLatin1String("-o")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("-o needs a file name"));
-            if (!output.isNull())
-                return usageError(QStringLiteral("-o given twice"));
-            output = args[++i];
-        } else if (arg == QLatin1String("--format")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("--format needs a pattern"));
-            pattern = args[++i];
-            if (!isNumberPattern(pattern)) {
-                return usageError(
-                    QStringLiteral("--format wants a pattern such as 0.000 or 0.###, not \"%1\"")
-                        .arg(pattern));
-            }
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kRecalcUsage, out);
-            return ExitOk;
-        } else {
-            return usageError(QStringLiteral("unknown option %1").arg(arg));
-        }
+    Command command("recalc", kRecalcUsage, out, err, "OUT");
+    if (const auto status = command.parse(
+            args, 1, Command::OptionalOutput, {{"--format", "--format needs a pattern"}}))
+        return *status;
+    const QString pattern = command.values.value(QStringLiteral("--format"));
+    if (command.values.contains(QStringLiteral("--format")) && !isNumberPattern(pattern)) {
+        return command.usageError(
+            QStringLiteral("--format wants a pattern such as 0.000 or 0.###, not \"%1\"")
+                .arg(pattern));
     }
-    if (positional.size() != 1)
-        return usageError(QStringLiteral("give exactly one file"));
-    if (output.isEmpty() && !output.isNull())
-        return usageError(QStringLiteral("-o needs a file name"));
-    const QString &input = positional.front();
+    // Recalculating a list in place is what recalc is for.
+    if (const auto status = command.checkOutput(
+            {QStringLiteral("btl"), QStringLiteral("tsv"), QStringLiteral("txt")}, true))
+        return *status;
+    const QString &input = command.positional.front();
+    const QString &output = command.output;
+    auto failure = [&command](const QString &problem) { return command.failure(problem); };
 
     document::Document doc;
     QString error;
     if (isTextFile(input)) {
         setupNewDocument(doc);
-        if (!readTsvFile(input, doc.sheet(), error))
+        QStringList parameters;
+        if (!readTsvFile(input, doc.sheet(), error, &parameters))
             return failure(error);
+        if (!parameters.isEmpty()) {
+            doc.parameters = parameters;
+            doc.numberFormat = barlist::parameterItem(parameters, barlist::ParamNumberFormat);
+        }
     } else {
         const document::ReadResult read = doc.open(input);
         if (read.status == document::ReadStatus::Failed)
             return failure(read.error);
         if (read.warning())
-            message(read.error);
+            command.warn(read.error);
     }
     if (!pattern.isEmpty()) {
         doc.numberFormat = pattern;

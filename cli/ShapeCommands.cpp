@@ -12,6 +12,8 @@
 #include "library/ShapeDrawing.h"
 #include "library/ShapeForm.h"
 
+#include <QFileInfo>
+
 namespace cli {
 
 const char *const kShapesUsage
@@ -149,6 +151,14 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
         return m.usageError(QStringLiteral("give the shape ID as a positive number"));
     if (!diameter.isNull() && !calc::parseDecimal(diameter.trimmed()))
         return m.usageError(QStringLiteral("--dia wants a number, not \"%1\"").arg(diameter));
+    // The picture written is a JPEG or, for .svg, the drawing: no other name, so that no
+    // library or list can be written over by a picture.
+    const QString outputSuffix = QFileInfo(output).suffix().toLower();
+    if (!output.isEmpty() && outputSuffix != QLatin1String("jpg")
+        && outputSuffix != QLatin1String("jpeg") && outputSuffix != QLatin1String("svg"))
+        return m.usageError(
+            QStringLiteral("-o %1: the name must end in .jpg, .jpeg or .svg, as the file written is")
+                .arg(output));
 
     library::TDataModuleFrm data(path);
     const auto shape = data.shape(id);

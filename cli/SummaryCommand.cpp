@@ -61,6 +61,8 @@ int runSummary(const QStringList &args, std::FILE *out, std::FILE *err)
     if (const auto status = command.parse(
             args, 1, Command::OptionalOutput, {{"--by", "--by needs diameter, grade or member"}}))
         return *status;
+    if (const auto status = command.checkOutput({QStringLiteral("xlsx")}))
+        return *status;
     const QString &input = command.positional.front();
     const QString &output = command.output;
     std::optional<reports::SummaryKind> kind = reports::SummaryKind::Diameter;

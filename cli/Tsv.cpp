@@ -235,7 +235,8 @@ bool writeSheet(ChunkedOutput &output, const grid::GridClass &sheet, const QStri
 
 } // namespace
 
-bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error)
+bool readTsvFile(
+    const QString &path, grid::GridClass &sheet, QString &error, QStringList *parameters)
 {
     QByteArray bytes;
     QString why;
@@ -248,10 +249,31 @@ bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error)
     QByteArrayView data(bytes);
     if (data.startsWith("\xef\xbb\xbf"))
         data = data.sliced(3);
+
+    // What dump prints starts with the caption row, column 0 first: a line of as many fields
+    // as the sheet has columns, which text for rows from column 1 on never has.
+    const qsizetype firstEnd = data.indexOf('\n');
+    const QByteArrayView firstLine = firstEnd < 0 ? data : data.first(firstEnd);
+    const bool dumped = std::count(firstLine.begin(), firstLine.end(), '\t') + 1
+        == sheet.columnCount();
+    QByteArrayView params;
+    if (dumped) {
+        for (const char *marker : {"\n[params]\n", "\n[params]\r\n"}) {
+            const qsizetype at = data.indexOf(marker);
+            if (at >= 0) {
+                params = data.sliced(at + qstrlen(marker));
+                data = data.first(at + 1);
+                break;
+            }
+        }
+    }
+    const int firstRow = dumped ? 0 : 1;
+    const int firstColumn = dumped ? 0 : 1;
+
     qsizetype lineCount = std::count(data.begin(), data.end(), '\n');
     if (!data.isEmpty() && !data.endsWith('\n'))
         ++lineCount;
-    if (lineCount >= grid::GridClass::MaxRows) {
+    if (lineCount + firstRow > grid::GridClass::MaxRows) {
         error = QStringLiteral("%1 has %2 lines, more than a sheet holds (%3)")
                     .arg(path)
                     .arg(lineCount)
@@ -259,38 +281,55 @@ bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error)
         return false;
     }
 
-    const int dataColumns = sheet.columnCount() - 1;
+    const int dataColumns = sheet.columnCount() - firstColumn;
     UpdateGuard update(sheet);
-    if (lineCount + 1 > sheet.rowCount())
-        sheet.setRowCount(int(lineCount + 1));
-    for (int row = 1; !data.isEmpty(); ++row) {
-        const qsizetype lineEnd = data.indexOf('\n');
-        QByteArrayView line = lineEnd < 0 ? data : data.first(lineEnd);
-        data = lineEnd < 0 ? QByteArrayView() : data.sliced(lineEnd + 1);
+    if (lineCount + firstRow > sheet.rowCount())
+        sheet.setRowCount(int(lineCount + firstRow));
+    auto nextLine = [](QByteArrayView &rest) {
+        const qsizetype lineEnd = rest.indexOf('\n');
+        QByteArrayView line = lineEnd < 0 ? rest : rest.first(lineEnd);
+        rest = lineEnd < 0 ? QByteArrayView() : rest.sliced(lineEnd + 1);
         if (lineEnd >= 0 && line.endsWith('\r'))
             line.chop(1);
-        if (!line.isValidUtf8()) {
-            error = QStringLiteral("%1 line %2 is not valid UTF-8").arg(path).arg(row);
+        return line;
+    };
+    for (int line = 1; !data.isEmpty(); ++line) {
+        const QByteArrayView bytesOfLine = nextLine(data);
+        if (!bytesOfLine.isValidUtf8()) {
+            error = QStringLiteral("%1 line %2 is not valid UTF-8").arg(path).arg(line);
             return false;
         }
-        const QString text = QString::fromUtf8(line);
+        const QString text = QString::fromUtf8(bytesOfLine);
         const qsizetype fields = text.count(u'\t') + 1;
         if (fields > dataColumns) {
             error = QStringLiteral("%1 line %2 has %3 fields, but a row takes at most %4")
                         .arg(path)
-                        .arg(row)
+                        .arg(line)
                         .arg(fields)
                         .arg(dataColumns);
             return false;
         }
+        const int row = line - 1 + firstRow;
         qsizetype start = 0;
-        for (int column = 1; start <= text.size(); ++column) {
+        for (int column = firstColumn; start <= text.size(); ++column) {
             qsizetype tab = text.indexOf(u'\t', start);
             if (tab < 0)
                 tab = text.size();
             sheet.setText(column, row, unescape(QStringView(text).sliced(start, tab - start)));
             start = tab + 1;
         }
+    }
+    if (parameters && !params.isEmpty()) {
+        QStringList items;
+        for (int line = 1; !params.isEmpty(); ++line) {
+            const QByteArrayView item = nextLine(params);
+            if (!item.isValidUtf8()) {
+                error = QStringLiteral("%1: parameter %2 is not valid UTF-8").arg(path).arg(line);
+                return false;
+            }
+            items << unescape(QString::fromUtf8(item));
+        }
+        *parameters = items;
     }
     return true;
 }

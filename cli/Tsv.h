@@ -18,9 +18,13 @@ namespace cli {
 // \\ \t \r \n stand for a backslash, tab, carriage return and line feed.
 
 // Puts line n of the file into row n of `sheet`, adding rows as needed, without starting
-// any calculation. A UTF-8 byte order mark is skipped; lines end in LF or CR LF. False with
-// a message naming the file when it cannot be read, is not UTF-8 or does not fit the sheet.
-bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error);
+// any calculation. A UTF-8 byte order mark is skipped; lines end in LF or CR LF. What
+// writeTsv wrote reads back as it was: its first line, the caption row with column 0
+// first, puts line n into row n - 1 from column 0 on, and the items after "[params]" go to
+// `parameters` when given. False with a message naming the file when it cannot be read, is
+// not UTF-8 or does not fit the sheet.
+bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error,
+    QStringList *parameters = nullptr);
 
 // Prints every row from the caption row on, every column from column 0 on; then, when
 // `parameters` is given, a line "[params]" and the items, one a line. False with the

@@ -1,7 +1,9 @@
 #include "fileio/SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -89,39 +93,195 @@ bool discarded(QSaveFile &file, QString why, QString *reason)
     return failed(reason, why);
 }
 
-bool removed(const QString &written, const QString &why, QString *reason)
-{
-    QFile::remove(written);
-    return failed(reason, why);
-}
-
 } // namespace
 
-bool replaceFile(const QString &written, const QString &target, QString *reason)
+QString writeTarget(const QString &path, QString *reason)
+{
+    QString target = path;
+#ifdef Q_OS_UNIX
+    // As many links as the system itself follows before it gives up.
+    constexpr int kMaxLinks = 40;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        const QByteArray name = QFile::encodeName(target);
+        struct stat status;
+        if (::lstat(name.constData(), &status) != 0) {
+            if (errno == ENOENT)
+                return target; // a new file, or a link to one
+            failed(reason, QString::fromLocal8Bit(std::strerror(errno)));
+            return {};
+        }
+        if (S_ISREG(status.st_mode))
+            return target;
+        if (S_ISDIR(status.st_mode)) {
+            failed(reason, QStringLiteral("这是一个文件夹，不是文件"));
+            return {};
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            failed(reason, QStringLiteral("这不是普通文件（设备、管道或套接字），不能写入"));
+            return {};
+        }
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (length < 0 || length >= link.size()) {
+            failed(reason, QString::fromLocal8Bit(std::strerror(length < 0 ? errno : ENAMETOOLONG)));
+            return {};
+        }
+        link.truncate(length);
+        const QString next = QFile::decodeName(link);
+        target = QDir::isAbsolutePath(next) ? next : QFileInfo(target).absolutePath() + u'/' + next;
+    }
+    failed(reason, QString::fromLocal8Bit(std::strerror(ELOOP)));
+    return {};
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        failed(reason, QStringLiteral("这不是普通文件，不能写入"));
+        return {};
+    }
+    return info.isSymLink() ? info.symLinkTarget() : target;
+#endif
+}
+
+StagedFile::StagedFile(const QString &target)
+    : m_target(target)
+{
+}
+
+StagedFile::~StagedFile()
+{
+    discard();
+}
+
+bool StagedFile::open(QString *reason)
+{
+    discard();
+    const QString target = writeTarget(m_target, reason);
+    if (target.isEmpty())
+        return false;
+    m_target = target;
+    const QFileInfo info(target);
+#ifdef Q_OS_UNIX
+    // The new file takes the target's permissions, as a QSaveFile gives them.
+    struct stat status;
+    const QByteArray targetName = QFile::encodeName(target);
+    const bool exists = ::stat(targetName.constData(), &status) == 0;
+    const mode_t mode = exists ? mode_t(status.st_mode & 07777) : mode_t(0666);
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    m_fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (m_fd >= 0) {
+        if (exists)
+            ::fchmod(m_fd, mode);
+        m_path = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+        if (::access(QFile::encodeName(m_path).constData(), W_OK) == 0)
+            return true;
+        ::close(m_fd); // no /proc to reach it by: a named file then
+        m_fd = -1;
+    }
+#endif
+    // A short name, so that it fits the folder whatever the target's name is.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = info.absolutePath() + QStringLiteral("/.~")
+            + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::open(encoded.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (exists)
+                ::fchmod(fd, mode);
+            ::close(fd);
+            m_named = name;
+            m_path = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return failed(reason, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return failed(reason, QString::fromLocal8Bit(std::strerror(EEXIST)));
+#else
+    m_named = target + QStringLiteral(".new");
+    m_path = m_named;
+    return true;
+#endif
+}
+
+void StagedFile::discard()
 {
 #ifdef Q_OS_UNIX
-    const QByteArray from = QFile::encodeName(written);
-    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return removed(written, QString::fromLocal8Bit(std::strerror(errno)), reason);
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+    m_fd = -1;
+    if (!m_named.isEmpty())
+        QFile::remove(m_named);
+    m_named.clear();
+    m_path.clear();
+}
+
+bool StagedFile::commit(QString *reason)
+{
+#ifdef Q_OS_UNIX
+    const bool unnamed = m_fd >= 0;
+    const int fd = unnamed ? m_fd : ::open(QFile::encodeName(m_named).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        discard();
+        return failed(reason, why);
+    }
     const QString why = syncToDisk(fd);
-    ::close(fd);
-    if (!why.isEmpty())
-        return removed(written, why, reason);
+    if (!unnamed)
+        ::close(fd);
+    if (!why.isEmpty()) {
+        discard();
+        return failed(reason, why);
+    }
+#if defined(Q_OS_LINUX)
+    if (unnamed) {
+        // A name in the folder now, and the target's place in the next step.
+        const QFileInfo info(m_target);
+        const QByteArray from = QFile::encodeName(m_path);
+        for (int attempt = 0; m_named.isEmpty() && attempt < 100; ++attempt) {
+            const QString name = info.absolutePath() + QStringLiteral("/.~")
+                + QString::number(QRandomGenerator::global()->generate(), 36)
+                + QStringLiteral(".tmp");
+            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                    AT_SYMLINK_FOLLOW)
+                == 0) {
+                m_named = name;
+            } else if (errno != EEXIST) {
+                const QString linkWhy = QString::fromLocal8Bit(std::strerror(errno));
+                discard();
+                return failed(reason, linkWhy);
+            }
+        }
+        if (m_named.isEmpty()) {
+            discard();
+            return failed(reason, QString::fromLocal8Bit(std::strerror(EEXIST)));
+        }
+    }
+#endif
     // rename() puts the new file in place of the old one in one step.
-    if (::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
-        return removed(written, QString::fromLocal8Bit(std::strerror(errno)), reason);
-    syncFolder(target);
+    if (::rename(QFile::encodeName(m_named).constData(), QFile::encodeName(m_target).constData())
+        != 0) {
+        const QString renameWhy = QString::fromLocal8Bit(std::strerror(errno));
+        discard();
+        return failed(reason, renameWhy);
+    }
+    m_named.clear();
+    discard();
+    syncFolder(m_target);
     return true;
 #else
     // No rename over an existing file here: the bytes take the safe way of writeFile().
-    QFile file(written);
-    if (!file.open(QIODevice::ReadOnly))
-        return removed(written, file.errorString(), reason);
+    QFile file(m_named);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString why = file.errorString();
+        discard();
+        return failed(reason, why);
+    }
     const QByteArray bytes = file.readAll();
     file.close();
-    const bool ok = writeFile(target, bytes, reason);
-    QFile::remove(written);
+    const bool ok = writeFile(m_target, bytes, reason);
+    discard();
     return ok;
 #endif
 }
@@ -134,6 +294,10 @@ void discard(QSaveFile &file)
 
 bool open(QSaveFile &file, QString *reason)
 {
+    const QString target = writeTarget(file.fileName(), reason);
+    if (target.isEmpty())
+        return false;
+    file.setFileName(target);
     return file.open(QIODevice::WriteOnly) || failed(reason, file.errorString());
 }
 

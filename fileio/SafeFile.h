@@ -21,10 +21,36 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *reason = n
 bool writeFile(
     const QString &path, std::initializer_list<QByteArrayView> pieces, QString *reason = nullptr);
 
-// For writers that can only write to a path of their own: forces the finished file
-// `written` to disk and renames it over `target`. On failure `written` is removed, the
-// target is as it was and `reason` (when given) holds the system's word for what went wrong.
-bool replaceFile(const QString &written, const QString &target, QString *reason = nullptr);
+// Where a write to `path` must go: a symbolic link is followed to the file it names (so
+// the link stays and its target gets the new bytes); a path that names a folder, a device,
+// a pipe or a socket is refused with the reason, for a file put in its place would take a
+// system file's or another program's place. Empty with the reason when refused.
+QString writeTarget(const QString &path, QString *reason = nullptr);
+
+// For writers that can only write to a path of their own (a library that opens the file
+// itself): a new file beside the target, with no name in the folder where the system
+// allows it, so that a program killed half-way leaves nothing behind. The writer writes to
+// path(); commit() forces the file to disk and puts it in the target's place in one step.
+// Until then, and on every failure, the target is as it was.
+class StagedFile
+{
+public:
+    explicit StagedFile(const QString &target);
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    bool open(QString *reason = nullptr);
+    QString path() const { return m_path; }
+    bool commit(QString *reason = nullptr);
+    void discard();
+
+private:
+    QString m_target;
+    QString m_path;
+    QString m_named; // the new file's name in the folder, when it has one
+    int m_fd = -1;
+};
 
 // Opens a QSaveFile for a writer that streams into it; finish with commit().
 bool open(QSaveFile &file, QString *reason = nullptr);

@@ -1,3 +1,4 @@
+#include "barlist/Columns.h"
 #include "document/Document.h"
 
 #include "ForgedFiles.h"
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,6 +48,11 @@ private slots:
     void fullDisk();
     void fullOutput_data();
     void fullOutput();
+    void outputsRefused_data();
+    void outputsRefused();
+    void outputThroughLink_data();
+    void outputThroughLink();
+    void dumpReadBack();
 };
 
 namespace {
@@ -524,8 +531,11 @@ void TestCli::recalcReadErrors_data()
                                << " line 2 is not valid UTF-8";
     QTest::newRow("too many fields")
         << "in.txt"
-        << QByteArray("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19")
-        << " line 1 has 19 fields, but a row takes at most 18";
+        << QByteArray("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20")
+        << " line 1 has 20 fields, but a row takes at most 18";
+    QTest::newRow("too many fields after a dumped caption row")
+        << "in.tsv" << QByteArray(18, '\t') + "\n" + QByteArray(19, '\t') + "\n"
+        << " line 2 has 20 fields, but a row takes at most 19";
 }
 
 void TestCli::recalcReadErrors()
@@ -831,4 +841,177 @@ void TestCli::fullOutput()
 }
 
 QTEST_GUILESS_MAIN(TestCli)
+namespace {
+
+// The test's folder with a bar list in.BTL of one filled row (so that every output has
+// something to write), a link list.pdf and a second name hard.xlsx of it, a pipe pipe.*
+// and a folder dir.*; "@" in `args` comes to stand for it.
+QString folderWithOutputs(const QTemporaryDir &dir, QStringList &args)
+{
+    const QString folder = dir.path() + u'/';
+    document::Document doc;
+    doc.setupNew({}, {});
+    doc.sheet().setText(barlist::ColMark, 1, QStringLiteral("1"));
+    doc.sheet().setText(barlist::ColGrade, 1, QString(QChar(0xE001)));
+    doc.sheet().setText(barlist::ColDiameter, 1, QStringLiteral("20"));
+    doc.sheet().setText(barlist::ColFormula, 1, QStringLiteral("6000"));
+    doc.sheet().setText(barlist::ColMembers, 1, QStringLiteral("2"));
+    doc.sheet().setText(barlist::ColBarsPerMember, 1, QStringLiteral("3"));
+    doc.sheet().setText(barlist::ColUnitWeight, 1, QStringLiteral("2.47"));
+    const QString card = QFileInfo(QStringLiteral(BARTALLY_CLI)).absolutePath() + "/SteelCard.Gtp";
+    if (!dir.isValid() || !doc.saveAs(folder + "in.BTL") || !QFile::copy(card, folder + "SteelCard.Gtp")
+        || !QFile::link(folder + "in.BTL", folder + "list.pdf")
+        || ::link(QFile::encodeName(folder + "in.BTL").constData(),
+               QFile::encodeName(folder + "hard.xlsx").constData())
+            != 0)
+        return {};
+    for (const char *suffix : {"pdf", "xlsx", "tsv", "BTL"}) {
+        const QByteArray pipe = QFile::encodeName(folder + "pipe." + suffix);
+        if (::mkfifo(pipe.constData(), 0600) != 0
+            || !QDir(folder).mkdir(QStringLiteral("dir.") + suffix))
+            return {};
+    }
+    for (QString &arg : args)
+        arg.replace(u'@', folder);
+    return folder;
+}
+
+} // namespace
+
+void TestCli::outputsRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err"); // a part of standard error
+
+    const char *const sameFile = "is the input file";
+    auto row = [](const QString &name, const QStringList &args, int status, const char *err) {
+        QTest::newRow(qPrintable(name)) << args << status << QString::fromUtf8(err);
+    };
+    // Every command that reads a list and writes something else.
+    const QList<std::pair<QStringList, QString>> commands {
+        {{"print-pdf", "@in.BTL"}, "pdf"},
+        {{"tags", "@in.BTL"}, "pdf"},
+        {{"export-xlsx", "@in.BTL"}, "xlsx"},
+        {{"summary", "@in.BTL"}, "xlsx"},
+        {{"plan", "@in.BTL"}, "tsv"},
+        {{"plan", "@in.BTL"}, "pdf"},
+    };
+    for (const auto &[command, suffix] : commands) {
+        const QString name = command.front() + u' ' + suffix;
+        row(name + " onto the list itself", command + QStringList {"-o", "@in.BTL"}, 64,
+            "the name must end in");
+        if (suffix == QLatin1String("pdf"))
+            row(name + " onto a link to the list", command + QStringList {"-o", "@list.pdf"}, 64,
+                sameFile);
+        if (suffix == QLatin1String("xlsx"))
+            row(name + " onto a second name of the list", command + QStringList {"-o", "@hard.xlsx"},
+                64, sameFile);
+        row(name + " into a pipe", command + QStringList {"-o", "@pipe." + suffix}, 1,
+            "不是普通文件");
+        row(name + " onto a folder", command + QStringList {"-o", "@dir." + suffix}, 1, "文件夹");
+    }
+    row("import onto its own input", {"import", "@in.BTL", "-o", "@in.BTL"}, 64, sameFile);
+    row("recalc into a workbook's name", {"recalc", "@in.BTL", "-o", "@x.xlsx"}, 64,
+        "the name must end in .btl or .tsv or .txt");
+    row("recalc into a pipe", {"recalc", "@in.BTL", "-o", "@pipe.tsv"}, 1, "不是普通文件");
+    row("recalc as a list into a pipe", {"recalc", "@in.BTL", "-o", "@pipe.BTL"}, 1,
+        "不是普通文件");
+    row("new under a PDF's name", {"new", "-o", "@x.pdf"}, 64, "the name must end in .btl");
+    row("shape picture over a list", {"shape", "11", "--set", "L=1", "-o", "@in.BTL"}, 64,
+        "the name must end in .jpg, .jpeg or .svg");
+}
+
+// No output takes the place of the list read, of a pipe, a device or a folder: the command
+// stops with the reason, and every file is as it was.
+void TestCli::outputsRefused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const QString folder = folderWithOutputs(dir, args);
+    QVERIFY(!folder.isEmpty());
+    QFile list(folder + "in.BTL");
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const QByteArray before = list.readAll();
+    list.close();
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    const Run run = runCli(args, dir.path());
+    QVERIFY2(QString::fromUtf8(run.err).contains(err), run.err.constData());
+    QCOMPARE(run.status, status);
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QCOMPARE(list.readAll(), before);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entries);
+    for (const char *suffix : {"pdf", "xlsx", "tsv", "BTL"}) {
+        struct stat status {};
+        QVERIFY(::lstat(QFile::encodeName(folder + "pipe." + suffix).constData(), &status) == 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    }
+    QVERIFY(QFileInfo(folder + "list.pdf").isSymLink());
+}
+
+void TestCli::outputThroughLink_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("start"); // of the file written
+    QTest::newRow("pdf") << QStringList {"print-pdf", "@in.BTL", "-o", "@link.pdf"}
+                         << QByteArray("%PDF");
+    QTest::newRow("workbook") << QStringList {"export-xlsx", "@in.BTL", "-o", "@link.pdf"}
+                              << QByteArray("PK");
+    QTest::newRow("plan") << QStringList {"plan", "@in.BTL", "-o", "@link.pdf"}
+                          << QByteArray("%PDF");
+    QTest::newRow("list") << QStringList {"recalc", "@in.BTL", "-o", "@link.pdf"}
+                          << QByteArray();
+}
+
+// A link given as the output stays a link; the file it names gets the new bytes, whatever
+// is written. The names are set below, the link's suffix following the format.
+void TestCli::outputThroughLink()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    const QString folder = folderWithOutputs(dir, args);
+    QVERIFY(!folder.isEmpty());
+    const QString suffix = args.front() == QLatin1String("export-xlsx") ? "xlsx"
+        : args.front() == QLatin1String("recalc")                      ? "BTL"
+                                                                       : "pdf";
+    const QString link = folder + "out." + suffix, target = folder + "sub/target." + suffix;
+    QVERIFY(QDir(folder).mkdir("sub"));
+    QVERIFY(writeFile(target, "old"));
+    QVERIFY(QFile::link(target, link));
+    args.last() = link;
+
+    const Run run = runCli(args, dir.path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes != "old" && bytes.startsWith(start));
+    QCOMPARE(QDir(folder + "sub").entryList(QDir::Files | QDir::Hidden), QStringList {"target." + suffix});
+}
+
+// What dump prints, recalc and import read back as it was, parameters too.
+void TestCli::dumpReadBack()
+{
+    QTemporaryDir dir;
+    QStringList args;
+    const QString folder = folderWithOutputs(dir, args);
+    QVERIFY(!folder.isEmpty());
+    const Run first = runCli({"recalc", folder + "in.BTL"}, dir.path());
+    QCOMPARE(first.status, 0);
+    QVERIFY(first.out.contains("\t6000\t6.000\t2\t3\t6\t"));
+    const Run dumped = runCli({"dump", folder + "in.BTL", "--params"}, dir.path());
+    QVERIFY(writeFile(folder + "dumped.tsv", dumped.out));
+    QCOMPARE(runCli({"import", folder + "dumped.tsv", "-o", folder + "back.BTL"}, dir.path()).status, 0);
+    const Run back = runCli({"dump", folder + "back.BTL", "--params"}, dir.path());
+    QCOMPARE(back.out, dumped.out);
+    const Run again = runCli({"recalc", folder + "dumped.tsv"}, dir.path());
+    QCOMPARE(again.err, QByteArray());
+    QCOMPARE(again.out, first.out);
+}
+
 #include "tst_cli.moc"

@@ -48,7 +48,7 @@ private slots:
     void readFailures();
     void failedReadIsNeverSavedOver();
     void failedWriteChangesNothing();
-    void replaceFile();
+    void stagedFile();
     void fullDiskKeepsEveryFile_data();
     void fullDiskKeepsEveryFile();
     void forgedSizesRefused_data();
@@ -487,29 +487,49 @@ void TestDocument::failedWriteChangesNothing()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {"g.BTL"}); // no leftovers
 }
 
-// A finished file takes the target's place; on failure the target stays as it was and the
-// finished file goes.
-void TestDocument::replaceFile()
+// A staged file takes the target's place when committed; until then the folder shows
+// nothing new, and a failure leaves the target as it was.
+void TestDocument::stagedFile()
 {
+    auto stage = [](const QString &target, const QByteArray &bytes, QString *reason) {
+        fileio::StagedFile staged(target);
+        if (!staged.open(reason))
+            return false;
+        QFile file(staged.path());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        return staged.commit(reason);
+    };
     writeAll(path("target"), "old");
-    writeAll(path("new"), "new");
+    QFile::setPermissions(path("target"), QFile::ReadOwner | QFile::WriteOwner);
     QString reason;
-    QVERIFY2(fileio::replaceFile(path("new"), path("target"), &reason), qPrintable(reason));
+    QVERIFY2(stage(path("target"), "new", &reason), qPrintable(reason));
     QCOMPARE(readAll(path("target")), QByteArray("new"));
-    QVERIFY(!QFile::exists(path("new")));
+    QVERIFY(!(QFile::permissions(path("target")) & (QFile::ReadGroup | QFile::ReadOther)));
+
+    {
+        fileio::StagedFile staged(path("target"));
+        QVERIFY(staged.open(&reason));
+        writeAll(staged.path(), "never");
+        // Dropped without commit: nothing of it stays.
+    }
+    QCOMPARE(readAll(path("target")), QByteArray("new"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {"target"});
+
+    // A link keeps its place; the file it names gets the bytes.
+    QVERIFY(QFile::link(path("target"), path("link")));
+    QVERIFY2(stage(path("link"), "through", &reason), qPrintable(reason));
+    QVERIFY(QFileInfo(path("link")).isSymLink());
+    QCOMPARE(readAll(path("target")), QByteArray("through"));
 
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     writeAll(path("folder/inside"), "kept");
-    writeAll(path("new"), "newer");
-    QVERIFY(!fileio::replaceFile(path("new"), path("folder"), &reason));
-    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EISDIR)));
-    QVERIFY(!QFile::exists(path("new")));
+    QVERIFY(!stage(path("folder"), "newer", &reason));
+    QVERIFY(reason.contains("文件夹"));
     QCOMPARE(readAll(path("folder/inside")), QByteArray("kept"));
-
-    QVERIFY(!fileio::replaceFile(path("missing"), path("target"), &reason));
-    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
-    QCOMPARE(readAll(path("target")), QByteArray("new"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {"target"});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        (QStringList {"link", "target"}));
 }
 
 using Writer = std::function<bool(const QString &folder, QString *error)>;
