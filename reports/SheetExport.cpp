@@ -105,6 +105,7 @@ public:
 
     bool begin(const QString &project);
     bool writeRow(int r);
+    void placePicturesByAnchor();
 
 private:
     lxw_format *format(unsigned look);
@@ -269,6 +270,17 @@ bool SheetWriter::insertPicture(int index, int r)
         &options));
 }
 
+// The library works out each picture's offset from the sheet's top by adding up the
+// heights of all rows above it, one row at a time: quadratic time on a long list (a million
+// rows would take hours). That offset only feeds a position that spreadsheet programs
+// recompute from the picture's cell anchor, which is worked out apart from it. With the
+// sheet's rows marked as of default height the library multiplies instead, so each picture
+// costs the same wherever it sits; the rows' own heights are written all the same.
+void SheetWriter::placePicturesByAnchor()
+{
+    m_sheet->row_size_changed = LXW_FALSE;
+}
+
 // The picture as it goes into the workbook, fitted into `box` as the sheet fits it into
 // its cell. Drawings become PNG images, JPEG pictures go in as they are; each is made once
 // for each size (the workbook keeps identical images once).
@@ -333,6 +345,7 @@ bool exportSheet(const document::Document &doc, const QString &path, calc::Progr
                 progress.setProgress(r);
         }
         progress.setProgress(last);
+        writer.placePicturesByAnchor();
         return true;
     };
     progress.showProgress(0, last);

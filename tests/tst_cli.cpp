@@ -1,5 +1,6 @@
 #include "barlist/Columns.h"
 #include "document/Document.h"
+#include "grid/GridClass.h"
 
 #include "ForgedFiles.h"
 
@@ -53,6 +54,8 @@ private slots:
     void outputThroughLink_data();
     void outputThroughLink();
     void dumpReadBack();
+    void killedWriterLeavesNothing_data();
+    void killedWriterLeavesNothing();
 };
 
 namespace {
@@ -1012,6 +1015,52 @@ void TestCli::dumpReadBack()
     const Run again = runCli({"recalc", folder + "dumped.tsv"}, dir.path());
     QCOMPARE(again.err, QByteArray());
     QCOMPARE(again.out, first.out);
+}
+
+void TestCli::killedWriterLeavesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("pdf") << "print-pdf" << "out.pdf";
+    QTest::newRow("workbook") << "export-xlsx" << "out.xlsx";
+}
+
+// A writer killed half-way leaves the folder as it was: the new file has no name there
+// until it is complete.
+void TestCli::killedWriterLeavesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    document::Document doc;
+    doc.setupNew({}, {});
+    grid::GridClass &sheet = doc.sheet();
+    constexpr int kRows = 40000;
+    sheet.setRowCount(kRows + 1);
+    for (int r = 1; r <= kRows; ++r) {
+        sheet.setText(barlist::ColDiameter, r, QStringLiteral("20"));
+        sheet.setText(barlist::ColFormula, r, QString::number(1000 + r));
+        sheet.setText(barlist::ColRemarks, r, QStringLiteral("梁") + QString::number(r));
+    }
+    QVERIFY(doc.saveAs(folder + "in.BTL"));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("BARTALLY_HOME"), dir.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(BARTALLY_CLI), {command, folder + "in.BTL", "-o", folder + output});
+    QVERIFY(process.waitForStarted());
+    QThread::msleep(700);
+    process.kill();
+    QVERIFY(process.waitForFinished(60000));
+    const QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+    if (process.exitStatus() == QProcess::NormalExit) // done before the kill: complete
+        QCOMPARE(after, (QStringList(before) << output));
+    else
+        QCOMPARE(after, before);
 }
 
 #include "tst_cli.moc"
