@@ -245,8 +245,12 @@ bool readTsvFile(
         error = QStringLiteral("cannot read %1: %2").arg(path, why);
         return false;
     }
+    return readTsv(bytes, path, sheet, error, parameters);
+}
 
-    QByteArrayView data(bytes);
+bool readTsv(QByteArrayView data, const QString &path, grid::GridClass &sheet, QString &error,
+    QStringList *parameters)
+{
     if (data.startsWith("\xef\xbb\xbf"))
         data = data.sliced(3);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ namespace cli {
 // `parameters` when given. False with a message naming the file when it cannot be read, is
 // not UTF-8 or does not fit the sheet.
 bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error,
+    QStringList *parameters = nullptr);
+// The same for bytes already read; `path` names them in messages.
+bool readTsv(QByteArrayView data, const QString &path, grid::GridClass &sheet, QString &error,
     QStringList *parameters = nullptr);
 
 // Prints every row from the caption row on, every column from column 0 on; then, when

@@ -1,0 +1,55 @@
+// The input is tab-separated text as import and recalc read it. Whatever is read must be
+// written and read back to the same cells and parameters.
+#include "cli/Tsv.h"
+#include "document/Document.h"
+#include "grid/GridClass.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+bool sameCells(const grid::GridClass &a, const grid::GridClass &b)
+{
+    if (a.rowCount() > b.rowCount() || a.columnCount() != b.columnCount())
+        return false;
+    for (int r = 0; r < a.rowCount(); ++r) {
+        for (int c = 0; c < a.columnCount(); ++c) {
+            if (a.textView(c, r) != b.textView(c, r))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    document::Document doc;
+    doc.setupNew({}, {});
+    QString error;
+    QStringList parameters;
+    if (!cli::readTsv(QByteArrayView(data, qsizetype(size)), QStringLiteral("in.tsv"), doc.sheet(),
+            error, &parameters))
+        return 0;
+    if (parameters.isEmpty())
+        parameters = doc.parameters;
+
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    if (!cli::writeTsv(written, doc.sheet(), &parameters, error))
+        std::abort();
+    document::Document back;
+    back.setupNew({}, {});
+    QStringList readParameters;
+    if (!cli::readTsv(written.data(), QStringLiteral("back.tsv"), back.sheet(), error,
+            &readParameters))
+        std::abort();
+    if (!sameCells(doc.sheet(), back.sheet()) || readParameters != parameters)
+        std::abort();
+    return 0;
+}
