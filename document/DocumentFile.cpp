@@ -150,6 +150,11 @@ ReadResult readDocumentBytes(
                       .arg(missing + 1)
                       .arg(QString::fromUtf16(kItemNames[missing]));
     }
+    for (const QString &warning : sheet.loadWarnings()) {
+        if (result.status == ReadStatus::Ok)
+            result.status = ReadStatus::PicturesLeftOut;
+        faults << QStringLiteral("文件 %1：%2").arg(name, warning);
+    }
     if (offset < bytes.size()) {
         if (result.status == ReadStatus::Ok)
             result.status = ReadStatus::TrailingBytes;

@@ -18,6 +18,9 @@ enum class ReadStatus {
     // Sheet and list were read, but the list lacks some of the first eight items (and
     // there may be bytes after the list as well).
     MissingParameters,
+    // Sheet and list were read, but drawings or pictures that could not be shown safely
+    // were left out (their cells show none).
+    PicturesLeftOut,
     // Sheet and list were read whole; bytes follow the list that belong to neither.
     TrailingBytes,
     // Reading stopped: the sheet holds what was read before the fault.

@@ -1,4 +1,5 @@
 #include "grid/CellPainter.h"
+#include "grid/SvgCheck.h"
 
 #include "grid/SymbolFont.h"
 
@@ -471,7 +472,9 @@ QSvgRenderer *CellPainter::svg(int index)
 {
     if (QSvgRenderer *cached = m_svgs.object(index))
         return cached;
-    auto *renderer = new QSvgRenderer(m_grid->pictureBytes(index));
+    // Only a drawing that passes the gate reaches the renderer; another stays invalid.
+    const QByteArray bytes = m_grid->pictureBytes(index);
+    auto *renderer = checkSvg(bytes) ? new QSvgRenderer(bytes) : new QSvgRenderer();
     m_svgs.insert(index, renderer);
     return renderer;
 }

@@ -233,6 +233,8 @@ public:
         qint64 rows, qint64 columns, qint64 bytes, qint64 baseCells = StreamBaseCells);
     QByteArray saveToBytes() const;
     bool loadFromBytes(const QByteArray &bytes, QString *error = nullptr);
+    // What the last load left out and why (pictures that did not pass the gate), a line each.
+    const QStringList &loadWarnings() const { return m_loadWarnings; }
 
     QUndoStack *undoStack() const;
     void setObserver(GridObserver *observer) { m_observer = observer; }
@@ -269,6 +271,7 @@ private:
     GridObserver *m_observer = nullptr;
     int m_updates = 0;
     bool m_loading = false;
+    QStringList m_loadWarnings;
     bool m_notifying = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "fileio/SafeFile.h"
 #include "grid/GridData.h"
+#include "grid/SvgCheck.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -91,7 +92,11 @@ int GridClass::pictureCount() const
 
 int GridClass::addPicture(const QByteArray &bytes)
 {
-    d->pictures.push_back(bytes);
+    // Pictures come in from files, pastes and drawings made here: all through the gate.
+    const QByteArray admitted = admitPicture(bytes);
+    if (admitted.isNull())
+        return -1;
+    d->pictures.push_back(admitted);
     return pictureCount() - 1;
 }
 
@@ -137,13 +142,27 @@ bool GridClass::pictureIsSvg(int index) const
 QImage GridClass::picture(int index) const
 {
     const QByteArray bytes = pictureBytes(index);
-    if (!isSvg(bytes))
-        return QImage::fromData(bytes);
+    return renderPicture(bytes);
+}
+
+QImage renderPicture(const QByteArray &bytes, QSize size)
+{
+    // Nothing is decoded or drawn that has not passed the gate, whatever its way in.
+    if (!GridClass::isSvg(bytes)) {
+        QByteArray format;
+        const QSize declared = rasterSize(bytes, &format);
+        if (declared.isEmpty() || qint64(declared.width()) * declared.height() > MaxImagePixels)
+            return {};
+        QImage image = QImage::fromData(bytes, format.constData());
+        return size.isValid() && !image.isNull() ? image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
+    }
+    if (!checkSvg(bytes))
+        return {};
     QSvgRenderer renderer(bytes);
-    const QSize size = renderer.defaultSize();
+    if (!size.isValid())
+        size = renderer.defaultSize();
     // A drawing is a few hundred pixels wide; a forged size must not exhaust memory.
-    constexpr qint64 kMaxPixels = 4096 * 4096;
-    if (!renderer.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
+    if (!renderer.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > MaxImagePixels)
         return {};
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -592,6 +592,7 @@ public:
     }
     bool read();
     QString error() const { return m_error; }
+    std::vector<std::pair<int, QString>> refused; // pictures left out, and why
 
 private:
     bool fail(const QString &what);
@@ -1058,11 +1059,14 @@ bool GridReader::readPictures()
         QByteArray &picture = m_g.pictures[i];
         if (!readBytes(picture))
             return false;
-        // A drawing is parsed whenever it is painted: it must pass the checks of the
-        // shape library's drawings first.
+        // A drawing is parsed whenever it is painted: one that does not pass the gate is
+        // left out, the rest of the sheet still reads, and the reader says which.
         QString why;
-        if (GridClass::isSvg(picture) && !checkSvg(picture, &why))
-            return fail(QStringLiteral("第 %1 张图片：%2").arg(i + 1).arg(why));
+        picture = admitPicture(picture, &why);
+        if (picture.isNull()) {
+            picture = QByteArray("");
+            refused.push_back({int(i), why});
+        }
     }
     return leave();
 }
@@ -1094,6 +1098,32 @@ bool GridClass::loadFromBytes(const QByteArray &bytes, QString *error)
         return false;
     }
     d = std::move(g);
+    m_loadWarnings.clear();
+    if (!reader.refused.empty()) {
+        // Name the rows that showed each picture left out.
+        QHash<int, QList<int>> rows;
+        for (const auto &[index, why] : reader.refused)
+            rows.insert(index, {});
+        for (int r = 0; r < rowCount(); ++r) {
+            for (int c = 0; c < columnCount(); ++c) {
+                const auto it = rows.find(cellPicture(c, r));
+                if (it != rows.end() && (it->isEmpty() || it->last() != r))
+                    it->append(r);
+            }
+        }
+        for (const auto &[index, why] : reader.refused) {
+            QStringList where;
+            for (const int r : rows.value(index).mid(0, 5))
+                where << QString::number(r);
+            if (rows.value(index).size() > 5)
+                where << QStringLiteral("…");
+            m_loadWarnings << (where.isEmpty()
+                    ? QStringLiteral("第 %1 张图片已略去：%2").arg(index + 1).arg(why)
+                    : QStringLiteral("第 %1 张图片（第 %2 行）已略去：%3")
+                          .arg(index + 1)
+                          .arg(where.join(u'、'), why));
+        }
+    }
     if (m_observer)
         m_observer->reshaped();
     d->current = QPoint(std::min(d->fixedColumns, std::max(0, columnCount() - 1)),

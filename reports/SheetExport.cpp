@@ -4,6 +4,7 @@
 #include "calc/RowCalc.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
+#include "grid/SvgCheck.h"
 #include "reports/Workbook.h"
 
 #include <QBuffer>
@@ -292,6 +293,8 @@ const Picture &SheetWriter::picture(int index, QSize box)
     Picture &made = m_pictures[key];
     const QByteArray bytes = m_grid.pictureBytes(index);
     if (grid::GridClass::isSvg(bytes)) {
+        if (!grid::checkSvg(bytes))
+            return made;
         QSvgRenderer renderer(bytes);
         const QSizeF natural = renderer.viewBoxF().size();
         if (!renderer.isValid() || natural.isEmpty())
@@ -315,6 +318,10 @@ const Picture &SheetWriter::picture(int index, QSize box)
         return made;
     }
     // The workbook shows a JPEG at its pixel size times 96 dpi over the dpi it declares.
+    QByteArray format;
+    const QSize declared = grid::rasterSize(bytes, &format);
+    if (format != "jpeg" || qint64(declared.width()) * declared.height() > grid::MaxImagePixels)
+        return made;
     const QImage image = QImage::fromData(bytes, "JPEG");
     if (image.isNull())
         return made;

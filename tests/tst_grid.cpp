@@ -640,8 +640,8 @@ void TestGrid::svgPicturesCheckedOnRead_data()
     QTest::newRow("other root") << QByteArray("<html/>") << QStringLiteral("不是 SVG 文档");
 }
 
-// A drawing is parsed whenever it is painted: the reader refuses one that a shape drawing
-// would not pass.
+// A drawing is parsed whenever it is painted: the reader leaves out one that a shape drawing
+// would not pass, reads the rest and says which picture it left out.
 void TestGrid::svgPicturesCheckedOnRead()
 {
     QFETCH(QByteArray, svg);
@@ -650,16 +650,23 @@ void TestGrid::svgPicturesCheckedOnRead()
     grid.setColumnCount(3);
     grid.setRowCount(3);
     grid.setKind(QRect(1, 1, 1, 1), CellKind::Image);
-    grid.setCellPicture(1, 1, grid.addPicture(svg));
+    // The picture goes in as a hostile writer would put it: in place of one that passes.
+    const QByteArray placeholder = "<svg/>" + QByteArray(svg.size() - 6, ' ');
+    QCOMPARE(placeholder.size(), svg.size());
+    grid.setCellPicture(1, 1, grid.addPicture(placeholder));
+    QByteArray bytes = grid.saveToBytes();
+    bytes.replace(placeholder, svg);
     GridClass back;
     QString why;
-    const bool read = back.loadFromBytes(grid.saveToBytes(), &why);
+    QVERIFY2(back.loadFromBytes(bytes, &why), qPrintable(why));
     if (!error.isEmpty()) {
-        QVERIFY(!read);
-        QVERIFY2(why.contains(error), qPrintable(why));
+        QVERIFY(back.pictureBytes(0).isEmpty());
+        QCOMPARE(back.loadWarnings().size(), 1);
+        QVERIFY2(back.loadWarnings().front().contains(error), qPrintable(back.loadWarnings().front()));
+        QVERIFY(back.loadWarnings().front().contains(QStringLiteral("第 1 张图片（第 1 行）已略去")));
         return;
     }
-    QVERIFY2(read, qPrintable(why));
+    QVERIFY(back.loadWarnings().isEmpty());
     QVERIFY(back.pictureIsSvg(back.cellPicture(1, 1)));
     const QImage image = back.picture(0);
     QCOMPARE(image.size(), QSize(20, 10));
