@@ -280,6 +280,10 @@ void TestDrawings::hostileListOpens()
         QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
     }
 
+    // The lists for measuring the outputs by hand (docs/PERFORMANCE.md).
+    if (const QString keep = qEnvironmentVariable("BARTALLY_HOSTILE_DIR"); !keep.isEmpty())
+        QFile::copy(list, keep + u'/' + QString::fromLatin1(QTest::currentDataTag()) + u".BTL"_s);
+
     document::Document doc;
     const document::ReadResult read = doc.open(list);
     QCOMPARE(read.status, document::ReadStatus::PicturesLeftOut);
