@@ -80,7 +80,7 @@ constexpr size_t kMemoryPerByte = 8;
 constexpr size_t kSlotsPerByte = 16;
 // What one kept item costs besides its texts, rounded up: a map node with its key, a
 // byte array's header and block, a range with its sweep and index entries.
-constexpr size_t kNameCost = 96;
+constexpr size_t kNameCost = 128;
 constexpr size_t kPictureCost = sizeof(QByteArray) + 32;
 constexpr size_t kMergeCost = sizeof(QRect) + 32 + MergeIndex::MaxSpan * 24;
 constexpr size_t kStyleCost = 2 * sizeof(CellStyle) + 64;
@@ -1102,12 +1102,12 @@ bool GridReader::readMerges()
 bool GridReader::readNames()
 {
     quint64 n = 0;
-    if (!enterArray(n) || n % 3)
+    if (!enterArray(n) || n % 3 || !spend(size_t(n / 3) * kNameCost))
         return fail(QStringLiteral("单元格名称格式错误"));
     for (quint64 i = 0; i < n; i += 3) {
         QString name;
         int column = 0, row = 0;
-        if (!readText(name) || !spend(kNameCost + size_t(name.size()) * sizeof(QChar))
+        if (!readText(name) || !spend(size_t(name.size()) * sizeof(QChar))
             || !readInt(0, m_g.columnCount() - 1, column) || !readInt(0, m_g.rowCount - 1, row))
             return fail(QStringLiteral("单元格名称无效"));
         if (name.isEmpty() || m_g.names.contains(name))
