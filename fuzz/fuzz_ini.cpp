@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (margin < 0 || margin > PageSettings::MaxMargin)
             std::abort();
     }
-    if (page.lineTwips < 1 || page.lineTwips > PageSettings::MaxLineTwips
-        || page.contentHeight < 1 || page.contentHeight > PageSettings::MaxRowHeight
-        || page.captionSize < 1 || page.captionSize > PageSettings::MaxFontSize)
+    if (page.lineTwips < 1 || page.lineTwips > PageSettings::MaxLineTwips || page.contentHeight < 1
+        || page.contentHeight > PageSettings::MaxRowHeight || page.captionSize < 1
+        || page.captionSize > PageSettings::MaxFontSize)
         std::abort();
     document::RecentFiles recent;
     recent.load(ini);

@@ -99,7 +99,6 @@ qsizetype MergeIndex::find(const QList<QRect> &merges, const QRect &area)
     return -1;
 }
 
-
 QList<QRect> GridClass::mergedRanges() const
 {
     return d->merges;

@@ -367,8 +367,8 @@ bool anyOverlap(const std::vector<QRect> &ranges)
         byTop.push_back(&r);
     byBottom = byTop;
     std::sort(byTop.begin(), byTop.end(), [](auto a, auto b) { return a->top() < b->top(); });
-    std::sort(byBottom.begin(), byBottom.end(),
-        [](auto a, auto b) { return a->bottom() < b->bottom(); });
+    std::sort(
+        byBottom.begin(), byBottom.end(), [](auto a, auto b) { return a->bottom() < b->bottom(); });
     std::map<int, int> open; // left column -> right column
     auto ended = byBottom.begin();
     for (const QRect *r : byTop) {
@@ -1009,8 +1009,10 @@ bool GridReader::readCells()
     if (!enterArray(n))
         return false;
     // A sheet whose cells are no more than its bytes is a real one: its columns get their
-    // rows at once instead of growing row by row. A forged size reserves nothing.
-    if (qint64(m_g.rowCount) * qint64(m_g.columnCount()) <= qint64(m_size)) {
+    // rows at once instead of growing row by row, when the budget has room for them. A
+    // forged size reserves nothing.
+    const qint64 cells = qint64(m_g.rowCount) * qint64(m_g.columnCount());
+    if (cells <= qint64(m_size) && size_t(cells) * sizeof(GridColumn::Slot) <= m_budget - m_spent) {
         for (size_t c = 0; c < m_g.columns.size(); ++c) {
             if (!spendSlots(c, m_g.rowCount))
                 return false;

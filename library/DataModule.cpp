@@ -140,8 +140,9 @@ bool TDataModuleFrm::checkSchema(QSqlDatabase &db)
     QSqlQuery query(db);
     for (const TableColumns &t : kSchema) {
         const QString table = QLatin1String(t.table);
-        query.prepare(QStringLiteral("select type, coalesce(sql, '') from sqlite_master "
-                                     "where name = ? collate nocase"));
+        query.prepare(
+            QStringLiteral("select type, coalesce(sql, '') from sqlite_master "
+                           "where type in ('table', 'view') and name = ? collate nocase"));
         query.addBindValue(table);
         if (!query.exec())
             return refuse(queryError(query));
@@ -150,7 +151,8 @@ bool TDataModuleFrm::checkSchema(QSqlDatabase &db)
         if (query.value(0).toString() != QLatin1String("table")
             || query.value(1).toString().simplified().startsWith(
                 QLatin1String("create virtual"), Qt::CaseInsensitive))
-            return refuse(QStringLiteral("%1 不是数据表（%2）").arg(table, query.value(0).toString()));
+            return refuse(
+                QStringLiteral("%1 不是数据表（%2）").arg(table, query.value(0).toString()));
         query.finish();
         query.prepare(QStringLiteral("select name, hidden from pragma_table_xinfo(?)"));
         query.addBindValue(table);
@@ -161,14 +163,16 @@ bool TDataModuleFrm::checkSchema(QSqlDatabase &db)
             // 1: hidden column of a virtual table, 2: computed at every read
             const int hidden = query.value(1).toInt();
             if (hidden == 1 || hidden == 2)
-                return refuse(QStringLiteral("%1 表有计算列 %2").arg(table, query.value(0).toString()));
+                return refuse(
+                    QStringLiteral("%1 表有计算列 %2").arg(table, query.value(0).toString()));
             names << query.value(0).toString();
         }
         if (failed(query))
             return false;
         for (const char *column : t.columns) {
             if (!names.contains(QLatin1String(column), Qt::CaseInsensitive))
-                return refuse(QStringLiteral("%1 表缺少 %2 字段").arg(table, QLatin1String(column)));
+                return refuse(
+                    QStringLiteral("%1 表缺少 %2 字段").arg(table, QLatin1String(column)));
         }
         query.finish();
     }
@@ -264,8 +268,8 @@ std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id)
 {
     if (!textsFit(kShapeTextTooLong.arg(QLatin1String("ID")), textBounds(id)))
         return std::nullopt;
-    auto query
-        = select(QStringLiteral("select %1 from Steel where ID=? limit 1").arg(kShapeColumns), {id});
+    auto query = select(
+        QStringLiteral("select %1 from Steel where ID=? limit 1").arg(kShapeColumns), {id});
     if (!query)
         return std::nullopt;
     if (!query->next()) {
@@ -292,8 +296,10 @@ std::optional<QByteArray> TDataModuleFrm::drawing(int id)
     const qint64 bytes = size->value(0).toLongLong();
     size->finish();
     if (bytes > grid::MaxSvgBytes) {
-        refuse(QStringLiteral("图形 %1 的图样有 %2 字节，超过 %3 字节").arg(id).arg(bytes).arg(
-            grid::MaxSvgBytes));
+        refuse(QStringLiteral("图形 %1 的图样有 %2 字节，超过 %3 字节")
+                   .arg(id)
+                   .arg(bytes)
+                   .arg(grid::MaxSvgBytes));
         return std::nullopt;
     }
     auto query = select(QStringLiteral("select OLE from Steel where ID=? limit 1"), {id});

@@ -48,7 +48,8 @@ public:
     }
 
 private:
-    void report(QStringView section, QStringView key, const QString &text, const QString &what) const
+    void report(
+        QStringView section, QStringView key, const QString &text, const QString &what) const
     {
         if (m_problems)
             *m_problems << QStringLiteral("[%1] %2=%3 %4").arg(section, key, text, what);

@@ -158,9 +158,9 @@ int ReportLayout::paginate(qreal dpi)
     const qreal bottomEdge = m_page.height() - down(marginBottom);
     m_footerTop = bottomEdge - std::max(down(footerHeight), lineBlockHeight(footer));
     const qreal height
-        = std::clamp(m_footerTop - top, mm(kMinTableHeightMm), std::max(m_page.height(), 1.0));
-    const qreal width = std::clamp(m_page.width() - across(marginLeft) - across(marginRight),
-        mm(kMinTableHeightMm), std::max(m_page.width(), 1.0));
+        = std::max(mm(kMinTableHeightMm), std::min(m_footerTop - top, m_page.height()));
+    const qreal width = std::max(mm(kMinTableHeightMm),
+        std::min(m_page.width() - across(marginLeft) - across(marginRight), m_page.width()));
     m_tableArea = QRectF(across(marginLeft), top, width, height);
 
     m_titleRows.clear();

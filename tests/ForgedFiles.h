@@ -76,11 +76,12 @@ QByteArray gridStreamWith(int rows, int columns, quint64 key, quint64 count, Ite
 // Merged ranges as a merge section lists them.
 inline QByteArray gridStreamWithMerges(int rows, int columns, const std::vector<QRect> &merges)
 {
-    return gridStreamWith(rows, columns, 6, merges.size() * 4, [&merges](QByteArray &out, quint64 i) {
-        const QRect &r = merges[i / 4];
-        const int v[4] = {r.left(), r.top(), r.width(), r.height()};
-        cborHead(out, 0, quint64(v[i % 4]));
-    });
+    return gridStreamWith(
+        rows, columns, 6, merges.size() * 4, [&merges](QByteArray &out, quint64 i) {
+            const QRect &r = merges[i / 4];
+            const int v[4] = {r.left(), r.top(), r.width(), r.height()};
+            cborHead(out, 0, quint64(v[i % 4]));
+        });
 }
 
 } // namespace forged

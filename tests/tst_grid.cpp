@@ -656,13 +656,13 @@ void TestGrid::readerBoundsDeclaredMemory_data()
     QTest::newRow("a thousand names") << names(1000) << true;
     QTest::newRow("three million names") << names(3'000'000) << false;
     // The last row of every column: each column's slots all the way down.
-    const QByteArray lastRow = forged::gridStreamWith(GridClass::MaxRows, 32, 5, 1,
-        [](QByteArray &out, quint64) {
-            forged::cborHead(out, 4, 1 + 32 * 4);
-            out += QCborValue(GridClass::MaxRows - 1).toCbor();
-            for (int c = 0; c < 32; ++c)
-                out += QCborValue(c).toCbor() + QByteArray("\x60\0\0", 3);
-        });
+    const QByteArray lastRow
+        = forged::gridStreamWith(GridClass::MaxRows, 32, 5, 1, [](QByteArray &out, quint64) {
+              forged::cborHead(out, 4, 1 + 32 * 4);
+              out += QCborValue(GridClass::MaxRows - 1).toCbor();
+              for (int c = 0; c < 32; ++c)
+                  out += QCborValue(c).toCbor() + QByteArray("\x60\0\0", 3);
+          });
     QTest::newRow("a cell in the last row of every column") << lastRow << false;
 }
 
@@ -691,9 +691,10 @@ void TestGrid::overlappingMergesRefused_data()
     QTest::newRow("a cell inside a range") << std::vector<QRect> {{1, 1, 3, 3}, {2, 3, 1, 1}};
     QTest::newRow("a tall one crossing a wide one")
         << std::vector<QRect> {{3, 0, 1, 9}, {0, 4, 7, 1}};
-    QTest::newRow("crossing after others ended")
-        << std::vector<QRect> {{0, 0, 2, 2}, {4, 0, 2, 2}, {0, 2, 2, 2}, {5, 3, 3, 1}, {5, 1, 1, 3}};
-    QTest::newRow("same top, apart") << std::vector<QRect> {{0, 1, 2, 3}, {2, 1, 2, 1}, {5, 1, 1, 4}};
+    QTest::newRow("crossing after others ended") << std::vector<QRect> {
+        {0, 0, 2, 2}, {4, 0, 2, 2}, {0, 2, 2, 2}, {5, 3, 3, 1}, {5, 1, 1, 3}};
+    QTest::newRow("same top, apart")
+        << std::vector<QRect> {{0, 1, 2, 3}, {2, 1, 2, 1}, {5, 1, 1, 4}};
 }
 
 void TestGrid::overlappingMergesRefused()
@@ -708,7 +709,8 @@ void TestGrid::overlappingMergesRefused()
     for (int pass = 0; pass < 2; ++pass) {
         GridClass grid;
         QString error;
-        const bool loaded = grid.loadFromBytes(forged::gridStreamWithMerges(10, 10, merges), &error);
+        const bool loaded
+            = grid.loadFromBytes(forged::gridStreamWithMerges(10, 10, merges), &error);
         QCOMPARE(loaded, !overlap);
         if (overlap)
             QVERIFY2(error.contains(u"重叠"), qPrintable(error));

@@ -752,8 +752,9 @@ void TestReports::pdfHostileMargins()
     QVERIFY(dir.isValid());
     document::Document doc;
     fillRows(doc, 3);
-    QVERIFY(makeHome(dir.path(), "[PageInfo]\r\nUp=-1000000000\r\nDown=-2147483648\r\n"
-                                 "Left=-7\r\nExtendPrint=1\r\n"));
+    QVERIFY(makeHome(dir.path(),
+        "[PageInfo]\r\nUp=-1000000000\r\nDown=-2147483648\r\n"
+        "Left=-7\r\nExtendPrint=1\r\n"));
     const Run run = printPdf(doc, dir.path());
     QVERIFY2(run.status == 0, run.err.constData());
     const QString err = QString::fromUtf8(run.err);

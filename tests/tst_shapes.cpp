@@ -208,25 +208,23 @@ void TestShapes::hostileLibraries_data()
 
     const QString columns = u"1 as TID, '01' as NID, x'00' as OLE, 'L' as XLFormula, "
                             "'L' as YSFormula, 'L' as Parameters"_s;
-    QTest::newRow("Steel a recursive view")
-        << QStringList {u"drop table Steel"_s,
-               u"create view Steel as with recursive n(ID) as (select 1 union all "
-               "select ID + 1 from n) select ID, "_s + columns + u" from n"_s}
-        << u"open"_s << u"Steel 不是数据表（view）"_s;
-    QTest::newRow("GjIndex a view of a huge blob")
-        << QStringList {u"drop table GjIndex"_s,
-               u"create view GjIndex as select 1 as ID, zeroblob(900000000) as Name"_s}
-        << u"open"_s << u"GjIndex 不是数据表（view）"_s;
+    QTest::newRow("Steel a recursive view") << QStringList {u"drop table Steel"_s,
+        u"create view Steel as with recursive n(ID) as (select 1 union all "
+        "select ID + 1 from n) select ID, "_s
+            + columns + u" from n"_s} << u"open"_s
+                                            << u"Steel 不是数据表（view）"_s;
+    QTest::newRow("GjIndex a view of a huge blob") << QStringList {u"drop table GjIndex"_s,
+        u"create view GjIndex as select 1 as ID, zeroblob(900000000) as Name"_s}
+                                                   << u"open"_s << u"GjIndex 不是数据表（view）"_s;
     QTest::newRow("Steel with a drawing computed at every read")
         << QStringList {u"drop table Steel"_s,
                u"create table Steel (ID integer, TID integer, NID text, XLFormula text, "
                "YSFormula text, Parameters text, OLE blob as (zeroblob(900000000)) virtual)"_s}
         << u"open"_s << u"Steel 表有计算列 OLE"_s;
-    QTest::newRow("Steel without its drawings")
-        << QStringList {u"drop table Steel"_s,
-               u"create table Steel (ID integer, TID integer, NID text, XLFormula text, "
-               "YSFormula text, Parameters text)"_s}
-        << u"open"_s << u"Steel 表缺少 OLE 字段"_s;
+    QTest::newRow("Steel without its drawings") << QStringList {u"drop table Steel"_s,
+        u"create table Steel (ID integer, TID integer, NID text, XLFormula text, "
+        "YSFormula text, Parameters text)"_s} << u"open"_s
+                                                << u"Steel 表缺少 OLE 字段"_s;
     QTest::newRow("a category name beyond the limit")
         << QStringList {u"update GjIndex set Name = hex(zeroblob(40000)) where ID = 5"_s}
         << u"names"_s << u"GjIndex.Name 超过 65536 个字符（ID 5）"_s;

@@ -529,11 +529,9 @@ void TestTags::unreadableTemplate_data()
         << spoilt([](grid::GridClass &t) { t.setRowCount(grid::GridClass::MaxRows); });
     QTest::newRow("a row taller than a tag")
         << spoilt([](grid::GridClass &t) { t.setRowCount(MaxTagRows + 2); });
-    QTest::newRow("32 columns wide")
-        << spoilt([](grid::GridClass &t) { t.setColumnCount(33); });
-    QTest::newRow("a text longer than a tag shows") << spoilt([](grid::GridClass &t) {
-        t.setText(4, 9, QString(MaxTagCellText + 1, u'字'));
-    });
+    QTest::newRow("32 columns wide") << spoilt([](grid::GridClass &t) { t.setColumnCount(33); });
+    QTest::newRow("a text longer than a tag shows")
+        << spoilt([](grid::GridClass &t) { t.setText(4, 9, QString(MaxTagCellText + 1, u'字')); });
     QTest::newRow("a named cell in the caption row")
         << spoilt([](grid::GridClass &t) { t.setCellName(u"GjCode"_s, 2, 0); });
     QTest::newRow("a named cell in the row-number column")
