@@ -264,7 +264,7 @@ std::optional<std::vector<ShapeRecord>> TDataModuleFrm::shapesOf(int categoryId)
                           : std::optional<std::vector<ShapeRecord>>(std::move(shapes));
 }
 
-std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id)
+std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id, bool withDrawing)
 {
     if (!textsFit(kShapeTextTooLong.arg(QLatin1String("ID")), textBounds(id)))
         return std::nullopt;
@@ -279,6 +279,8 @@ std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id)
     }
     ShapeRecord shape = shapeFrom(*query);
     query->finish();
+    if (!withDrawing)
+        return std::optional<ShapeRecord>(std::move(shape));
     const std::optional<QByteArray> picture = drawing(id);
     if (!picture)
         return std::nullopt;

@@ -52,8 +52,9 @@ public:
     std::optional<int> categoryId(const QString &name);
     // The shapes of a category, in the database's order, without their drawings.
     std::optional<std::vector<ShapeRecord>> shapesOf(int categoryId);
-    // One shape with its drawing; an empty optional inside when no shape has that ID.
-    std::optional<std::optional<ShapeRecord>> shape(int id);
+    // One shape, with its drawing unless it will not be drawn; an empty optional inside when
+    // no shape has that ID.
+    std::optional<std::optional<ShapeRecord>> shape(int id, bool withDrawing = true);
     // The drawing of one shape; empty when no shape has that ID or it has none.
     std::optional<QByteArray> drawing(int id);
 

@@ -268,6 +268,7 @@ void TestShapes::hostileLibraries()
     QCOMPARE(refused(bool(data.shapesOf(1)), data), open || refusedBy == u"shapes");
     QCOMPARE(refused(bool(data.drawing(2)), data), open || refusedBy == u"drawing");
     QCOMPARE(refused(bool(data.shape(2)), data), refusedBy != u"names");
+    QCOMPARE(refused(bool(data.shape(2, false)), data), open || refusedBy == u"shapes");
     // The shapes a drawing beyond the limit does not belong to are read as ever.
     if (!open)
         QVERIFY(data.shape(41) && *data.shape(41));
