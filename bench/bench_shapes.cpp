@@ -28,7 +28,7 @@ void loadCategory(benchmark::State &state)
         }
         for (const library::ShapeRecord &shape : *shapes) {
             library::ShapeDrawing drawing;
-            drawing.load(shape.drawing);
+            drawing.load(data.drawing(shape.id).value_or(QByteArray()));
             benchmark::DoNotOptimize(drawing.render(120));
         }
         state.counters["shapes"] = double(shapes->size());

@@ -45,8 +45,11 @@ int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err)
     grid::GridClass copy;
     reports::ReportLayout layout;
     reports::setUpBarListLayout(layout);
-    if (!reports::prepareBarListReport(doc, copy, layout, options, ini, progress))
+    QStringList problems;
+    if (!reports::prepareBarListReport(doc, copy, layout, options, ini, progress, &problems))
         return command.failure(QString::fromUtf16(reports::NothingToPrintMessage));
+    for (const QString &problem : std::as_const(problems))
+        command.warn(problem);
 
     QString error;
     const bool written = layout.writePdf(output, &error);

@@ -161,7 +161,8 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
                 .arg(output));
 
     library::TDataModuleFrm data(path);
-    const auto shape = data.shape(id);
+    // The drawing is read only to be drawn into OUT.
+    const auto shape = data.shape(id, !output.isEmpty());
     if (!shape)
         return m.failure(data.lastError());
     if (!*shape)

@@ -24,7 +24,8 @@ const char *const kTagsUsage
       "  entry with a diameter, four across, made from the tag template SteelCard.Gtp with\n"
       "  the company name CardCorpName of SteelConfig.ini, both in the program's folder.\n"
       "  Exit status: 0 success, 1 a file could not be read or written, the template lacks\n"
-      "  a named cell or no entry has a diameter, 64 wrong usage.\n";
+      "  a named cell or is no usable tag, no entry has a diameter or more entries have one\n"
+      "  than a tag sheet holds, 64 wrong usage.\n";
 
 namespace {
 

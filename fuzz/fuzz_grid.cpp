@@ -17,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     grid::GridClass again;
     if (!again.loadFromBytes(saved) || again.saveToBytes() != saved)
         std::abort();
+    // Every merged range is found from its corners through the index.
+    for (const QRect &m : grid.mergedRanges()) {
+        if (grid.mergedRangeAt(m.left(), m.top()) != m
+            || grid.mergedRangeAt(m.right(), m.bottom()) != m)
+            std::abort();
+    }
     for (const QString &name : grid.cellNames())
         grid.text(grid.cellByName(name).x(), grid.cellByName(name).y());
     grid.insertRows(1, 2);

@@ -1,7 +1,9 @@
-// The input is a SteelConfig.ini: look keys up, set one, write the file out and read it back.
+// The input is a SteelConfig.ini: look keys up, read the page settings, set one key, write
+// the file out and read it back.
 // The key just set must read back as set, the others as before, and writing what was read
 // must give the same bytes.
 #include "document/RecentFiles.h"
+#include "reports/PageSettings.h"
 #include "settings/IniFile.h"
 
 #include <QStringList>
@@ -46,6 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ini.loadFromBytes(QByteArrayView(data, qsizetype(size)));
     (void)ini.intValue(u"system", u"RowHigh", 22);
     (void)ini.contains(u"PageInfo", u"LineTwips");
+    // Page settings stay within the bounds whatever the file says.
+    using reports::PageSettings;
+    QStringList problems;
+    const PageSettings page = PageSettings::read(ini, &problems);
+    for (int margin : {page.up, page.down, page.left, page.right, page.header, page.footer}) {
+        if (margin < 0 || margin > PageSettings::MaxMargin)
+            std::abort();
+    }
+    if (page.lineTwips < 1 || page.lineTwips > PageSettings::MaxLineTwips || page.contentHeight < 1
+        || page.contentHeight > PageSettings::MaxRowHeight || page.captionSize < 1
+        || page.captionSize > PageSettings::MaxFontSize)
+        std::abort();
     document::RecentFiles recent;
     recent.load(ini);
     settings::IniFile stored = ini;

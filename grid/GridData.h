@@ -33,9 +33,12 @@ private:
     QHash<CellStyle, std::uint32_t> m_index;
 };
 
-// Finds the merged ranges that meet a rectangle without visiting every range: the ranges
-// are listed by bands of rows. A tag sheet holds tens of thousands of ranges, and every
-// new range is checked against those it could overlap.
+// Finds the merged ranges that meet a rectangle without visiting every range. Ranges are
+// listed by bands of rows, on the finest of a few levels of band height where a range
+// spans at most a few bands; within a band, by width class (powers of two) and left
+// column. Ranges never overlap, so a column of one band meets only a few ranges of each
+// class: a band crowded with ranges, or ranges as tall as the sheet, cost a lookup no more
+// than a few steps. A tag sheet holds tens of thousands of ranges.
 class MergeIndex
 {
 public:
@@ -44,65 +47,44 @@ public:
     {
         m_valid = false;
         m_bands.clear();
-        m_tall.clear();
     }
     // `merges` gained its last range.
     void appended(const QList<QRect> &merges)
     {
         if (m_valid)
-            add(merges, merges.size() - 1);
+            add(merges, merges.size() - 1, true);
     }
     // The index in `merges` of a range meeting `area`, or -1.
-    qsizetype find(const QList<QRect> &merges, const QRect &area)
-    {
-        if (area.isEmpty())
-            return -1;
-        if (qint64(area.bottom() / kBand) - area.top() / kBand > kMaxBands) {
-            for (qsizetype i = 0; i < merges.size(); ++i)
-                if (merges[i].intersects(area))
-                    return i;
-            return -1;
-        }
-        build(merges);
-        for (qsizetype i : m_tall)
-            if (merges[i].intersects(area))
-                return i;
-        for (int band = area.top() / kBand; band <= area.bottom() / kBand; ++band) {
-            const auto it = m_bands.find(band);
-            if (it == m_bands.end())
-                continue;
-            for (qsizetype i : it->second)
-                if (merges[i].intersects(area))
-                    return i;
-        }
-        return -1;
-    }
+    qsizetype find(const QList<QRect> &merges, const QRect &area);
+
+    // Bands a range is listed in at most, for what an index may cost.
+    static constexpr int MaxSpan = 4;
 
 private:
-    static constexpr int kBand = 32; // rows
-    static constexpr int kMaxBands = 1024; // a taller range is checked on its own
-    void build(const QList<QRect> &merges)
+    struct Entry
     {
-        if (m_valid)
-            return;
-        m_valid = true;
-        for (qsizetype i = 0; i < merges.size(); ++i)
-            add(merges, i);
-    }
-    void add(const QList<QRect> &merges, qsizetype i)
-    {
-        const QRect &r = merges[i];
-        if (qint64(r.bottom() / kBand) - r.top() / kBand > kMaxBands) {
-            m_tall.push_back(i);
-            return;
+        int widthClass;
+        int left;
+        qsizetype index;
+        bool operator<(const Entry &o) const
+        {
+            return widthClass != o.widthClass ? widthClass < o.widthClass : left < o.left;
         }
-        for (int band = r.top() / kBand; band <= r.bottom() / kBand; ++band)
-            m_bands[band].push_back(i);
-    }
+    };
+    static constexpr int kLevels = 4;
+    static constexpr int kBand = 32; // rows of a band of the finest level
+    static constexpr int kLevelStep = 64; // each level's bands are this many times taller
+    static constexpr int kWidthClasses = 15; // widths up to 2^15 - 1 columns
+
+    static int bandHeight(int level);
+    static int levelOf(const QRect &r);
+    static int widthClass(int width);
+    static qint64 key(int level, int band) { return qint64(band) * kLevels + level; }
+    void build(const QList<QRect> &merges);
+    void add(const QList<QRect> &merges, qsizetype i, bool keepSorted);
 
     bool m_valid = false;
-    std::unordered_map<int, std::vector<qsizetype>> m_bands;
-    std::vector<qsizetype> m_tall;
+    std::unordered_map<qint64, std::vector<Entry>> m_bands; // sorted entries of each band
 };
 
 // Everything a grid holds; loading builds a new one and swaps it in when complete.

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <limits>
+
 namespace grid {
 
 namespace {
@@ -17,6 +20,85 @@ constexpr qint64 kMaxPictureFile = 64 << 20;
 } // namespace
 
 // ---- merges and names -----------------------------------------------------------------
+
+int MergeIndex::bandHeight(int level)
+{
+    int height = kBand;
+    for (int l = 0; l < level; ++l)
+        height *= kLevelStep;
+    return height;
+}
+
+int MergeIndex::levelOf(const QRect &r)
+{
+    for (int level = 0; level < kLevels - 1; ++level) {
+        const int h = bandHeight(level);
+        if (r.bottom() / h - r.top() / h < MaxSpan)
+            return level;
+    }
+    return kLevels - 1;
+}
+
+int MergeIndex::widthClass(int width)
+{
+    int k = 0;
+    while (k < kWidthClasses - 1 && (width >> (k + 1)) > 0)
+        ++k;
+    return k;
+}
+
+void MergeIndex::build(const QList<QRect> &merges)
+{
+    if (m_valid)
+        return;
+    m_valid = true;
+    for (qsizetype i = 0; i < merges.size(); ++i)
+        add(merges, i, false);
+    for (auto &[band, entries] : m_bands)
+        std::sort(entries.begin(), entries.end());
+}
+
+void MergeIndex::add(const QList<QRect> &merges, qsizetype i, bool keepSorted)
+{
+    const QRect &r = merges[i];
+    const int level = levelOf(r);
+    const int h = bandHeight(level);
+    const Entry entry {widthClass(r.width()), r.left(), i};
+    for (int band = r.top() / h; band <= r.bottom() / h; ++band) {
+        std::vector<Entry> &entries = m_bands[key(level, band)];
+        if (keepSorted)
+            entries.insert(std::upper_bound(entries.begin(), entries.end(), entry), entry);
+        else
+            entries.push_back(entry);
+    }
+}
+
+qsizetype MergeIndex::find(const QList<QRect> &merges, const QRect &area)
+{
+    if (area.isEmpty() || merges.isEmpty())
+        return -1;
+    build(merges);
+    for (int level = 0; level < kLevels; ++level) {
+        const int h = bandHeight(level);
+        for (int band = area.top() / h; band <= area.bottom() / h; ++band) {
+            const auto it = m_bands.find(key(level, band));
+            if (it == m_bands.end())
+                continue;
+            const std::vector<Entry> &entries = it->second;
+            for (int k = 0; k < kWidthClasses; ++k) {
+                // A range of this class starts at most 2^(k+1) - 1 columns left of the area.
+                const int from = int(std::max<qint64>(
+                    std::numeric_limits<int>::min(), qint64(area.left()) - (qint64(2) << k) + 1));
+                auto e = std::lower_bound(entries.begin(), entries.end(), Entry {k, from, 0});
+                for (; e != entries.end() && e->widthClass == k && e->left <= area.right(); ++e) {
+                    if (merges[e->index].intersects(area))
+                        return e->index;
+                }
+            }
+        }
+    }
+    return -1;
+}
 
 QList<QRect> GridClass::mergedRanges() const
 {

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace grid {
@@ -69,10 +70,20 @@ enum StyleFlag {
     AllFlags = 63
 };
 
-// Cells of a long sheet each cost a slot even when empty up to the last one used; a
-// forged stream must not make us allocate much more than its own size justifies.
-constexpr size_t kBaseSlotBudget = 4'000'000;
+// What the reader builds is held to a fixed multiple of the stream's size: every slot,
+// text, picture, name and merged range it keeps is counted in bytes against this budget
+// before it is made. A real sheet holds about four times its stream; a small one gets the
+// base. Vectors that grow by doubling may hold up to twice what is counted.
+constexpr size_t kBaseMemory = size_t(64) << 20;
+constexpr size_t kMemoryPerByte = 8;
+// The geometry a stream may claim (an empty cell costs nothing, so this is looser).
 constexpr size_t kSlotsPerByte = 16;
+// What one kept item costs besides its texts, rounded up: a map node with its key, a
+// byte array's header and block, a range with its sweep and index entries.
+constexpr size_t kNameCost = 128;
+constexpr size_t kPictureCost = sizeof(QByteArray) + 32;
+constexpr size_t kMergeCost = sizeof(QRect) + 32 + MergeIndex::MaxSpan * 24;
+constexpr size_t kStyleCost = 2 * sizeof(CellStyle) + 64;
 constexpr int kMaxFontSize = 1000;
 constexpr quint64 kSampleRows = 1000; // rows read before the columns' texts are reserved
 
@@ -346,6 +357,33 @@ private:
     QString m_error;
 };
 
+// Whether any two ranges share a cell: a sweep down the rows keeps the column spans of the
+// ranges that meet the current row, which are disjoint while no overlap has been found.
+bool anyOverlap(const std::vector<QRect> &ranges)
+{
+    std::vector<const QRect *> byTop, byBottom;
+    byTop.reserve(ranges.size());
+    for (const QRect &r : ranges)
+        byTop.push_back(&r);
+    byBottom = byTop;
+    std::sort(byTop.begin(), byTop.end(), [](auto a, auto b) { return a->top() < b->top(); });
+    std::sort(
+        byBottom.begin(), byBottom.end(), [](auto a, auto b) { return a->bottom() < b->bottom(); });
+    std::map<int, int> open; // left column -> right column
+    auto ended = byBottom.begin();
+    for (const QRect *r : byTop) {
+        for (; ended != byBottom.end() && (*ended)->bottom() < r->top(); ++ended)
+            open.erase((*ended)->left());
+        const auto next = open.lower_bound(r->left());
+        if (next != open.end() && next->first <= r->right())
+            return true;
+        if (next != open.begin() && std::prev(next)->second >= r->left())
+            return true;
+        open.emplace_hint(next, r->left(), r->right());
+    }
+    return false;
+}
+
 } // namespace
 
 class GridWriter
@@ -587,7 +625,7 @@ public:
         : m_in(bytes)
         , m_size(bytes.size())
         , m_g(g)
-        , m_budget(kBaseSlotBudget + kSlotsPerByte * size_t(bytes.size()))
+        , m_budget(kBaseMemory + kMemoryPerByte * size_t(bytes.size()))
     {
     }
     bool read();
@@ -605,7 +643,8 @@ private:
     bool readBool(bool &out);
     bool enterArray(quint64 &length);
     bool leave();
-    bool spend(size_t cells);
+    bool spend(size_t bytes);
+    bool spendSlots(size_t column, int rows);
 
     bool readSection(quint64 key);
     bool readGeometry();
@@ -625,8 +664,9 @@ private:
     qint64 m_size;
     GridData &m_g;
     QString m_error;
-    size_t m_budget;
+    size_t m_budget; // bytes
     size_t m_spent = 0;
+    std::vector<int> m_slotsCounted; // of each column
     std::vector<std::uint32_t> m_styles {0}; // stream number -> index in the table
     std::u16string m_text; // the text just read
     bool m_seen[LastSection + 1] = {};
@@ -733,11 +773,26 @@ bool GridReader::leave()
     return m_in.leaveContainer() || cborFailed();
 }
 
-bool GridReader::spend(size_t cells)
+bool GridReader::spend(size_t bytes)
 {
-    m_spent += cells;
-    if (m_spent > m_budget)
-        return fail(QStringLiteral("表格尺寸与数据长度不符"));
+    if (bytes > m_budget - m_spent)
+        return fail(QStringLiteral("表格数据声明的内容与数据长度不符（%1 字节的数据至多占用 %2 "
+                                   "MB 内存）")
+                        .arg(m_size)
+                        .arg(m_budget >> 20));
+    m_spent += bytes;
+    return true;
+}
+
+// Slots of a column up to `rows`, each counted once.
+bool GridReader::spendSlots(size_t column, int rows)
+{
+    int &counted = m_slotsCounted[column];
+    if (rows <= counted)
+        return true;
+    if (!spend(size_t(rows - counted) * sizeof(GridColumn::Slot)))
+        return false;
+    counted = rows;
     return true;
 }
 
@@ -822,9 +877,10 @@ bool GridReader::readGeometry()
                         .arg(m_g.rowCount)
                         .arg(columns)
                         .arg(m_size));
-    if (!spend(size_t(columns)))
+    if (!spend(size_t(columns) * sizeof(GridColumn)))
         return false;
     m_g.columns.resize(size_t(columns));
+    m_slotsCounted.assign(size_t(columns), 0);
     return leave();
 }
 
@@ -833,12 +889,19 @@ bool GridReader::readStyles()
     quint64 n = 0;
     if (!enterArray(n))
         return false;
+    if (!spend(size_t(n) * sizeof(std::uint32_t)))
+        return false;
     m_styles.reserve(size_t(n) + 1);
     for (quint64 i = 0; i < n; ++i) {
         CellStyle s;
         if (!readStyle(s))
             return false;
-        m_styles.push_back(m_g.styles.intern(s));
+        const int known = m_g.styles.size();
+        const std::uint32_t index = m_g.styles.intern(s);
+        if (m_g.styles.size() > known
+            && !spend(kStyleCost + 2 * size_t(s.fontName.size()) * sizeof(QChar)))
+            return false;
+        m_styles.push_back(index);
     }
     return leave();
 }
@@ -932,7 +995,7 @@ bool GridReader::readHeights()
         int row = 0, height = 0;
         if (!readInt(last + 1, m_g.rowCount - 1, row) || !readInt(0, GridClass::MaxSize, height))
             return fail(QStringLiteral("行高的行号无效"));
-        if (!spend(size_t(row - last)))
+        if (!spend(size_t(row - last) * sizeof(int)))
             return false;
         m_g.rowHeights.resize(size_t(row) + 1, -1);
         m_g.rowHeights[size_t(row)] = height;
@@ -947,10 +1010,15 @@ bool GridReader::readCells()
     if (!enterArray(n))
         return false;
     // A sheet whose cells are no more than its bytes is a real one: its columns get their
-    // rows at once instead of growing row by row. A forged size reserves nothing.
-    if (qint64(m_g.rowCount) * qint64(m_g.columnCount()) <= qint64(m_size)) {
-        for (GridColumn &column : m_g.columns)
-            column.reserve(m_g.rowCount, 0);
+    // rows at once instead of growing row by row, when the budget has room for them. A
+    // forged size reserves nothing.
+    const qint64 cells = qint64(m_g.rowCount) * qint64(m_g.columnCount());
+    if (cells <= qint64(m_size) && size_t(cells) * sizeof(GridColumn::Slot) <= m_budget - m_spent) {
+        for (size_t c = 0; c < m_g.columns.size(); ++c) {
+            if (!spendSlots(c, m_g.rowCount))
+                return false;
+            m_g.columns[c].reserve(m_g.rowCount, 0);
+        }
     }
     int lastRow = -1;
     for (quint64 i = 0; i < n; ++i) {
@@ -992,7 +1060,8 @@ bool GridReader::readRow(int &lastRow)
             return fail(QStringLiteral("单元格的列号无效（行 %1）").arg(row));
         lastColumn = column;
         GridColumn &c = m_g.columns[size_t(column)];
-        if (!spend(size_t(row + 1 - c.slotCount())) || !readCellText())
+        if (!spendSlots(size_t(column), row + 1) || !readCellText()
+            || !spend(m_text.size() * sizeof(char16_t)))
             return false;
         if (!readInt(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value)
             || !readUInt(m_styles.size() - 1, style))
@@ -1012,21 +1081,23 @@ bool GridReader::readRow(int &lastRow)
 bool GridReader::readMerges()
 {
     quint64 n = 0;
-    if (!enterArray(n) || n % 4)
+    if (!enterArray(n) || n % 4 || !spend(size_t(n / 4) * kMergeCost))
         return fail(QStringLiteral("合并单元格格式错误"));
+    std::vector<QRect> ranges;
+    ranges.reserve(size_t(n / 4));
     for (quint64 i = 0; i < n; i += 4) {
         int left = 0, top = 0, width = 0, height = 0;
         if (!readInt(0, m_g.columnCount() - 1, left) || !readInt(0, m_g.rowCount - 1, top)
             || !readInt(1, m_g.columnCount() - left, width)
             || !readInt(1, m_g.rowCount - top, height))
             return fail(QStringLiteral("合并单元格超出表格"));
-        const QRect r(left, top, width, height);
-        if (m_g.mergeIndex.find(m_g.merges, r) >= 0)
-            return fail(QStringLiteral("合并单元格相互重叠"));
-        if (width * height > 1) {
+        ranges.emplace_back(left, top, width, height);
+    }
+    if (anyOverlap(ranges))
+        return fail(QStringLiteral("合并单元格相互重叠"));
+    for (const QRect &r : ranges) {
+        if (r.width() * r.height() > 1)
             m_g.merges.append(r);
-            m_g.mergeIndex.appended(m_g.merges);
-        }
     }
     return leave();
 }
@@ -1034,13 +1105,13 @@ bool GridReader::readMerges()
 bool GridReader::readNames()
 {
     quint64 n = 0;
-    if (!enterArray(n) || n % 3)
+    if (!enterArray(n) || n % 3 || !spend(size_t(n / 3) * kNameCost))
         return fail(QStringLiteral("单元格名称格式错误"));
     for (quint64 i = 0; i < n; i += 3) {
         QString name;
         int column = 0, row = 0;
-        if (!readText(name) || !readInt(0, m_g.columnCount() - 1, column)
-            || !readInt(0, m_g.rowCount - 1, row))
+        if (!readText(name) || !spend(size_t(name.size()) * sizeof(QChar))
+            || !readInt(0, m_g.columnCount() - 1, column) || !readInt(0, m_g.rowCount - 1, row))
             return fail(QStringLiteral("单元格名称无效"));
         if (name.isEmpty() || m_g.names.contains(name))
             return fail(QStringLiteral("单元格名称为空或重复"));
@@ -1052,17 +1123,23 @@ bool GridReader::readNames()
 bool GridReader::readPictures()
 {
     quint64 n = 0;
-    if (!enterArray(n))
+    if (!enterArray(n) || !spend(size_t(n) * kPictureCost))
         return false;
     m_g.pictures.resize(size_t(n));
     for (size_t i = 0; i < m_g.pictures.size(); ++i) {
         QByteArray &picture = m_g.pictures[i];
+        if (m_in.isByteArray() && !spend(size_t(m_in.length())))
+            return false;
         if (!readBytes(picture))
             return false;
         // A drawing is parsed whenever it is painted: one that does not pass the gate is
         // left out, the rest of the sheet still reads, and the reader says which.
         QString why;
+        const qsizetype stored = picture.size();
         picture = admitPicture(picture, &why);
+        // A compressed drawing is kept inflated: what it grew by counts as well.
+        if (picture.size() > stored && !spend(size_t(picture.size() - stored)))
+            return false;
         if (picture.isNull()) {
             picture = QByteArray("");
             refused.push_back({int(i), why});

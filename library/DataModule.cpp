@@ -1,8 +1,10 @@
 #include "DataModule.h"
 
+#include "grid/SvgCheck.h"
 #include "settings/ProgramFolder.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -22,19 +24,41 @@ QString queryError(const QSqlQuery &query)
     return error.text().trimmed().isEmpty() ? QStringLiteral("无法读取钢筋图库") : error.text();
 }
 
+// The columns of a shape but its drawing, in the order shapeFrom() takes them.
+const QString kShapeColumns = QStringLiteral("ID, TID, NID, XLFormula, YSFormula, Parameters");
+// The first shape (of those that ID or TID, the last value, picks) with a text longer than
+// the bound, given four times before it, and which text that is.
+const QString kShapeTextTooLong = QStringLiteral(
+    "select 'Steel.' || too, ID from (select case when length(NID) > ? then 'NID' "
+    "when length(XLFormula) > ? then 'XLFormula' when length(YSFormula) > ? then 'YSFormula' "
+    "when length(Parameters) > ? then 'Parameters' end as too, ID from Steel where %1 = ?) "
+    "where too is not null limit 1");
+
+QVariantList textBounds(int key)
+{
+    const int most = TDataModuleFrm::MaxTextLength;
+    return {most, most, most, most, key};
+}
+
+struct TableColumns
+{
+    const char *table;
+    std::initializer_list<const char *> columns;
+};
+const TableColumns kSchema[] = {
+    {"GjIndex", {"ID", "Name"}},
+    {"Steel", {"ID", "TID", "NID", "OLE", "XLFormula", "YSFormula", "Parameters"}},
+};
+
 ShapeRecord shapeFrom(const QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    const auto field
-        = [&](const char *name) { return query.value(record.indexOf(QLatin1String(name))); };
     ShapeRecord shape;
-    shape.id = field("ID").toInt();
-    shape.categoryId = field("TID").toInt();
-    shape.nid = field("NID").toString();
-    shape.drawing = field("OLE").toByteArray();
-    shape.cuttingFormula = field("XLFormula").toString();
-    shape.budgetFormula = field("YSFormula").toString();
-    shape.parameters = field("Parameters").toString();
+    shape.id = query.value(0).toInt();
+    shape.categoryId = query.value(1).toInt();
+    shape.nid = query.value(2).toString();
+    shape.cuttingFormula = query.value(3).toString();
+    shape.budgetFormula = query.value(4).toString();
+    shape.parameters = query.value(5).toString();
     return shape;
 }
 
@@ -94,8 +118,80 @@ bool TDataModuleFrm::open()
             return false;
         }
     }
+    if (!checkSchema(db)) {
+        db.close();
+        return false;
+    }
     m_opened = true;
     return true;
+}
+
+bool TDataModuleFrm::refuse(const QString &why)
+{
+    m_error = QStringLiteral("钢筋图库 %1 不可用：%2").arg(QDir::toNativeSeparators(m_path), why);
+    return false;
+}
+
+// GjIndex and Steel must be stored tables with the columns read: a view or a virtual table
+// runs whatever query it was made with, and a generated column computes its value at every
+// read.
+bool TDataModuleFrm::checkSchema(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    for (const TableColumns &t : kSchema) {
+        const QString table = QLatin1String(t.table);
+        query.prepare(
+            QStringLiteral("select type, coalesce(sql, '') from sqlite_master "
+                           "where type in ('table', 'view') and name = ? collate nocase"));
+        query.addBindValue(table);
+        if (!query.exec())
+            return refuse(queryError(query));
+        if (!query.next())
+            return failed(query) ? false : refuse(QStringLiteral("缺少 %1 表").arg(table));
+        if (query.value(0).toString() != QLatin1String("table")
+            || query.value(1).toString().simplified().startsWith(
+                QLatin1String("create virtual"), Qt::CaseInsensitive))
+            return refuse(
+                QStringLiteral("%1 不是数据表（%2）").arg(table, query.value(0).toString()));
+        query.finish();
+        query.prepare(QStringLiteral("select name, hidden from pragma_table_xinfo(?)"));
+        query.addBindValue(table);
+        if (!query.exec())
+            return refuse(queryError(query));
+        QStringList names;
+        while (query.next()) {
+            // 1: hidden column of a virtual table, 2: computed at every read
+            const int hidden = query.value(1).toInt();
+            if (hidden == 1 || hidden == 2)
+                return refuse(
+                    QStringLiteral("%1 表有计算列 %2").arg(table, query.value(0).toString()));
+            names << query.value(0).toString();
+        }
+        if (failed(query))
+            return false;
+        for (const char *column : t.columns) {
+            if (!names.contains(QLatin1String(column), Qt::CaseInsensitive))
+                return refuse(
+                    QStringLiteral("%1 表缺少 %2 字段").arg(table, QLatin1String(column)));
+        }
+        query.finish();
+    }
+    return true;
+}
+
+// Whether `sql` finds no record with a text longer than MaxTextLength; it gives the
+// column and the record's ID of one that has.
+bool TDataModuleFrm::textsFit(const QString &sql, const QVariantList &values)
+{
+    auto query = select(sql, values);
+    if (!query)
+        return false;
+    if (!query->next())
+        return !failed(*query);
+    return refuse(QStringLiteral("%1 超过 %2 个字符（ID %3）")
+                      .arg(query->value(0).toString())
+                      .arg(MaxTextLength)
+                      .arg(query->value(1).toString()));
 }
 
 // Opens the connection when needed and runs a read with its bound values; nothing, with
@@ -130,33 +226,35 @@ bool TDataModuleFrm::failed(const QSqlQuery &query)
 
 std::optional<QStringList> TDataModuleFrm::categoryNames()
 {
-    auto query = select(QStringLiteral("select * from GjIndex"));
+    if (!textsFit(QStringLiteral("select 'GjIndex.Name', ID from GjIndex "
+                                 "where length(Name) > ? limit 1"),
+            {MaxTextLength}))
+        return std::nullopt;
+    auto query = select(QStringLiteral("select Name from GjIndex"));
     if (!query)
         return std::nullopt;
-    const int name = query->record().indexOf(QStringLiteral("Name"));
-    if (name < 0) {
-        m_error = QStringLiteral("钢筋图库的分类表缺少 Name 字段");
-        return std::nullopt;
-    }
     QStringList names;
     while (query->next())
-        names << query->value(name).toString();
+        names << query->value(0).toString();
     return failed(*query) ? std::nullopt : std::optional<QStringList>(names);
 }
 
 std::optional<int> TDataModuleFrm::categoryId(const QString &name)
 {
-    auto query = select(QStringLiteral("select * from GjIndex where Name=?"), {name});
+    auto query = select(QStringLiteral("select ID from GjIndex where Name=?"), {name});
     if (!query)
         return std::nullopt;
     if (!query->next())
         return failed(*query) ? std::nullopt : std::optional<int>(0);
-    return query->value(query->record().indexOf(QStringLiteral("ID"))).toInt();
+    return query->value(0).toInt();
 }
 
 std::optional<std::vector<ShapeRecord>> TDataModuleFrm::shapesOf(int categoryId)
 {
-    auto query = select(QStringLiteral("select * from Steel where TID=?"), {categoryId});
+    if (!textsFit(kShapeTextTooLong.arg(QLatin1String("TID")), textBounds(categoryId)))
+        return std::nullopt;
+    auto query = select(
+        QStringLiteral("select %1 from Steel where TID=?").arg(kShapeColumns), {categoryId});
     if (!query)
         return std::nullopt;
     std::vector<ShapeRecord> shapes;
@@ -166,9 +264,12 @@ std::optional<std::vector<ShapeRecord>> TDataModuleFrm::shapesOf(int categoryId)
                           : std::optional<std::vector<ShapeRecord>>(std::move(shapes));
 }
 
-std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id)
+std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id, bool withDrawing)
 {
-    auto query = select(QStringLiteral("select * from Steel Where ID=?"), {id});
+    if (!textsFit(kShapeTextTooLong.arg(QLatin1String("ID")), textBounds(id)))
+        return std::nullopt;
+    auto query = select(
+        QStringLiteral("select %1 from Steel where ID=? limit 1").arg(kShapeColumns), {id});
     if (!query)
         return std::nullopt;
     if (!query->next()) {
@@ -176,7 +277,39 @@ std::optional<std::optional<ShapeRecord>> TDataModuleFrm::shape(int id)
             return std::nullopt;
         return std::optional<ShapeRecord>();
     }
-    return std::optional<ShapeRecord>(shapeFrom(*query));
+    ShapeRecord shape = shapeFrom(*query);
+    query->finish();
+    if (!withDrawing)
+        return std::optional<ShapeRecord>(std::move(shape));
+    const std::optional<QByteArray> picture = drawing(id);
+    if (!picture)
+        return std::nullopt;
+    shape.drawing = *picture;
+    return std::optional<ShapeRecord>(std::move(shape));
+}
+
+std::optional<QByteArray> TDataModuleFrm::drawing(int id)
+{
+    auto size = select(QStringLiteral("select length(OLE) from Steel where ID=? limit 1"), {id});
+    if (!size)
+        return std::nullopt;
+    if (!size->next())
+        return failed(*size) ? std::nullopt : std::optional<QByteArray>(QByteArray());
+    const qint64 bytes = size->value(0).toLongLong();
+    size->finish();
+    if (bytes > grid::MaxSvgBytes) {
+        refuse(QStringLiteral("图形 %1 的图样有 %2 字节，超过 %3 字节")
+                   .arg(id)
+                   .arg(bytes)
+                   .arg(grid::MaxSvgBytes));
+        return std::nullopt;
+    }
+    auto query = select(QStringLiteral("select OLE from Steel where ID=? limit 1"), {id});
+    if (!query)
+        return std::nullopt;
+    if (!query->next())
+        return failed(*query) ? std::nullopt : std::optional<QByteArray>(QByteArray());
+    return query->value(0).toByteArray();
 }
 
 } // namespace library

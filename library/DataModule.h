@@ -17,7 +17,7 @@ struct ShapeRecord
     int id = 0;
     int categoryId = 0;
     QString nid; // shape number
-    QByteArray drawing; // SVG document
+    QByteArray drawing; // SVG document; left empty where the shapes are only listed
     QString cuttingFormula; // XLFormula
     QString budgetFormula; // YSFormula
     QString parameters; // names separated by ";"
@@ -30,7 +30,10 @@ QString shapeLibraryPath(); // SteelData.Smk in the program folder
 
 // The shape library: a read-only SQLite file with the tables GjIndex (categories) and
 // Steel (shapes). One connection, opened by the first read and kept until the object
-// goes; every value reaches the database as a bound parameter.
+// goes; every value reaches the database as a bound parameter. A library whose GjIndex or
+// Steel is no plain table (a view could compute anything, for ever), lacks a column or
+// holds a text or drawing beyond the limits below is refused with an error naming the file;
+// sizes are asked for before any value is read.
 class TDataModuleFrm
 {
 public:
@@ -47,17 +50,25 @@ public:
     std::optional<QStringList> categoryNames();
     // ID of the first category of that name; 0 when there is none.
     std::optional<int> categoryId(const QString &name);
-    // The shapes of a category, in the database's order.
+    // The shapes of a category, in the database's order, without their drawings.
     std::optional<std::vector<ShapeRecord>> shapesOf(int categoryId);
-    // One shape; an empty optional inside when no shape has that ID.
-    std::optional<std::optional<ShapeRecord>> shape(int id);
+    // One shape, with its drawing unless it will not be drawn; an empty optional inside when
+    // no shape has that ID.
+    std::optional<std::optional<ShapeRecord>> shape(int id, bool withDrawing = true);
+    // The drawing of one shape; empty when no shape has that ID or it has none.
+    std::optional<QByteArray> drawing(int id);
+
+    static constexpr int MaxTextLength = 65'536; // characters of a name, number or formula
 
     QString lastError() const { return m_error; }
 
 private:
     bool open();
+    bool checkSchema(QSqlDatabase &db);
+    bool refuse(const QString &why);
     std::optional<QSqlQuery> select(const QString &sql, const QVariantList &values = {});
     bool failed(const QSqlQuery &query);
+    bool textsFit(const QString &sql, const QVariantList &values);
 
     QString m_path;
     QString m_connection; // name of our QSqlDatabase connection

@@ -164,12 +164,18 @@ void TFrmGjShow::loadCategory()
         return;
     }
     const bool budget = m_options.budgetFormulas();
+    QString refused; // the first drawing the library could not give; the others show
     for (const ShapeRecord &shape : *shapes) {
-        addThumbnail(
-            int(m_thumbnails.size()), shape.id, shape.nid, shape.formula(budget), shape.drawing);
+        std::optional<QByteArray> drawing = m_data.drawing(shape.id);
+        if (!drawing && refused.isEmpty())
+            refused = m_data.lastError();
+        addThumbnail(int(m_thumbnails.size()), shape.id, shape.nid, shape.formula(budget),
+            drawing.value_or(QByteArray()));
     }
     const int rows = (int(m_thumbnails.size()) + ThumbnailsPerRow - 1) / ThumbnailsPerRow;
     m_shelf->resize(ThumbnailsPerRow * ColumnPitch + Margin, rows * RowPitch + Margin);
+    if (!refused.isEmpty())
+        showLibraryError(this, refused);
 }
 
 ShapeView *TFrmGjShow::addThumbnail(

@@ -190,7 +190,8 @@ void applyPageSettings(ReportLayout &layout, GridClass &copy, const PageSettings
 }
 
 bool prepareBarListReport(document::Document &document, GridClass &copy, ReportLayout &layout,
-    const settings::AppOptions &options, const QString &iniPath, calc::ProgressSink &progress)
+    const settings::AppOptions &options, const QString &iniPath, calc::ProgressSink &progress,
+    QStringList *problems)
 {
     if (options.recalcOn())
         document.calculator().RecalcSums(progress);
@@ -205,7 +206,7 @@ bool prepareBarListReport(document::Document &document, GridClass &copy, ReportL
     }
     layout.range.top = 1;
     layout.range.rows = rows - 1;
-    applyPageSettings(layout, copy, PageSettings::load(iniPath));
+    applyPageSettings(layout, copy, PageSettings::load(iniPath, problems));
     layout.setGrid(&copy);
     return true;
 }

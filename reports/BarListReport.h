@@ -48,9 +48,11 @@ int preparePrintCopy(const grid::GridClass &sheet, grid::GridClass &copy, bool p
 void applyPageSettings(ReportLayout &layout, grid::GridClass &copy, const PageSettings &page);
 
 // Everything before painting, in order: the recalculation when the options ask for it,
-// titles, the print copy and the page settings read from `iniPath`. False when there is
-// nothing to print; `copy` is then empty again.
+// titles, the print copy and the page settings read from `iniPath`, with a line in
+// `problems` for every page setting that was out of range. False when there is nothing to
+// print; `copy` is then empty again.
 bool prepareBarListReport(document::Document &document, grid::GridClass &copy, ReportLayout &layout,
-    const settings::AppOptions &options, const QString &iniPath, calc::ProgressSink &progress);
+    const settings::AppOptions &options, const QString &iniPath, calc::ProgressSink &progress,
+    QStringList *problems = nullptr);
 
 } // namespace reports

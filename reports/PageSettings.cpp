@@ -3,7 +3,11 @@
 #include "settings/ConfigKeys.h"
 #include "settings/IniFile.h"
 
+#include <QDir>
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <limits>
 
 using namespace settings;
 
@@ -11,56 +15,110 @@ namespace reports {
 
 namespace {
 
-PageSettings readPage(const IniFile &ini)
+// An integer setting held to [min, max]; a missing key gives `def` without a word.
+class BoundedReader
+{
+public:
+    BoundedReader(const IniFile &ini, QStringList *problems)
+        : m_ini(ini)
+        , m_problems(problems)
+    {
+    }
+    int read(QStringView section, QStringView key, int def, int min, int max) const
+    {
+        if (!m_ini.contains(section, key))
+            return def;
+        const QString text = m_ini.value(section, key).trimmed();
+        // A whole number beyond int is out of range too; other texts ("10.5" as the dialog
+        // keeps it typed) give the default.
+        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+        std::optional<int> value = toInteger(text);
+        if (!value && whole.match(text).hasMatch())
+            value = text.startsWith(u'-') ? std::numeric_limits<int>::min()
+                                          : std::numeric_limits<int>::max();
+        if (!value)
+            return def;
+        if (*value < min || *value > max) {
+            const int bound = std::clamp(*value, min, max);
+            report(section, key, text,
+                QStringLiteral("不在 %1 至 %2 之间，按 %3 处理").arg(min).arg(max).arg(bound));
+            return bound;
+        }
+        return *value;
+    }
+
+private:
+    void report(
+        QStringView section, QStringView key, const QString &text, const QString &what) const
+    {
+        if (m_problems)
+            *m_problems << QStringLiteral("[%1] %2=%3 %4").arg(section, key, text, what);
+    }
+
+    const IniFile &m_ini;
+    QStringList *m_problems;
+};
+
+PageSettings readPage(const IniFile &ini, QStringList *problems)
 {
     PageSettings s;
+    const BoundedReader in(ini, problems);
     const QStringView page = keys::PageInfo;
-    s.up = ini.intValue(page, keys::Up, s.up);
-    s.down = ini.intValue(page, keys::Down, s.down);
-    s.left = ini.intValue(page, keys::Left, s.left);
-    s.right = ini.intValue(page, keys::Right, s.right);
-    s.header = ini.intValue(page, keys::Header, s.header);
-    s.footer = ini.intValue(page, keys::Footer, s.footer);
+    const int most = PageSettings::MaxMargin;
+    s.up = in.read(page, keys::Up, s.up, 0, most);
+    s.down = in.read(page, keys::Down, s.down, 0, most);
+    s.left = in.read(page, keys::Left, s.left, 0, most);
+    s.right = in.read(page, keys::Right, s.right, 0, most);
+    s.header = in.read(page, keys::Header, s.header, 0, most);
+    s.footer = in.read(page, keys::Footer, s.footer, 0, most);
     s.centerHorizontally = ini.intValue(page, keys::CenterHorzAlign, 0) == 1;
     s.centerVertically = ini.intValue(page, keys::CenterVertAlign, 0) == 1;
     s.portrait = ini.intValue(page, keys::Orientation, 0) == 1;
     s.boldOuterBorder = ini.intValue(page, keys::BordersLine, 1) != 0;
     s.extendToPageHeight = ini.intValue(page, keys::ExtendPrint, 1) != 0;
+    // 0 or less stands for the printer's own width.
     const int twips = ini.intValue(page, keys::LineTwips, 0);
     if (twips > 0)
-        s.lineTwips = twips;
+        s.lineTwips = in.read(page, keys::LineTwips, s.lineTwips, 1, PageSettings::MaxLineTwips);
     return s;
 }
 
 } // namespace
 
-PageSettings PageSettings::read(const IniFile &ini)
+PageSettings PageSettings::read(const IniFile &ini, QStringList *problems)
 {
-    PageSettings s = readPage(ini);
+    PageSettings s = readPage(ini, problems);
+    const BoundedReader in(ini, problems);
     const QStringView format = keys::ReportFormat;
     s.captionFont = ini.value(format, keys::CaptionFont, s.captionFont);
-    s.captionSize = ini.intValue(format, keys::CaptionSize, s.captionSize);
+    s.captionSize = in.read(format, keys::CaptionSize, s.captionSize, 1, MaxFontSize);
     s.headFont = ini.value(format, keys::HeadFont, s.headFont);
-    s.headSize = ini.intValue(format, keys::HeadSize, s.headSize);
+    s.headSize = in.read(format, keys::HeadSize, s.headSize, 1, MaxFontSize);
     s.contentFont = ini.value(format, keys::ContentFont, s.contentFont);
-    s.contentSize = ini.intValue(format, keys::ContentSize, s.contentSize);
-    s.headRowHeight = ini.intValue(format, keys::HeadRowHeight, s.headRowHeight);
-    s.contentHeight = ini.intValue(format, keys::ContentHeight, s.contentHeight);
+    s.contentSize = in.read(format, keys::ContentSize, s.contentSize, 1, MaxFontSize);
+    s.headRowHeight = in.read(format, keys::HeadRowHeight, s.headRowHeight, 1, MaxRowHeight);
+    s.contentHeight = in.read(format, keys::ContentHeight, s.contentHeight, 1, MaxRowHeight);
     return s;
 }
 
-PageSettings PageSettings::load(const QString &path)
+PageSettings PageSettings::load(const QString &path, QStringList *problems)
 {
     IniFile ini(path);
     if (!ini.exists() || !ini.load())
         return {};
-    return read(ini);
+    QStringList found;
+    const PageSettings s = read(ini, &found);
+    if (problems) {
+        for (const QString &line : std::as_const(found))
+            *problems << QDir::toNativeSeparators(path) + QStringLiteral(": ") + line;
+    }
+    return s;
 }
 
-PageSetupValues PageSetupValues::read(const IniFile &ini)
+PageSetupValues PageSetupValues::read(const IniFile &ini, QStringList *problems)
 {
     PageSetupValues v;
-    v.page = readPage(ini);
+    v.page = readPage(ini, problems);
     const QStringView format = keys::ReportFormat;
     v.captionFont = ini.value(format, keys::CaptionFont, v.captionFont);
     v.captionSize = ini.value(format, keys::CaptionSize, v.captionSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace settings {
 class IniFile;
@@ -39,9 +40,20 @@ struct PageSettings
     bool operator==(const PageSettings &) const = default;
 
     // As printing reads them: a size or height that is not an integer gives the default.
-    static PageSettings read(const settings::IniFile &ini);
-    // Reads the file at `path`; a missing or unreadable file gives the defaults.
-    static PageSettings load(const QString &path);
+    // Values are held to what the page setup dialog takes (margins 0 to 100 mm, line width
+    // 1 to 100 twips) and to sizes a page can print (font sizes 1 to MaxFontSize points,
+    // row heights 1 to MaxRowHeight pixels); one beyond is replaced by the nearest bound,
+    // and `problems` gets a line naming the setting for it and for a value that is no
+    // integer.
+    static PageSettings read(const settings::IniFile &ini, QStringList *problems = nullptr);
+    // Reads the file at `path`; a missing or unreadable file gives the defaults. The lines
+    // in `problems` begin with the file's name.
+    static PageSettings load(const QString &path, QStringList *problems = nullptr);
+
+    static constexpr int MaxMargin = 100; // mm
+    static constexpr int MaxLineTwips = 100;
+    static constexpr int MaxFontSize = 1000; // points
+    static constexpr int MaxRowHeight = 1000; // pixels
 };
 
 // The texts the page setup dialog edits, in the form they are stored. The eight report
@@ -60,7 +72,7 @@ struct PageSetupValues
 
     bool operator==(const PageSetupValues &) const = default;
 
-    static PageSetupValues read(const settings::IniFile &ini);
+    static PageSetupValues read(const settings::IniFile &ini, QStringList *problems = nullptr);
     // Writes every key in the dialog's order (the margins, the flags, the line width, then
     // the report format texts), creating the file when missing. False with `error` when
     // the file cannot be read or written; the file is then unchanged.

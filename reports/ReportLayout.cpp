@@ -148,15 +148,20 @@ int ReportLayout::paginate(qreal dpi)
     m_measure.setDotsPerMeterX(dotsPerMeter);
     m_measure.setDotsPerMeterY(dotsPerMeter);
 
-    m_headerTop = mm(marginTop);
+    // Margins and bands stay on the paper whatever a layout was given: the table area, and
+    // with it the rows added to fill a page, is never larger than the page.
+    const auto across = [this](int v) { return std::clamp(mm(v), 0.0, m_page.width()); };
+    const auto down = [this](int v) { return std::clamp(mm(v), 0.0, m_page.height()); };
+    m_headerTop = down(marginTop);
     const qreal top
-        = m_headerTop + std::max(mm(headerHeight), titlesHeight() + lineBlockHeight(header));
-    const qreal bottomEdge = m_page.height() - mm(marginBottom);
-    m_footerTop = bottomEdge - std::max(mm(footerHeight), lineBlockHeight(footer));
-    const qreal height = std::max(m_footerTop - top, mm(kMinTableHeightMm));
-    const qreal width
-        = std::max(m_page.width() - mm(marginLeft) - mm(marginRight), mm(kMinTableHeightMm));
-    m_tableArea = QRectF(mm(marginLeft), top, width, height);
+        = m_headerTop + std::max(down(headerHeight), titlesHeight() + lineBlockHeight(header));
+    const qreal bottomEdge = m_page.height() - down(marginBottom);
+    m_footerTop = bottomEdge - std::max(down(footerHeight), lineBlockHeight(footer));
+    const qreal height
+        = std::max(mm(kMinTableHeightMm), std::min(m_footerTop - top, m_page.height()));
+    const qreal width = std::max(mm(kMinTableHeightMm),
+        std::min(m_page.width() - across(marginLeft) - across(marginRight), m_page.width()));
+    m_tableArea = QRectF(across(marginLeft), top, width, height);
 
     m_titleRows.clear();
     m_titleColumns.clear();

@@ -130,7 +130,56 @@ int lastUsedRow(const GridClass &grid)
     return 0;
 }
 
+// Why the template cannot make tags as the tag sheet lays them out; empty when it can.
+QString templateFault(const GridClass &templ)
+{
+    const int width = templ.columnCount() - 1;
+    const int height = templ.rowCount() - 1;
+    if (width > int(TagColumnWidths.size()) || height > MaxTagRows)
+        return QStringLiteral("料牌 %1 列 × %2 行，超出料牌的大小（最多 %3 列 × %4 行）")
+            .arg(width)
+            .arg(height)
+            .arg(TagColumnWidths.size())
+            .arg(MaxTagRows);
+    return {};
+}
+
+// Faults that only a template read from a file can have; the named cells a tag fills must
+// lie in the tag.
+QString templateFileFault(const GridClass &templ)
+{
+    if (QString fault = templateFault(templ); !fault.isEmpty())
+        return fault;
+    for (int r = 0; r < templ.rowCount(); ++r) {
+        for (int c = 0; c < templ.columnCount(); ++c) {
+            if (templ.textView(c, r).size() > MaxTagCellText)
+                return QStringLiteral("第 %1 行第 %2 列的文字超过 %3 个字符")
+                    .arg(r)
+                    .arg(c)
+                    .arg(MaxTagCellText);
+        }
+    }
+    const QRect tag(1, 1, templ.columnCount() - 1, templ.rowCount() - 1);
+    for (const QStringView name : TagCellNames) {
+        const QPoint at = templ.cellByName(name.toString());
+        if (at != QPoint(-1, -1) && !tag.contains(at))
+            return QStringLiteral("单元格名称 %1 在料牌之外（第 %2 行第 %3 列）")
+                .arg(name)
+                .arg(at.y())
+                .arg(at.x());
+    }
+    return {};
+}
+
 } // namespace
+
+int maxTagCount(int tagRows)
+{
+    // One caption row, then bands of tagRows and a gap row; after the last full band the
+    // sheet has one more, empty.
+    const int bands = (GridClass::MaxRows - 1) / (std::max(0, tagRows) + 1);
+    return std::max(0, bands - 1) * TagsAcross + TagsAcross - 1;
+}
 
 QString cardCorpName(const QString &iniPath)
 {
@@ -178,6 +227,8 @@ bool loadTagTemplate(const QString &path, GridClass &templ, QString *error)
         return fail(QStringLiteral("表格数据损坏，%1").arg(why));
     if (templ.rowCount() < 2 || templ.columnCount() < 2)
         return fail(QStringLiteral("不是料牌模板"));
+    if (const QString fault = templateFileFault(templ); !fault.isEmpty())
+        return fail(QStringLiteral("不是可用的料牌模板：%1").arg(fault));
     return true;
 }
 
@@ -191,6 +242,22 @@ bool buildTags(GridClass &tags, const GridClass &templ, const GridClass &sheet,
 {
     const int width = templ.columnCount() - 1;
     const int height = templ.rowCount() - 1;
+    QString fault = templateFault(templ);
+    int count = 0;
+    if (fault.isEmpty()) {
+        for (int k = 1; k < sheet.rowCount(); ++k)
+            count += makesTag(sheet, k) ? 1 : 0;
+        if (count > maxTagCount(height))
+            fault = QStringLiteral("有 %1 行要打印料牌，一张料牌表最多容纳 %2 个")
+                        .arg(count)
+                        .arg(maxTagCount(height));
+    }
+    if (!fault.isEmpty()) {
+        setUpTagSheet(tags);
+        if (error)
+            *error = fault;
+        return false;
+    }
     tags.beginUpdate();
     setUpTagSheet(tags);
     tags.setRowCount(1 + height + 1);
@@ -209,18 +276,18 @@ bool buildTags(GridClass &tags, const GridClass &templ, const GridClass &sheet,
             if (!takeTemplate(templ, tag, missing))
                 break;
             carryTemplatePictures(tag, templ, tags);
+            // All the bands at once: rows added below merged ranges move each of them.
+            // After a multiple of four tags the sheet ends in an empty band.
+            tags.setRowCount(1 + (count / TagsAcross + 1) * (height + 1));
             ready = true;
         }
         fillTag(tag, sheet, k, pictures);
         tag.cell(CorpName).text = corpName;
         tag.cell(GjSldw).text = client;
         placeTag(tags, tag, QPoint(1 + (slot - 1) * (width + 1), band * (height + 1) + 1));
-        // A full band opens the next one at once: after a multiple of four tags the sheet
-        // ends in an empty band.
         if (++slot > TagsAcross) {
             slot = 1;
             ++band;
-            tags.setRowCount(tags.rowCount() + height + 1);
         }
     }
     progress.hideProgress();

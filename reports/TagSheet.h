@@ -41,6 +41,10 @@ inline constexpr int TagSheetRowHeight = 20;
 
 // A template file is a few KB; a larger one than this is refused unread.
 inline constexpr qint64 MaxTagTemplateSize = 4 << 20;
+// A tag is at most five columns wide (the tag sheet's columns of one tag) and at most this
+// many rows high, two bands of them to a page; no cell of it holds more text than this.
+inline constexpr int MaxTagRows = 64;
+inline constexpr int MaxTagCellText = 1000;
 
 // CardCorpName of section System of the settings file; DefaultCorpName when it has no such
 // key (an empty value stays empty).
@@ -51,16 +55,21 @@ QString tagTemplatePath(); // SteelCard.Gtp in the program folder
 void setUpTagSheet(grid::GridClass &tags);
 
 // Reads a template; false with an error naming the file when it cannot be read, is no
-// grid stream or has no cells besides its first row and column.
+// grid stream, has no cells besides its first row and column, is larger than a tag, holds
+// a text longer than MaxTagCellText or names one of TagCellNames outside its tag.
 bool loadTagTemplate(const QString &path, grid::GridClass &templ, QString *error);
+
+// How many tags the tag sheet holds at most with tags of `tagRows` rows.
+int maxTagCount(int tagRows);
 
 // Whether row `row` of a bar-list sheet gets a tag: it has a diameter, and its shape cell
 // holds no negative picture index.
 bool makesTag(const grid::GridClass &sheet, int row);
 
 // Sets the tag sheet up again and places a tag for every row of `sheet` that makes one.
-// False with MissingCellName and the name when the template lacks one of TagCellNames;
-// the tag sheet then holds no tag.
+// False with MissingCellName and the name when the template lacks one of TagCellNames,
+// and when the template is larger than a tag or the rows that make tags more than
+// maxTagCount(); the tag sheet then holds no tag.
 bool buildTags(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
     const QString &corpName, const QString &client, calc::ProgressSink &progress, QString *error);
 

@@ -20,11 +20,14 @@ void TFrmMain::showReport(document::TFrmChild *child, bool preview)
     // The print copy holds data only while the report is shown or printed, however that
     // ends.
     const auto clearCopy = qScopeGuard([&copy] { copy.clear(); });
+    QStringList problems;
     if (!reports::prepareBarListReport(child->document(), copy, layout, appOptions(),
-            settings::configPath(), progressSink())) {
+            settings::configPath(), progressSink(), &problems)) {
         document::showMessage(child, QString::fromUtf16(reports::NothingToPrintMessage));
         return;
     }
+    if (!problems.isEmpty())
+        document::showMessage(child, problems.join(u'\n'));
     if (!preview) {
         reports::printWithDialog(layout, child);
         return;

@@ -1,6 +1,8 @@
 #include "grid/GridClass.h"
 #include "grid/GridCommands.h"
 
+#include "ForgedFiles.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
@@ -36,6 +38,12 @@ private slots:
     void undoPasteFillMove();
     void undoBackgroundAndMerge();
     void mergeLookupFollowsEveryChange();
+    void readerBoundsDeclaredMemory_data();
+    void readerBoundsDeclaredMemory();
+    void overlappingMergesRefused_data();
+    void overlappingMergesRefused();
+    void crowdedMerges_data();
+    void crowdedMerges();
     void svgPicturesCheckedOnRead_data();
     void svgPicturesCheckedOnRead();
 };
@@ -623,6 +631,169 @@ void TestGrid::mergeLookupFollowsEveryChange()
     GridClass back;
     QVERIFY(back.loadFromBytes(grid.saveToBytes()));
     QCOMPARE(back.mergedRanges(), grid.mergedRanges());
+}
+
+// Every item a stream declares costs memory; a stream may not declare more than a fixed
+// multiple of its own size, however few bytes each item takes.
+void TestGrid::readerBoundsDeclaredMemory_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+
+    const auto emptyPictures = [](quint64 n) {
+        return forged::gridStreamWith(3, 2, 8, n, [](QByteArray &out, quint64) { out += '\x40'; });
+    };
+    QTest::newRow("a thousand empty pictures") << emptyPictures(1000) << true;
+    QTest::newRow("four million empty pictures") << emptyPictures(4'000'000) << false;
+    const auto names = [](quint64 n) {
+        return forged::gridStreamWith(3, 2, 7, n * 3, [](QByteArray &out, quint64 i) {
+            if (i % 3 == 0)
+                out += QCborValue(QString::number(i / 3, 36)).toCbor();
+            else
+                out += '\0';
+        });
+    };
+    QTest::newRow("a thousand names") << names(1000) << true;
+    QTest::newRow("three million names") << names(3'000'000) << false;
+    // The last row of every column: each column's slots all the way down.
+    const QByteArray lastRow
+        = forged::gridStreamWith(GridClass::MaxRows, 32, 5, 1, [](QByteArray &out, quint64) {
+              forged::cborHead(out, 4, 1 + 32 * 4);
+              out += QCborValue(GridClass::MaxRows - 1).toCbor();
+              for (int c = 0; c < 32; ++c)
+                  out += QCborValue(c).toCbor() + QByteArray("\x60\0\0", 3);
+          });
+    QTest::newRow("a cell in the last row of every column") << lastRow << false;
+}
+
+void TestGrid::readerBoundsDeclaredMemory()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    GridClass grid;
+    QString error;
+    QCOMPARE(grid.loadFromBytes(bytes, &error), accepted);
+    if (!accepted) {
+        QVERIFY2(error.contains(u"数据长度"), qPrintable(error));
+        QCOMPARE(grid.rowCount(), 0);
+    }
+}
+
+// The reader's sweep against every pair, on small sets of ranges.
+void TestGrid::overlappingMergesRefused_data()
+{
+    QTest::addColumn<std::vector<QRect>>("merges");
+
+    QTest::newRow("side by side") << std::vector<QRect> {{1, 1, 2, 2}, {3, 1, 2, 2}};
+    QTest::newRow("one below the other") << std::vector<QRect> {{1, 1, 2, 2}, {1, 3, 2, 2}};
+    QTest::newRow("corners meet") << std::vector<QRect> {{1, 1, 2, 2}, {2, 2, 2, 2}};
+    QTest::newRow("one inside another") << std::vector<QRect> {{0, 0, 6, 6}, {2, 2, 2, 1}};
+    QTest::newRow("a cell inside a range") << std::vector<QRect> {{1, 1, 3, 3}, {2, 3, 1, 1}};
+    QTest::newRow("a tall one crossing a wide one")
+        << std::vector<QRect> {{3, 0, 1, 9}, {0, 4, 7, 1}};
+    QTest::newRow("crossing after others ended") << std::vector<QRect> {
+        {0, 0, 2, 2}, {4, 0, 2, 2}, {0, 2, 2, 2}, {5, 3, 3, 1}, {5, 1, 1, 3}};
+    QTest::newRow("same top, apart")
+        << std::vector<QRect> {{0, 1, 2, 3}, {2, 1, 2, 1}, {5, 1, 1, 4}};
+}
+
+void TestGrid::overlappingMergesRefused()
+{
+    QFETCH(std::vector<QRect>, merges);
+    bool overlap = false;
+    for (size_t i = 0; i < merges.size(); ++i) {
+        for (size_t j = i + 1; j < merges.size(); ++j)
+            overlap = overlap || merges[i].intersects(merges[j]);
+    }
+    // Either order of the list gives the same answer.
+    for (int pass = 0; pass < 2; ++pass) {
+        GridClass grid;
+        QString error;
+        const bool loaded
+            = grid.loadFromBytes(forged::gridStreamWithMerges(10, 10, merges), &error);
+        QCOMPARE(loaded, !overlap);
+        if (overlap)
+            QVERIFY2(error.contains(u"重叠"), qPrintable(error));
+        std::reverse(merges.begin(), merges.end());
+    }
+}
+
+// Sheets crowded with ranges load, and every cell finds its range, without any lookup
+// visiting the ranges one by one: a quarter of a million two-cell ranges in one band of
+// rows, and ranges up to 600,000 rows tall.
+void TestGrid::crowdedMerges_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<std::vector<QRect>>("merges");
+
+    std::vector<QRect> storm;
+    for (int r = 0; r < 32; ++r) {
+        for (int c = 0; c + 1 < GridClass::MaxColumns; c += 2)
+            storm.emplace_back(c, r, 2, 1);
+    }
+    QTest::newRow("one band full of ranges") << 32 << GridClass::MaxColumns << storm;
+    // Heights from a few bands to half the sheet, in columns of ranges one below the other.
+    std::vector<QRect> tall;
+    for (int c = 0; c < 32; ++c) {
+        const int height = c == 31 ? 600'000 : 129 + c * 997;
+        for (int r = 0; r + height <= GridClass::MaxRows; r += height)
+            tall.emplace_back(c, r, 1, height);
+    }
+    QTest::newRow("ranges taller than many bands") << GridClass::MaxRows << 32 << tall;
+    // Every width class, and ranges that straddle band edges.
+    std::vector<QRect> mixed;
+    QRandomGenerator random(7);
+    for (int top = 0; top + 3000 < 8192;) {
+        int left = 0;
+        const int height = 1 + random.bounded(top % 3 ? 70 : 3000);
+        while (left < 2000) {
+            const int width = 1 + random.bounded(left % 5 ? 40 : 900);
+            if (width * height > 1)
+                mixed.emplace_back(left, top, width, height);
+            left += width + random.bounded(3);
+        }
+        top += height + random.bounded(2);
+    }
+    QTest::newRow("mixed sizes") << 8192 << 3000 << mixed;
+}
+
+void TestGrid::crowdedMerges()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(std::vector<QRect>, merges);
+
+    GridClass grid;
+    QString error;
+    QVERIFY2(grid.loadFromBytes(forged::gridStreamWithMerges(rows, columns, merges), &error),
+        qPrintable(error));
+    QCOMPARE(grid.mergedRanges().size(), qsizetype(merges.size()));
+    // Cells inside, at the corners and between ranges find what the list says.
+    QRandomGenerator random(11);
+    for (int k = 0; k < 20'000; ++k) {
+        const QRect &m = merges[random.bounded(quint32(merges.size()))];
+        const QPoint cells[] = {m.topLeft(), m.bottomRight(),
+            {m.left() + random.bounded(m.width()), m.top() + random.bounded(m.height())},
+            m.bottomRight() + QPoint(1, 0)};
+        for (const QPoint &p : cells) {
+            QRect expected;
+            if (m.contains(p))
+                expected = m;
+            else
+                for (const QRect &other : merges)
+                    if (k % 1000 == 0 && other.contains(p))
+                        expected = other;
+            if (m.contains(p) || k % 1000 == 0)
+                QCOMPARE(grid.mergedRangeAt(p.x(), p.y()), expected);
+        }
+    }
+    // A new range over any of them is refused, in the sheet and in a stream.
+    const QRect &last = merges.back();
+    QVERIFY(!grid.merge(QRect(last.right(), last.bottom(), 2, 1)));
+    merges.push_back(QRect(last.right(), last.bottom(), 1, 1));
+    QVERIFY(!grid.loadFromBytes(forged::gridStreamWithMerges(rows, columns, merges), &error));
+    QVERIFY2(error.contains(u"重叠"), qPrintable(error));
 }
 
 void TestGrid::svgPicturesCheckedOnRead_data()

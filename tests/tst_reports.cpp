@@ -46,6 +46,8 @@ private slots:
     void titlesLaidOutOnce();
     void pageSettings_data();
     void pageSettings();
+    void pageSettingsBounded_data();
+    void pageSettingsBounded();
     void wrappedCaptionRaisesHeadRow();
 
     // The layout and the symbols on paper
@@ -59,6 +61,7 @@ private slots:
     // PDFs from bartally-cli
     void pdfOfLongList();
     void pdfOrientationFromSettings();
+    void pdfHostileMargins();
     void pdfPrintReplace_data();
     void pdfPrintReplace();
     void pdfNothingToPrint_data();
@@ -398,6 +401,69 @@ void TestReports::titlesLaidOutOnce()
             QCOMPARE(line.font, sheetFont);
 }
 
+namespace {
+
+// The numbers of the page settings: margins, header, footer, line width, sizes, heights.
+QList<int> settingNumbers(const PageSettings &p)
+{
+    return {p.up, p.down, p.left, p.right, p.header, p.footer, p.lineTwips, p.captionSize,
+        p.headSize, p.contentSize, p.headRowHeight, p.contentHeight};
+}
+
+} // namespace
+
+// Settings read from the file are held to what the page setup dialog takes; each value
+// beyond is named and replaced by the nearest bound.
+void TestReports::pageSettingsBounded_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("setting"); // index in settingNumbers()
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("problem"); // empty: none
+
+    auto row = [](const char *key, int setting, int value, const char *problem) {
+        const QByteArray line = key;
+        const bool format = line.startsWith("Caption") || line.startsWith("Content")
+            || (line.startsWith("Head") && !line.startsWith("Header"));
+        QTest::newRow(key) << (format ? "[ReportFormat]\r\n" : "[PageInfo]\r\n") + line + "\r\n"
+                           << setting << value << QString::fromUtf8(problem);
+    };
+    row("Up=-1000000000", 0, 0, "[PageInfo] Up=-1000000000 不在 0 至 100 之间，按 0 处理");
+    row("Down=-2147483648", 1, 0, "[PageInfo] Down=-2147483648 不在 0 至 100 之间");
+    row("Left=101", 2, 100, "[PageInfo] Left=101 不在 0 至 100 之间，按 100 处理");
+    row("Right=99999999999999999999", 3, 100, "[PageInfo] Right=99999999999999999999");
+    row("Header=100", 4, 100, "");
+    row("Footer=0", 5, 0, "");
+    row("LineTwips=100000", 6, 100, "[PageInfo] LineTwips=100000 不在 1 至 100 之间");
+    row("LineTwips=-5", 6, 4, ""); // the printer's own width
+    row("CaptionSize=0", 7, 1, "[ReportFormat] CaptionSize=0 不在 1 至 1000 之间");
+    row("HeadSize=+1001", 8, 1000, "[ReportFormat] HeadSize=+1001");
+    row("ContentSize=10.5", 9, 10, ""); // as the dialog keeps it typed
+    row("HeadRowHeight=-1", 10, 1, "[ReportFormat] HeadRowHeight=-1");
+    row("ContentHeight=2000000000", 11, 1000, "[ReportFormat] ContentHeight=2000000000");
+}
+
+void TestReports::pageSettingsBounded()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, setting);
+    QFETCH(int, value);
+    QFETCH(QString, problem);
+
+    settings::IniFile file;
+    file.loadFromBytes(ini);
+    QStringList problems;
+    QList<int> expected = settingNumbers(PageSettings {});
+    expected[setting] = value;
+    QCOMPARE(settingNumbers(PageSettings::read(file, &problems)), expected);
+    QCOMPARE(problems.size(), problem.isEmpty() ? 0 : 1);
+    if (!problem.isEmpty())
+        QVERIFY2(problems.first().startsWith(problem), qPrintable(problems.first()));
+    // The dialog starts from the same bounded margins.
+    const PageSetupValues shown = PageSetupValues::read(file);
+    QCOMPARE(settingNumbers(shown.page).mid(0, 7), expected.mid(0, 7));
+}
+
 void TestReports::pageSettings_data()
 {
     QTest::addColumn<QByteArray>("ini");
@@ -676,6 +742,29 @@ void TestReports::pdfOrientationFromSettings()
     info = pdfInfo(pdf);
     QVERIFY(info);
     QCOMPARE(info->points, QSize(842, 595));
+}
+
+// Margins that no page has, with the table extended to the page height as by default: the
+// PDF is printed with the bounds (one page), and the settings are named on standard error.
+void TestReports::pdfHostileMargins()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    document::Document doc;
+    fillRows(doc, 3);
+    QVERIFY(makeHome(dir.path(),
+        "[PageInfo]\r\nUp=-1000000000\r\nDown=-2147483648\r\n"
+        "Left=-7\r\nExtendPrint=1\r\n"));
+    const Run run = printPdf(doc, dir.path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QString err = QString::fromUtf8(run.err);
+    for (const char *setting : {"Up=-1000000000", "Down=-2147483648", "Left=-7"}) {
+        QVERIFY2(err.contains(u"bartally-cli print-pdf: "_s + dir.path()) && err.contains(setting),
+            qPrintable(err));
+    }
+    const auto info = pdfInfo(dir.filePath(u"out.pdf"_s));
+    QVERIFY(info);
+    QCOMPARE(info->pages, 1);
 }
 
 void TestReports::pdfPrintReplace_data()

@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "ShapeFixture.h"
 
 #include "calc/CalcClass.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -22,6 +24,7 @@ using namespace barlist;
 using namespace grid;
 
 using namespace library;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void unusableFiles_data();
     void unusableFiles();
     void emptyIndex();
+    void hostileLibraries_data();
+    void hostileLibraries();
     void failedOpenIsRetried();
 
     void drawingObjectsAndText();
@@ -107,7 +112,8 @@ void TestShapes::readsOfSmallLibrary()
     QCOMPARE(shapes->at(1).nid, QStringLiteral("02"));
     QCOMPARE(shapes->at(1).formula(false), QStringLiteral("A+2*B"));
     QCOMPARE(shapes->at(1).formula(true), QStringLiteral("A+B+B"));
-    QVERIFY(shapes->at(1).drawing.startsWith("<svg"));
+    QVERIFY(shapes->at(1).drawing.isEmpty()); // listed without drawings; read when drawn
+    QVERIFY(data.drawing(2).value_or(QByteArray()).startsWith("<svg"));
     QCOMPARE(data.shapesOf(7)->size(), 0u); // a category without shapes
 
     const auto shape = data.shape(41);
@@ -189,6 +195,92 @@ void TestShapes::emptyIndex()
     QVERIFY(shapefixture::makeLibrary(path(QStringLiteral("empty.Smk")), {}, {}));
     TDataModuleFrm data(path(QStringLiteral("empty.Smk")));
     QCOMPARE(data.categoryNames(), QStringList());
+}
+
+// Libraries that would make a read run for ever or hold gigabytes: GjIndex or Steel made
+// views or given computed columns, texts and drawings beyond the limits. Each is refused
+// naming the file, by the read that would meet it and before its values are read.
+void TestShapes::hostileLibraries_data()
+{
+    QTest::addColumn<QStringList>("sql"); // run on the small library
+    QTest::addColumn<QString>("refusedBy"); // "open", "names", "shapes" or "drawing"
+    QTest::addColumn<QString>("message");
+
+    const QString columns = u"1 as TID, '01' as NID, x'00' as OLE, 'L' as XLFormula, "
+                            "'L' as YSFormula, 'L' as Parameters"_s;
+    QTest::newRow("Steel a recursive view") << QStringList {u"drop table Steel"_s,
+        u"create view Steel as with recursive n(ID) as (select 1 union all "
+        "select ID + 1 from n) select ID, "_s
+            + columns + u" from n"_s} << u"open"_s
+                                            << u"Steel 不是数据表（view）"_s;
+    QTest::newRow("GjIndex a view of a huge blob") << QStringList {u"drop table GjIndex"_s,
+        u"create view GjIndex as select 1 as ID, zeroblob(900000000) as Name"_s}
+                                                   << u"open"_s << u"GjIndex 不是数据表（view）"_s;
+    QTest::newRow("Steel with a drawing computed at every read")
+        << QStringList {u"drop table Steel"_s,
+               u"create table Steel (ID integer, TID integer, NID text, XLFormula text, "
+               "YSFormula text, Parameters text, OLE blob as (zeroblob(900000000)) virtual)"_s}
+        << u"open"_s << u"Steel 表有计算列 OLE"_s;
+    QTest::newRow("Steel without its drawings") << QStringList {u"drop table Steel"_s,
+        u"create table Steel (ID integer, TID integer, NID text, XLFormula text, "
+        "YSFormula text, Parameters text)"_s} << u"open"_s
+                                                << u"Steel 表缺少 OLE 字段"_s;
+    QTest::newRow("a category name beyond the limit")
+        << QStringList {u"update GjIndex set Name = hex(zeroblob(40000)) where ID = 5"_s}
+        << u"names"_s << u"GjIndex.Name 超过 65536 个字符（ID 5）"_s;
+    QTest::newRow("a formula beyond the limit")
+        << QStringList {u"update Steel set YSFormula = hex(zeroblob(40000)) where ID = 2"_s}
+        << u"shapes"_s << u"Steel.YSFormula 超过 65536 个字符（ID 2）"_s;
+    QTest::newRow("a drawing beyond the limit")
+        << QStringList {u"update Steel set OLE = zeroblob(5 * 1024 * 1024) where ID = 2"_s}
+        << u"drawing"_s << u"图形 2 的图样有 5242880 字节"_s;
+}
+
+void TestShapes::hostileLibraries()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(QString, refusedBy);
+    QFETCH(QString, message);
+
+    const QString file = path(u"hostile.Smk"_s);
+    QVERIFY(shapefixture::makeSmallLibrary(file));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"hostile"_s);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        for (const QString &statement : sql) {
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"hostile"_s);
+
+    const auto refused = [&](bool ok, const TDataModuleFrm &data) {
+        if (ok)
+            return false;
+        const QString error = data.lastError();
+        return error.contains(QDir::toNativeSeparators(file)) && error.contains(message);
+    };
+    TDataModuleFrm data(file);
+    const bool open = refusedBy == u"open";
+    QCOMPARE(refused(bool(data.categoryNames()), data), open || refusedBy == u"names");
+    QCOMPARE(refused(bool(data.shapesOf(1)), data), open || refusedBy == u"shapes");
+    QCOMPARE(refused(bool(data.drawing(2)), data), open || refusedBy == u"drawing");
+    QCOMPARE(refused(bool(data.shape(2)), data), refusedBy != u"names");
+    QCOMPARE(refused(bool(data.shape(2, false)), data), open || refusedBy == u"shapes");
+    // The shapes a drawing beyond the limit does not belong to are read as ever.
+    if (!open)
+        QVERIFY(data.shape(41) && *data.shape(41));
+
+    // bartally-cli lists no drawing: only a library it cannot list is refused.
+    const Run run = runProgram(QStringLiteral(BARTALLY_CLI), {u"shapes"_s, u"--library"_s, file});
+    const bool listed = refusedBy == u"drawing";
+    QCOMPARE(run.status, listed ? 0 : 1);
+    if (!listed)
+        QVERIFY2(QString::fromUtf8(run.err).startsWith(u"bartally-cli shapes: 钢筋图库 "_s + file)
+                && QString::fromUtf8(run.err).contains(message),
+            run.err.constData());
 }
 
 // A library put in place, or mended, after a failed read is found without a restart.

@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using namespace barlist;
@@ -46,6 +47,8 @@ private slots:
     void shippedTemplate();
     void unreadableTemplate_data();
     void unreadableTemplate();
+    void tagSheetCapacity_data();
+    void tagSheetCapacity();
     void generator_data();
     void generator();
 
@@ -515,6 +518,24 @@ void TestTags::unreadableTemplate_data()
     QTest::newRow("no file") << QByteArray();
     QTest::newRow("not a grid stream") << QByteArray("SteelCard\r\n");
     QTest::newRow("no cells besides the caption row") << lone.saveToBytes();
+    // Templates larger than a tag, made from the shipped one.
+    const auto spoilt = [this](const std::function<void(grid::GridClass &)> &change) {
+        grid::GridClass t;
+        t.loadFromBytes(m_templ.saveToBytes());
+        change(t);
+        return t.saveToBytes();
+    };
+    QTest::newRow("as tall as a sheet")
+        << spoilt([](grid::GridClass &t) { t.setRowCount(grid::GridClass::MaxRows); });
+    QTest::newRow("a row taller than a tag")
+        << spoilt([](grid::GridClass &t) { t.setRowCount(MaxTagRows + 2); });
+    QTest::newRow("32 columns wide") << spoilt([](grid::GridClass &t) { t.setColumnCount(33); });
+    QTest::newRow("a text longer than a tag shows")
+        << spoilt([](grid::GridClass &t) { t.setText(4, 9, QString(MaxTagCellText + 1, u'字')); });
+    QTest::newRow("a named cell in the caption row")
+        << spoilt([](grid::GridClass &t) { t.setCellName(u"GjCode"_s, 2, 0); });
+    QTest::newRow("a named cell in the row-number column")
+        << spoilt([](grid::GridClass &t) { t.setCellName(u"GJLength"_s, 0, 3); });
 }
 
 void TestTags::unreadableTemplate()
@@ -532,6 +553,46 @@ void TestTags::unreadableTemplate()
     QVERIFY(!loadTagTemplate(path, templ, &error));
     QVERIFY2(error.contains(path), qPrintable(error));
     QCOMPARE(templ.rowCount(), 0);
+}
+
+// Every row with a diameter gets its tag, or none is made: a list with more tagged rows than
+// the tag sheet's rows hold is refused, with as many as they hold it is printed whole.
+void TestTags::tagSheetCapacity_data()
+{
+    QTest::addColumn<int>("extra"); // rows beyond the most the tag sheet holds
+
+    QTest::newRow("as many as the sheet holds") << 0;
+    QTest::newRow("one more") << 1;
+}
+
+void TestTags::tagSheetCapacity()
+{
+    QFETCH(int, extra);
+
+    grid::GridClass templ; // the tallest tag there may be
+    QVERIFY(templ.loadFromBytes(m_templ.saveToBytes()));
+    templ.setRowCount(MaxTagRows + 1);
+    const int count = maxTagCount(MaxTagRows) + extra;
+    grid::GridClass sheet;
+    sheet.setColumnCount(SystemColumnCount);
+    sheet.setRowCount(count + 1);
+    for (int r = 1; r <= count; ++r) {
+        sheet.setText(ColMark, r, u"K%1"_s.arg(r));
+        sheet.setText(ColDiameter, r, u"12"_s);
+    }
+
+    grid::GridClass tags;
+    QString error;
+    QCOMPARE(buildWith(tags, templ, sheet, &error), extra == 0);
+    if (extra > 0) {
+        QVERIFY2(error.contains(QString::number(count)), qPrintable(error));
+        QCOMPARE(tags.rowCount(), 1);
+        return;
+    }
+    const QPoint last = tagCorner(templ, count - 1);
+    QVERIFY(last.y() + MaxTagRows <= tags.rowCount());
+    const QPoint code = templ.cellByName(u"GjCode"_s) - QPoint(1, 1);
+    QCOMPARE(tags.text(last.x() + code.x(), last.y() + code.y()), u"K%1"_s.arg(count));
 }
 
 void TestTags::generator_data()
@@ -647,6 +708,8 @@ void TestTags::cliErrors_data()
 
     const QStringList args {u"tags"_s, u"@/in.BTL"_s, u"-o"_s, u"@/out.pdf"_s};
     QTest::newRow("no template") << u"none"_s << true << args << 1 << u"/SteelCard.Gtp"_s;
+    QTest::newRow("template as tall as a sheet")
+        << u"tall"_s << true << args << 1 << u"/SteelCard.Gtp 无法读取：不是可用的料牌模板"_s;
     QTest::newRow("template without GjCode")
         << u"GjCode"_s << true << args << 1 << u"/SteelCard.Gtp: 指定的单元格名称不存在:GjCode"_s;
     QTest::newRow("no diameter") << u"shipped"_s << false << args << 1
@@ -675,7 +738,10 @@ void TestTags::cliErrors()
     } else if (templ != u"none") {
         grid::GridClass spoilt;
         QVERIFY(spoilt.loadFromBytes(m_templ.saveToBytes()));
-        spoilt.removeCellName(templ);
+        if (templ == u"tall")
+            spoilt.setRowCount(grid::GridClass::MaxRows);
+        else
+            spoilt.removeCellName(templ);
         bytes = spoilt.saveToBytes();
     }
     QVERIFY(makeHome(dir.path(), bytes));
