@@ -3,6 +3,7 @@
 // must give the same bytes.
 #include "document/RecentFiles.h"
 #include "settings/IniFile.h"
+#include "settings/PlanSettings.h"
 
 #include <QStringList>
 
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ini.loadFromBytes(QByteArrayView(data, qsizetype(size)));
     (void)ini.intValue(u"system", u"RowHigh", 22);
     (void)ini.contains(u"PageInfo", u"LineTwips");
+    QList<settings::SettingProblem> problems;
+    const plan::Settings cutPlan = settings::readPlanSettings(ini, &problems);
+    if (!settings::checkPlanSettings(cutPlan).isEmpty())
+        std::abort(); // what the reader hands on can always be planned with
     document::RecentFiles recent;
     recent.load(ini);
     settings::IniFile stored = ini;
