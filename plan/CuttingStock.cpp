@@ -116,11 +116,14 @@ public:
     }
 
     // What the bound can reach in whole steps (mm; all sums of stock lengths are multiples
-    // of the step) is known from the start: at least the pieces' length together.
-    void setFloor(double floor, int step)
+    // of the step) is known from the start: at least the pieces' length together. Once the
+    // work left falls to `settleBelow`, the generation ends where the bound cannot rise a
+    // step any more (before that it goes on: a converged LP rounds into better plans).
+    void setFloor(double floor, int step, long long settleBelow)
     {
         m_floor = floor;
         m_step = step;
+        m_settleBelow = settleBelow;
     }
 
     // The share of the work charged from now on.
@@ -227,7 +230,7 @@ public:
                 lastExact = round;
                 if (trackBound)
                     farley(pi, mu, best);
-                if (trackBound && settled())
+                if (trackBound && m_work->left() <= m_settleBelow && settled())
                     return Outcome::Done;
             }
             if (found.empty())
@@ -515,6 +518,7 @@ private:
     double m_bound = 0;
     double m_floor = 0;
     int m_step = 1;
+    long long m_settleBelow = 0;
 };
 
 struct Candidate
@@ -571,7 +575,7 @@ public:
 
         Work lpWork(m_control.lpWork);
         Master master(m_p, m_stop, lpWork);
-        master.setFloor(m_bound, m_step);
+        master.setFloor(m_bound, m_step, m_control.lpWork * 3 / 4);
         std::vector<Column> first;
         for (const Layout &b : m_best.bars)
             first.push_back({b.stock, b.pieces});
