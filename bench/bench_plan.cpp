@@ -1,5 +1,6 @@
-// The cutting-plan optimiser on seeded groups: random lengths, and real-looking lists with a
-// few long bars and many stirrups and links. First a table of the plans (the LP bound, ours,
+// The cutting-plan optimiser on seeded groups: random lengths, real-looking lists with a
+// few long bars and many stirrups and links, and hostile ones of many short pieces with 1 to
+// 3 of each length. First a table of the plans (the LP bound, ours,
 // first-fit and best-fit decreasing), each checked; then a benchmark per group.
 #include "plan/CuttingStock.h"
 #include "plan/Heuristics.h"
@@ -21,6 +22,7 @@ struct Instance
 {
     std::string name;
     std::vector<plan::Demand> demand;
+    plan::Settings settings {}; // 9000 and 12000 mm, kerf 0
 };
 
 // `distinct` lengths drawn from the given ranges (weights pick the range), `pieces` pieces
@@ -70,6 +72,22 @@ Instance realGroup(int distinct, long long pieces, unsigned seed)
             })};
 }
 
+// `rows` rows of 100..1,099 mm with 1 to 3 pieces each: many short pieces, few of each
+// length, which leaves the LP highly degenerate.
+Instance shortGroup(int rows, unsigned seed, int stock = 0)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(100, 1'099), count(1, 3);
+    Instance in {"short-" + std::to_string(rows), {}};
+    for (int r = 0; r < rows; ++r)
+        in.demand.push_back({length(rng), count(rng)});
+    if (stock > 0) {
+        in.name += "@" + std::to_string(stock / 1000) + "m";
+        in.settings.stock = {{stock, 0}};
+    }
+    return in;
+}
+
 const std::vector<Instance> &instances()
 {
     static const std::vector<Instance> all {
@@ -81,11 +99,13 @@ const std::vector<Instance> &instances()
         realGroup(20, 3'000, 6),
         realGroup(200, 10'000, 7),
         realGroup(1'000, 20'000, 8),
+        shortGroup(1'000, 9),
+        shortGroup(2'000, 10),
+        shortGroup(10'000, 11),
+        shortGroup(1'000, 12, 100'000),
     };
     return all;
 }
-
-const plan::Settings kSettings; // 9000 and 12000 mm, kerf 0
 
 long long piecesOf(const std::vector<plan::Demand> &demand)
 {
@@ -97,7 +117,7 @@ long long piecesOf(const std::vector<plan::Demand> &demand)
 
 bool report(const char *what, const Instance &in, const plan::GroupPlan &p)
 {
-    const std::string fault = plan::checkPlan(in.demand, kSettings, p);
+    const std::string fault = plan::checkPlan(in.demand, in.settings, p);
     if (fault.empty() && p.error.empty())
         return true;
     std::fprintf(stderr, "FAILED: %s plan of %s: %s%s\n", what, in.name.c_str(), p.error.c_str(),
@@ -114,11 +134,11 @@ bool printTable()
         "bound (m)", "ours (m)", "FFD (m)", "BFD (m)", "gap (m)", "gap %", "time (s)");
     for (const Instance &in : instances()) {
         const auto start = std::chrono::steady_clock::now();
-        const plan::GroupPlan ours = plan::planGroup(in.demand, kSettings);
+        const plan::GroupPlan ours = plan::planGroup(in.demand, in.settings);
         const double time
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const plan::GroupPlan ffd = plan::firstFitDecreasing(in.demand, kSettings);
-        const plan::GroupPlan bfd = plan::bestFitDecreasing(in.demand, kSettings);
+        const plan::GroupPlan ffd = plan::firstFitDecreasing(in.demand, in.settings);
+        const plan::GroupPlan bfd = plan::bestFitDecreasing(in.demand, in.settings);
         sound = report("our", in, ours) && sound;
         sound = report("FFD", in, ffd) && sound;
         sound = report("BFD", in, bfd) && sound;
@@ -127,7 +147,8 @@ bool printTable()
             in.name.c_str(), in.demand.size(), piecesOf(in.demand), ours.lpBound / 1000,
             double(ours.stockUsed) / 1000, double(ffd.stockUsed) / 1000,
             double(bfd.stockUsed) / 1000, gap / 1000, 100 * gap / ours.lpBound, time);
-        if (gap > std::max(12'000.0, 0.005 * ours.lpBound)) {
+        const double longest = in.settings.stock.back().length;
+        if (gap > std::max(longest, 0.005 * ours.lpBound)) {
             std::fprintf(stderr, "FAILED: %s misses the quality goal\n", in.name.c_str());
             sound = false;
         }
@@ -141,7 +162,7 @@ void planGroup(benchmark::State &state, size_t index)
     const Instance &in = instances()[index];
     long long used = 0;
     for (auto _ : state) {
-        const plan::GroupPlan p = plan::planGroup(in.demand, kSettings);
+        const plan::GroupPlan p = plan::planGroup(in.demand, in.settings);
         used = p.stockUsed;
         benchmark::DoNotOptimize(used);
     }
@@ -153,7 +174,7 @@ void firstFit(benchmark::State &state, size_t index)
 {
     const Instance &in = instances()[index];
     for (auto _ : state)
-        benchmark::DoNotOptimize(plan::firstFitDecreasing(in.demand, kSettings).stockUsed);
+        benchmark::DoNotOptimize(plan::firstFitDecreasing(in.demand, in.settings).stockUsed);
     state.SetItemsProcessed(state.iterations() * piecesOf(in.demand));
 }
 

@@ -2,6 +2,7 @@
 
 #include "CalcCommand.h"
 #include "Command.h"
+#include "Interrupt.h"
 
 #include "barlist/Columns.h"
 #include "document/Document.h"
@@ -13,6 +14,10 @@
 #include "settings/PlanSettings.h"
 
 #include <QFileInfo>
+
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace cli {
 
@@ -36,8 +41,11 @@ const char *const kPlanUsage
       "  pieces as lengths in mm with counts, longest first: 5950x2+1200. Then lines starting\n"
       "  with \"#\": pieces longer than every stock bar (they need a joint), each group's\n"
       "  totals and the whole total.\n"
+      "  Settings of SteelConfig.ini that cannot be used are named on standard error and\n"
+      "  replaced by their defaults.\n"
       "  Exit status: 0 success, 1 a file could not be read or written or a group could not\n"
-      "  be planned, 64 wrong usage or bad settings.\n";
+      "  be planned, 64 wrong usage or bad settings, 130 interrupted (Ctrl+C; nothing is\n"
+      "  written).\n";
 
 int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
 {
@@ -53,7 +61,16 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
             QStringLiteral("pdf"), QStringLiteral("xlsx")}))
         return *status;
 
-    plan::Settings settings = settings::readPlanSettings(settings::configPath());
+    QList<settings::SettingProblem> problems;
+    plan::Settings settings = settings::readPlanSettings(settings::configPath(), &problems);
+    // What the options replace does not matter.
+    const std::map<QString, QString> optionFor {{u"StockLengths"_s, u"--stock"_s},
+        {u"Kerf"_s, u"--kerf"_s}, {u"KeepOffcut"_s, u"--keep"_s}};
+    for (const settings::SettingProblem &problem : problems) {
+        const auto option = optionFor.find(problem.key);
+        if (option == optionFor.end() || !command.values.contains(option->second))
+            command.warn(problem.text);
+    }
     QString why;
     if (command.values.contains(QStringLiteral("--stock"))) {
         const auto stock
@@ -83,7 +100,14 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
         return ExitFailure;
 
     const reports::PlanInput pieces = reports::collectPlanInput(doc.sheet(), settings);
-    const reports::CutPlanResult result = reports::planCuts(pieces, settings);
+    reports::PlanProgress progress;
+    progress.alsoCancelled = interrupted;
+    const reports::CutPlanResult result = reports::planCuts(pieces, settings, &progress);
+    // Half a plan is no plan: nothing is written.
+    if (result.cancelled || interrupted()) {
+        command.warn(QStringLiteral("interrupted; nothing written"));
+        return ExitInterrupted;
+    }
     if (verbose) {
         for (const reports::PlanGroupResult &group : result.groups) {
             std::fprintf(err, "%s\n",

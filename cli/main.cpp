@@ -1,6 +1,7 @@
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
 #include "ExportCommand.h"
+#include "Interrupt.h"
 #include "PlanCommand.h"
 #include "PrintCommand.h"
 #include "RecalcCommand.h"
@@ -97,6 +98,10 @@ int runCommand(const QString &command, const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    // The commands that poll cli::interrupted(); the others end on Ctrl+C as usual. Caught
+    // from the start, so that Ctrl+C during the start-up stops cleanly too.
+    if (argc > 1 && std::strcmp(argv[1], "plan") == 0)
+        cli::catchInterrupt();
     // The shape commands, printing, the workbook export and the cutting plan paint drawings and
     // text, which needs a GUI application; it runs on the offscreen platform, so no display
     // is needed.

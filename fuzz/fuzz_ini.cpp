@@ -5,6 +5,7 @@
 #include "document/RecentFiles.h"
 #include "reports/PageSettings.h"
 #include "settings/IniFile.h"
+#include "settings/PlanSettings.h"
 
 #include <QStringList>
 
@@ -60,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         || page.contentHeight > PageSettings::MaxRowHeight || page.captionSize < 1
         || page.captionSize > PageSettings::MaxFontSize)
         std::abort();
+    QList<settings::SettingProblem> planProblems;
+    const plan::Settings cutPlan = settings::readPlanSettings(ini, &planProblems);
+    if (!settings::checkPlanSettings(cutPlan).isEmpty())
+        std::abort(); // what the reader hands on can always be planned with
     document::RecentFiles recent;
     recent.load(ini);
     settings::IniFile stored = ini;

@@ -95,5 +95,6 @@ bool packDecreasing(const Problem &problem, const std::vector<long long> &count,
     Stopper *stop = nullptr);
 
 inline const char *const NotEnoughStock = "库存长度数量不足";
+inline const char *const NoPlanWithinWork = "库存有限，在计算量限度内未找到方案";
 
 } // namespace plan

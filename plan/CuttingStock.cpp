@@ -11,7 +11,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -27,8 +27,6 @@ std::vector<StockBar> standardStock()
 }
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Costs are stock lengths over the longest one, so that duals are about 0..1 and the
 // tolerances below mean the same for any stock.
@@ -48,11 +46,34 @@ constexpr int kCbcItems = 300;
 constexpr int kEnumerateItems = 60;
 constexpr long long kEnumerateLimit = 20'000;
 constexpr long long kEnumerateNodes = 1'000'000;
+// The weights of counted work (see Control): per knapsack node, per cell of the dynamic
+// programming, per piece placed by first-fit or best-fit decreasing.
+constexpr long long kNodesPerUnit = 16;
+constexpr long long kCellsPerUnit = 200;
+constexpr long long kPiecesPerUnit = 4;
 
-double seconds(Clock::time_point since)
+// A simplex iteration works on every row of the factorised basis and prices every column:
+// it costs the rows and an eighth of the matrix's elements.
+long long iterationCost(long long rows, long long elements)
 {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+    return std::max(1LL, rows + elements / 8);
 }
+
+// What is left of a share of the counted work.
+class Work
+{
+public:
+    explicit Work(long long limit)
+        : m_left(limit)
+    {
+    }
+    void charge(long long units) { m_left -= units; }
+    bool spent() const { return m_left <= 0; }
+    long long left() const { return std::max(0LL, m_left); }
+
+private:
+    long long m_left;
+};
 
 struct Column
 {
@@ -67,11 +88,14 @@ struct Column
 class Master
 {
 public:
-    enum class Outcome { Done, Stopped, Failed };
+    // Spent: the work given is used up; the LP holds its last solution, the bound is the
+    // last one proven.
+    enum class Outcome { Done, Stopped, Failed, Spent };
 
-    Master(const Problem &problem, Stopper &stop)
+    Master(const Problem &problem, Stopper &stop, Work &work)
         : m_p(problem)
         , m_stop(stop)
+        , m_work(&work)
         , m_rhs(problem.count)
         , m_left(problem.limit)
     {
@@ -90,6 +114,20 @@ public:
         m_lp.addRows(rows, lower.data(), upper.data(), starts.data(), nullptr, nullptr);
         setBounds();
     }
+
+    // What the bound can reach in whole steps (mm; all sums of stock lengths are multiples
+    // of the step) is known from the start: at least the pieces' length together. Once the
+    // work left falls to `settleBelow`, the generation ends where the bound cannot rise a
+    // step any more (before that it goes on: a converged LP rounds into better plans).
+    void setFloor(double floor, int step, long long settleBelow)
+    {
+        m_floor = floor;
+        m_step = step;
+        m_settleBelow = settleBelow;
+    }
+
+    // The share of the work charged from now on.
+    void chargeTo(Work &work) { m_work = &work; }
 
     // Every pattern priced so far, also those no longer in the LP.
     const std::vector<Column> &columns() const { return m_columns; }
@@ -172,8 +210,10 @@ public:
         for (int round = 1; round <= maxRounds; ++round) {
             if (m_stop())
                 return Outcome::Stopped;
-            if (!solve())
-                return Outcome::Failed;
+            if (m_work->spent())
+                return Outcome::Spent;
+            if (const Outcome solved = solve(); solved != Outcome::Done)
+                return solved;
             age();
             duals(pi, mu);
             found.clear();
@@ -190,6 +230,8 @@ public:
                 lastExact = round;
                 if (trackBound)
                     farley(pi, mu, best);
+                if (trackBound && m_work->left() <= m_settleBelow && settled())
+                    return Outcome::Done;
             }
             if (found.empty())
                 return Outcome::Done;
@@ -205,6 +247,8 @@ public:
     std::vector<std::pair<int, double>> solution() const
     {
         std::vector<std::pair<int, double>> x;
+        if (!m_solved)
+            return x; // the work ran out before the first solve
         const double *value = m_lp.primalColumnSolution();
         for (int col = 0; col < m_lp.numberColumns(); ++col) {
             const int kind = m_kind[size_t(col)];
@@ -216,6 +260,7 @@ public:
 
 private:
     static constexpr int Artificial = -1;
+    static constexpr int IterationLimit = 3; // CLP's status when it stopped on the limit
 
     struct Batch
     {
@@ -304,20 +349,31 @@ private:
         }
     }
 
-    bool solve()
+    // The simplex stops where the work runs out.
+    Outcome solve()
     {
+        const long long each = iterationCost(m_lp.numberRows(), m_lp.getNumElements());
+        const auto run = [&](bool dual) {
+            m_lp.setMaximumIterations(int(std::min<long long>(INT_MAX, m_work->left() / each + 1)));
+            if (dual)
+                m_lp.dual();
+            else
+                m_lp.primal();
+            m_work->charge((m_lp.numberIterations() + 1) * each);
+            return m_lp.status();
+        };
         // New columns keep the basis primal feasible, new demands keep it dual feasible.
-        if (m_changedRows)
-            m_lp.dual();
-        else
-            m_lp.primal();
+        int status = run(m_changedRows);
         m_changedRows = false;
-        if (m_lp.status() != 0) {
+        if (status != 0 && status != IterationLimit) {
             // A warm start gone astray: once more from scratch.
             m_lp.allSlackBasis(true);
-            m_lp.primal();
+            status = run(false);
         }
-        return m_lp.status() == 0;
+        m_solved = m_solved || status == 0 || status == IterationLimit;
+        return status == 0 ? Outcome::Done
+            : status == IterationLimit ? Outcome::Spent
+                                       : Outcome::Failed;
     }
 
     void duals(std::vector<double> &pi, std::vector<double> &mu) const
@@ -366,6 +422,7 @@ private:
             std::vector<KnapsackItem> items = pricedItems(pi, capacity);
             const double t = threshold(s, mu);
             PackingSearch first = searchPackings(items, capacity, t, kKeepPerStock, kNodeLimit);
+            m_work->charge(first.nodes / kNodesPerUnit + 1);
             complete = complete && first.complete;
             best[size_t(s)] = first.found.empty() ? t : first.found.front().value;
             if (first.found.empty())
@@ -373,13 +430,14 @@ private:
             std::vector<std::pair<int, int>> used = first.found.front().take;
             for (Packing &p : first.found)
                 found.push_back({s, std::move(p.take)});
-            for (;;) {
+            while (!m_work->spent()) {
                 for (KnapsackItem &it : items) {
                     const auto u = std::lower_bound(used.begin(), used.end(), std::pair(it.id, 0));
                     if (u != used.end() && u->first == it.id)
                         it.bound = 0;
                 }
                 PackingSearch next = searchPackings(items, capacity, t, 1, kDiverseNodeLimit);
+                m_work->charge(next.nodes / kNodesPerUnit + 1);
                 if (next.found.empty())
                     break;
                 used = next.found.front().take;
@@ -397,13 +455,27 @@ private:
         std::vector<int> capacities;
         for (int s = 0; s < m_p.stocks(); ++s)
             capacities.push_back(m_p.capacity(s));
-        std::vector<Packing> packings
-            = bestPackings(pricedItems(pi, capacities.back()), capacities);
+        const std::vector<KnapsackItem> items = pricedItems(pi, capacities.back());
+        long long parts = 0;
+        for (const KnapsackItem &it : items)
+            parts += std::bit_width((unsigned long long)it.bound);
+        m_work->charge(parts * capacities.back() / kCellsPerUnit + 1);
+        std::vector<Packing> packings = bestPackings(items, capacities);
         for (int s = 0; s < m_p.stocks(); ++s) {
             best[size_t(s)] = packings[size_t(s)].value;
             if (m_left[size_t(s)] != 0 && packings[size_t(s)].value > threshold(s, mu))
                 found.push_back({s, std::move(packings[size_t(s)].take)});
         }
+    }
+
+    // The bound and the LP value rounded up to whole steps meet: more columns may lower
+    // the LP value, but no bound can pass it, so the proven target would stay as it is.
+    bool settled() const
+    {
+        const double longest = m_p.stock.back();
+        const auto steps = [&](double mm) { return std::ceil(mm / m_step - 1e-6); };
+        const double bound = std::max(m_floor, m_bound * longest * (1 - 1e-7));
+        return steps(bound) >= steps(m_lp.objectiveValue() * longest * (1 - 1e-7));
     }
 
     // Farley: duals scaled down until no pattern has a negative reduced cost are feasible for
@@ -429,6 +501,7 @@ private:
 
     const Problem &m_p;
     Stopper &m_stop;
+    Work *m_work;
     ClpSimplex m_lp;
     std::vector<double> m_cost; // per stock
     std::vector<int> m_limitRow; // per stock, -1 when not limited
@@ -441,7 +514,11 @@ private:
     std::vector<int> m_age; // per LP column: rounds out of the basis
     bool m_phaseOne = false;
     bool m_changedRows = false;
+    bool m_solved = false;
     double m_bound = 0;
+    double m_floor = 0;
+    int m_step = 1;
+    long long m_settleBelow = 0;
 };
 
 struct Candidate
@@ -460,6 +537,9 @@ public:
     {
         for (int s = 0; s < problem.stocks(); ++s)
             m_step = std::gcd(m_step, problem.stock[s]);
+        // No plan uses less stock than the pieces' length together.
+        for (int i = 0; i < problem.items(); ++i)
+            m_bound += double(problem.count[size_t(i)]) * problem.length[size_t(i)];
     }
 
     // Cuts the surplus, moves bars to shorter stock and keeps the plan if it is the best.
@@ -489,11 +569,13 @@ public:
             if (packDecreasing(m_p, m_p.count, m_p.limit, bestFit, bars, &m_stop))
                 consider(std::move(bars));
         }
-        if (m_stop())
+        if (m_stop() || m_best.used <= target())
             return finish();
         const bool covered = m_best.used != LLONG_MAX;
 
-        Master master(m_p, m_stop);
+        Work lpWork(m_control.lpWork);
+        Master master(m_p, m_stop, lpWork);
+        master.setFloor(m_bound, m_step, m_control.lpWork * 3 / 4);
         std::vector<Column> first;
         for (const Layout &b : m_best.bars)
             first.push_back({b.stock, b.pieces});
@@ -512,7 +594,9 @@ public:
 
         if (!covered) {
             bool feasible = false;
-            if (master.phaseOne(feasible) != Master::Outcome::Done)
+            const Master::Outcome outcome = master.phaseOne(feasible);
+            m_undecided = outcome == Master::Outcome::Spent;
+            if (outcome != Master::Outcome::Done)
                 return finish();
             if (!feasible) {
                 GroupPlan plan;
@@ -523,22 +607,17 @@ public:
 
         const Master::Outcome outcome = master.generate(true);
         // The LP value carries the solver's rounding errors; a relative 1e-7 covers them.
-        m_bound = master.bound() * m_p.stock.back() * (1 - 1e-7);
-        if (outcome != Master::Outcome::Done)
+        m_bound = std::max(m_bound, master.bound() * m_p.stock.back() * (1 - 1e-7));
+        if (outcome != Master::Outcome::Done && outcome != Master::Outcome::Spent)
             return finish();
 
-        // The dive gets half the time when CBC may use the rest, all of it otherwise.
-        const auto integerStart = Clock::now();
-        const bool cbc = m_p.items() <= kCbcItems;
-        const double diveTime = cbc ? m_control.timeBudget / 2 : m_control.timeBudget;
-        roundAndRepair(master,
-            integerStart
-                + std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double>(diveTime)));
-        if (cbc && m_best.used > target() && !m_stop()) {
-            const double left = m_control.timeBudget - seconds(integerStart);
-            if (left > 0.01)
-                improveWithCbc(master, left);
+        Work dive(m_control.diveWork);
+        master.chargeTo(dive);
+        roundAndRepair(master, dive);
+        if (m_p.items() <= kCbcItems && m_best.used > target() && !m_stop()) {
+            Work cbc(m_control.cbcWork);
+            if (!cbc.spent())
+                improveWithCbc(master, cbc);
         }
         return finish();
     }
@@ -558,11 +637,8 @@ private:
         if (m_best.used != LLONG_MAX)
             plan = toPlan(m_p, m_best.bars);
         else if (!m_stop.stopped())
-            plan.error = NotEnoughStock;
-        double material = 0;
-        for (int i = 0; i < m_p.items(); ++i)
-            material += double(m_p.count[size_t(i)]) * m_p.length[size_t(i)];
-        plan.lpBound = std::max(material, m_bound);
+            plan.error = m_undecided ? NoPlanWithinWork : NotEnoughStock;
+        plan.lpBound = m_bound;
         plan.cancelled = m_stop.stopped();
         return plan;
     }
@@ -572,7 +648,7 @@ private:
     // uses most, cut down to the pieces still wanted and filled up again (a dive). After
     // each step first-fit and best-fit decreasing complete the plan, as stopping there may
     // be best: the last few bars of a dive can waste much.
-    void roundAndRepair(Master &master, Clock::time_point deadline)
+    void roundAndRepair(Master &master, Work &work)
     {
         std::vector<Layout> bars;
         std::vector<long long> rhs = m_p.count, left = m_p.limit;
@@ -608,8 +684,8 @@ private:
             }
             if (!open())
                 break;
-            complete(bars, rhs, left);
-            if (Clock::now() > deadline)
+            complete(bars, rhs, left, &work);
+            if (work.spent())
                 break;
             master.setDemand(rhs, left);
             if (master.generate(false, kResidualRounds) != Master::Outcome::Done)
@@ -648,8 +724,10 @@ private:
 
     // The bars so far plus first-fit or best-fit decreasing for the rest, if that is best.
     void complete(const std::vector<Layout> &bars, const std::vector<long long> &rhs,
-        const std::vector<long long> &left)
+        const std::vector<long long> &left, Work *work = nullptr)
     {
+        if (work)
+            work->charge(2 * std::accumulate(rhs.begin(), rhs.end(), 0LL) / kPiecesPerUnit + 1);
         for (const bool bestFit : {false, true}) {
             std::vector<Layout> rest;
             if (packDecreasing(m_p, rhs, left, bestFit, rest, &m_stop)) {
@@ -707,28 +785,32 @@ private:
         return true;
     }
 
-    void improveWithCbc(const Master &master, double budget);
+    void improveWithCbc(const Master &master, Work &work);
 
     const Problem &m_p;
     const Control &m_control;
     Stopper &m_stop;
     int m_step = 0;
-    double m_bound = 0;
+    double m_bound = 0; // proven: no plan uses less stock, mm
+    bool m_undecided = false; // the work ran out before limited stock was found enough or not
     Candidate m_best;
 };
 
-// Stops CBC when cancelled, or when it found a plan no plan can beat.
+// Stops CBC when cancelled, when its work is spent (its LP iterations and nodes, each
+// costing a simplex iteration), or when it found a plan no plan can beat.
 class CbcStop : public CbcEventHandler
 {
 public:
-    CbcStop(Stopper &stopper, double target)
+    CbcStop(Stopper &stopper, long long work, long long each, double target)
         : m_stop(stopper)
+        , m_work(work)
+        , m_each(each)
         , m_target(target)
     {
     }
     CbcAction event(CbcEvent which) override
     {
-        if (m_stop())
+        if (m_stop() || used() >= m_work)
             return stop;
         if ((which == solution || which == heuristicSolution) && model_->getObjValue() <= m_target)
             return stop;
@@ -737,11 +819,18 @@ public:
     CbcEventHandler *clone() const override { return new CbcStop(*this); }
 
 private:
+    long long used() const
+    {
+        return (model_->getIterationCount() + (long long)model_->getNodeCount()) * m_each;
+    }
+
     Stopper &m_stop;
+    long long m_work;
+    long long m_each;
     double m_target;
 };
 
-void Planner::improveWithCbc(const Master &master, double budget)
+void Planner::improveWithCbc(const Master &master, Work &work)
 {
     std::vector<Column> columns = master.columns();
     std::vector<Column> all;
@@ -807,17 +896,17 @@ void Planner::improveWithCbc(const Master &master, double budget)
     CbcModel model(solver);
     model.setLogLevel(0);
     model.messageHandler()->setLogLevel(0);
-    model.setUseElapsedTime(true); // the budget is wall-clock time, like the rest
-    model.setMaximumSeconds(budget);
     // Plans cost whole steps: a plan must be a step cheaper to count.
     model.setDblParam(CbcModel::CbcCutoffIncrement, 0.999 * m_step / longest);
     CbcStrategyDefault strategy(1, 5, 5, 0);
     model.setStrategy(strategy);
-    CbcStop stop(m_stop, (target() + 0.5) / longest);
+    const long long each = iterationCost(rows, (long long)elements.size());
+    CbcStop stop(m_stop, work.left(), each, (target() + 0.5) / longest);
     model.passInEventHandler(&stop);
     if (m_best.used != LLONG_MAX)
         model.setBestSolution(first.data(), int(first.size()), double(m_best.used) / longest, true);
     model.branchAndBound();
+    work.charge((model.getIterationCount() + (long long)model.getNodeCount()) * each);
 
     const double *x = model.bestSolution();
     if (!x)

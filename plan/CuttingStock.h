@@ -56,10 +56,17 @@ struct GroupPlan
     bool cancelled = false;
 };
 
+// Work is counted, not timed, so that the same input gives the same plan on any machine. A
+// unit is about what a simplex iteration spends on one row of the LP (an iteration costs
+// the rows and an eighth of the LP's elements); a knapsack node, a cell of the dynamic
+// programming, a piece placed by the heuristics and a node of CBC weigh about what they
+// take in time. Ten million units take about a second.
 struct Control
 {
     std::function<bool()> cancelled; // polled often; true stops the work
-    double timeBudget = 1.0; // seconds for improving the integer plan: dives, CBC
+    long long lpWork = 30'000'000; // for the column generation (the LP bound and its columns)
+    long long diveWork = 30'000'000; // for rounding the LP solution into plans
+    long long cbcWork = 500'000; // for CBC on the patterns found (groups of few lengths)
 };
 
 // The most a settings' stock list may hold, and the longest stock bar accepted (the pricing
@@ -77,8 +84,8 @@ inline constexpr long long MaxPieces = 2'000'000;
 // patterns priced by a bounded knapsack) proves lpBound; the plan comes from the LP solution
 // rounded down, the LP solved again for the rest with dives, first-fit and best-fit
 // decreasing completing it, and for groups of up to a few hundred lengths CBC on the
-// patterns found. control.timeBudget limits the dives and CBC, not the column generation, so
-// a plan may differ a little with the machine's speed.
+// patterns found. Each phase stops when its share of the counted work is spent, with the
+// best plan found and the bound proven so far (at least the pieces' length together).
 //
 // Demands with count <= 0 are ignored, lengths may repeat (their counts add up). Every
 // demanded length is cut exactly as often as demanded. On bad settings, a piece longer than

@@ -36,7 +36,7 @@ public:
     PackingSearch result()
     {
         std::sort_heap(m_heap.begin(), m_heap.end(), worse);
-        return {std::move(m_heap), !m_aborted};
+        return {std::move(m_heap), !m_aborted, m_nodes};
     }
 
 private:

@@ -26,6 +26,7 @@ struct PackingSearch
 {
     std::vector<Packing> found; // best first
     bool complete = true; // false when the node limit cut the search short
+    long long nodes = 0; // visited
 };
 
 // Branch and bound, depth first with the items by value per weight: up to `keep` of the best

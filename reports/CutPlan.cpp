@@ -205,8 +205,13 @@ PlanInput collectPlanInput(const GridClass &sheet, const plan::Settings &setting
             ++input.faultyRows;
             continue;
         }
+        // A count that is given but no finite number is a fault, like such a length.
         const std::optional<double> count = numberIn(countText);
-        if (!count || !std::isfinite(*count) || *count <= 0 || *metres <= 0)
+        if (!countText.isEmpty() && (!count || !std::isfinite(*count))) {
+            ++input.faultyRows;
+            continue;
+        }
+        if (!count || *count <= 0 || *metres <= 0)
             continue;
         // Whole millimetres, rounded up so that no piece comes out short; a length that
         // is whole millimetres already stays as it is.
@@ -332,10 +337,10 @@ CutPlanResult planCuts(
     }
     plan::Control control;
     if (progress)
-        control.cancelled = [progress] { return progress->cancel.load(); };
+        control.cancelled = [progress] { return progress->cancelled(); };
     QStringList errors;
     for (const PlanGroupInput &group : input.groups) {
-        if (progress && progress->cancel) {
+        if (progress && progress->cancelled()) {
             result.cancelled = true;
             break;
         }

@@ -115,9 +115,13 @@ struct PlanProgress
     std::atomic<int> done {0};
     std::atomic<int> total {0};
     std::atomic<bool> cancel {false};
+    // Polled with `cancel`: a request to stop from elsewhere (Ctrl+C on the command line).
+    std::function<bool()> alsoCancelled;
+
+    bool cancelled() const { return cancel || (alsoCancelled && alsoCancelled()); }
 };
 
-// Plans every group in turn; stops early when progress.cancel is set (result.cancelled).
+// Plans every group in turn; stops early when progress says so (result.cancelled).
 CutPlanResult planCuts(
     const PlanInput &input, const plan::Settings &settings, PlanProgress *progress = nullptr);
 

@@ -56,7 +56,10 @@ TFrmPlan::TFrmPlan(document::Document &document, const QString &iniPath,
         &QToolButton::clicked, this, &QDialog::close);
 
     // The settings, as they were last used.
-    const plan::Settings settings = settings::readPlanSettings(m_iniPath);
+    QList<settings::SettingProblem> problems;
+    const plan::Settings settings = settings::readPlanSettings(m_iniPath, &problems);
+    for (const settings::SettingProblem &problem : problems)
+        m_settingsProblems << problem.text;
     auto *form = new QHBoxLayout;
     form->setContentsMargins(8, 6, 8, 6);
     auto label = [&](const QString &text, QWidget *buddy) {
@@ -218,6 +221,10 @@ void TFrmPlan::finish()
                   .arg(m_result.wastePercent(), 0, 'f', 2);
     if (!m_result.tooLong.empty())
         status += QStringLiteral("；%1 行需要接头").arg(m_result.tooLong.size());
+    // Said once, with the first plan: that plan saved the settings it used.
+    if (!m_settingsProblems.isEmpty())
+        status += QStringLiteral("\n设置有误：") + m_settingsProblems.join(u'\n');
+    m_settingsProblems.clear();
     m_status->setText(status);
     if (!m_result.error.isEmpty())
         showError(QStringLiteral("断料优化"), m_result.error);

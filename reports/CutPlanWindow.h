@@ -96,6 +96,7 @@ private:
     QPushButton *BtnCancel = nullptr;
     QProgressBar *m_bar = nullptr;
     QLabel *m_status = nullptr;
+    QStringList m_settingsProblems; // of the settings file, shown with the first plan
 };
 
 } // namespace reports

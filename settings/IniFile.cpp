@@ -78,8 +78,12 @@ bool IniFile::load(QString *error)
     m_lines.clear();
     if (!codecAvailable())
         return fail(error, QStringLiteral("读取"), m_path, QStringLiteral("缺少 GBK 编码"));
-    if (!QFile::exists(m_path))
+    const QFileInfo info(m_path);
+    if (!info.exists())
         return true;
+    // A FIFO or a device would block the read or never end.
+    if (!info.isFile())
+        return fail(error, QStringLiteral("读取"), m_path, QStringLiteral("不是普通文件"));
     QByteArray bytes;
     QString why;
     if (fileio::readFile(m_path, MaxFileSize, bytes, &why) != fileio::ReadFault::None)

@@ -36,7 +36,8 @@ public:
     bool exists() const;
 
     // A missing file is not an error: it loads as an empty file. One that cannot be read
-    // (or is too large) loads as empty too, with `error` saying why.
+    // (or is too large, or is no regular file, such as a FIFO) loads as empty too, with
+    // `error` saying why.
     bool load(QString *error = nullptr);
     void loadFromBytes(QByteArrayView bytes);
     QByteArray toBytes() const;

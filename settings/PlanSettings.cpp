@@ -3,6 +3,8 @@
 #include "settings/ConfigKeys.h"
 #include "settings/IniFile.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace settings {
@@ -116,23 +118,62 @@ QString checkPlanSettings(const plan::Settings &settings)
     return {};
 }
 
-plan::Settings readPlanSettings(const QString &iniPath)
+plan::Settings readPlanSettings(const QString &iniPath, QList<SettingProblem> *problems)
 {
-    plan::Settings settings;
     IniFile ini(iniPath);
     if (!ini.exists())
-        return settings;
-    ini.load();
+        return {};
+    QString error;
+    if (!ini.load(&error)) {
+        if (problems)
+            problems->append({QString(), error + QStringLiteral("；断料优化改用默认设置")});
+        return {};
+    }
+    return readPlanSettings(ini, problems);
+}
+
+plan::Settings readPlanSettings(const IniFile &ini, QList<SettingProblem> *problems)
+{
+    plan::Settings settings;
+    const plan::Settings defaults;
+    const auto report = [&](QStringView key, const QString &why, const QString &used) {
+        if (problems)
+            problems->append({key.toString(),
+                QStringLiteral("%1 [%2] %3：%4，改用 %5")
+                    .arg(QDir::toNativeSeparators(ini.path()), keys::CutPlan, key, why, used)});
+    };
     const QStringView section = keys::CutPlan;
-    if (const auto stock = parseStockList(ini.value(section, keys::StockLengths), nullptr))
-        settings.stock = *stock;
-    if (const auto kerf = parseMillimetres(ini.value(section, keys::Kerf), {}, nullptr))
-        settings.kerf = *kerf;
-    if (const auto keep = parseMillimetres(ini.value(section, keys::KeepOffcut), {}, nullptr))
-        settings.keepOffcut = *keep;
+    // A missing key is no fault: the default stands. A value that cannot be used is said.
+    const auto given = [&](QStringView key, QString &text) {
+        if (!ini.contains(section, key))
+            return false;
+        text = ini.value(section, key);
+        return true;
+    };
+    QString text, why;
+    if (given(keys::StockLengths, text)) {
+        if (const auto stock = parseStockList(text, &why))
+            settings.stock = *stock;
+        else
+            report(keys::StockLengths, why, stockListText(defaults.stock));
+    }
+    if (given(keys::Kerf, text)) {
+        if (const auto kerf = parseMillimetres(text, {}, &why))
+            settings.kerf = *kerf;
+        else
+            report(keys::Kerf, why, QString::number(defaults.kerf));
+    }
+    if (given(keys::KeepOffcut, text)) {
+        if (const auto keep = parseMillimetres(text, {}, &why))
+            settings.keepOffcut = *keep;
+        else
+            report(keys::KeepOffcut, why, QString::number(defaults.keepOffcut));
+    }
     // A kerf that the stock cannot take is dropped rather than kept to fail every plan.
-    if (!checkPlanSettings(settings).isEmpty())
+    if (const QString fault = checkPlanSettings(settings); !fault.isEmpty()) {
+        report(keys::Kerf, fault, QString::number(0));
         settings.kerf = 0;
+    }
     return settings;
 }
 

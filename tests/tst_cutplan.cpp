@@ -12,11 +12,17 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <QtTest>
+
+#include <random>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 using namespace barlist;
 using namespace reports;
@@ -34,6 +40,8 @@ private slots:
 
     // Input
     void rowsTaken();
+    void countsNotNumbers_data();
+    void countsNotNumbers();
     void groupsInOrder();
 
     // The plan
@@ -45,12 +53,16 @@ private slots:
     void stockLists_data();
     void stockLists();
     void settingsFile();
+    void badSettingsFile_data();
+    void badSettingsFile();
 
     // bartally-cli plan
     void cliLines();
     void cliErrors_data();
     void cliErrors();
     void cliPdfAndWorkbook();
+    void cliShortPiecesRepeatable();
+    void cliInterrupted();
 
     // The window
     void windowPlansAndExports();
@@ -83,6 +95,19 @@ void fillDocument(document::Document &doc, const Entries &entries)
     }
     s.endUpdate();
     s.undoStack()->clear();
+}
+
+// `rows` rows of short pieces, 100..1,099 mm with 1 to 3 each, in `groups` diameters.
+Entries shortPieceRows(unsigned seed, int rows, int groups = 1)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(100, 1099), count(1, 3);
+    Entries entries;
+    for (int r = 0; r < rows; ++r) {
+        entries.append({QString::number(r + 1), u"L"_s, g1, QString::number(8 + 2 * (r % groups)),
+            QString::number(length(rng) / 1000.0, 'f', 3), QString::number(count(rng))});
+    }
+    return entries;
 }
 
 const char *const kReadWorkbook = R"(
@@ -142,6 +167,37 @@ void TestCutPlan::rowsTaken()
     const CutPlanResult result = planCuts(input, plan::Settings {});
     QVERIFY(planTsv(result).contains(u"# joint\t"_s + g1 + u"12\trow 9\t7\tKL4\t12500\t2\n"_s));
     QCOMPARE(result.pieces(), 7);
+}
+
+void TestCutPlan::countsNotNumbers_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("faulty");
+
+    QTest::newRow("inf") << u"inf"_s << 1;
+    QTest::newRow("-inf") << u"-inf"_s << 1;
+    QTest::newRow("nan") << u"nan"_s << 1;
+    QTest::newRow("beyond a double") << u"1e400"_s << 1;
+    QTest::newRow("a word") << u"abc"_s << 1;
+    QTest::newRow("beyond any list") << u"1e13"_s << 1;
+    QTest::newRow("none") << u""_s << 0;
+    QTest::newRow("zero") << u"0"_s << 0;
+}
+
+// A count that is no usable number leaves its row out, counted in "# left out".
+void TestCutPlan::countsNotNumbers()
+{
+    QFETCH(QString, count);
+    QFETCH(int, faulty);
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u""_s, g1, u"12"_s, u"6"_s, u"2"_s}, {u"2"_s, u""_s, g1, u"12"_s, u"3"_s, count}});
+    const PlanInput input = collectPlanInput(doc.sheet(), plan::Settings {});
+    QCOMPARE(input.faultyRows, faulty);
+    QCOMPARE(input.groups.size(), size_t(1));
+    QCOMPARE(input.groups[0].pieces.size(), size_t(1));
+    const QString lines = planTsv(planCuts(input, plan::Settings {}));
+    QCOMPARE(lines.contains(u"# left out\t0 summary rows\t1 rows with errors\n"_s), faulty == 1);
 }
 
 void TestCutPlan::groupsInOrder()
@@ -307,6 +363,80 @@ void TestCutPlan::settingsFile()
     QCOMPARE(settings::readPlanSettings(ini).kerf, 0);
 }
 
+void TestCutPlan::badSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("section"); // of SteelConfig.ini; "fifo": a FIFO instead
+    QTest::addColumn<QString>("named"); // in the message on standard error
+    QTest::addColumn<QString>("stock"); // a stock length in the plan's lines
+
+    QTest::newRow("stock 0") << QByteArray("StockLengths=0") << u"StockLengths"_s << u"9000"_s;
+    QTest::newRow("stock negative")
+        << QByteArray("StockLengths=-5") << u"StockLengths"_s << u"9000"_s;
+    QTest::newRow("nine stock lengths")
+        << QByteArray("StockLengths=1000,2000,3000,4000,5000,6000,7000,8000,9000")
+        << u"StockLengths"_s << u"9000"_s;
+    QTest::newRow("stock count 0") << QByteArray("StockLengths=9000:0") << u"9000:0"_s
+                                   << u"9000"_s;
+    QTest::newRow("no stock") << QByteArray("StockLengths=") << u"StockLengths"_s << u"9000"_s;
+    QTest::newRow("keep negative") << QByteArray("StockLengths=7000\r\nKeepOffcut=-1")
+                                   << u"KeepOffcut"_s << u"7000"_s;
+    QTest::newRow("kerf no number")
+        << QByteArray("StockLengths=7000\r\nKerf=3mm") << u"Kerf"_s << u"7000"_s;
+    QTest::newRow("kerf as long as the stock")
+        << QByteArray("StockLengths=7000\r\nKerf=7000") << u"Kerf"_s << u"7000"_s;
+    QTest::newRow("file over 1 MB") << QByteArray((1 << 20) + 1, ';') << u"SteelConfig.ini"_s
+                                    << u"9000"_s;
+    QTest::newRow("fifo") << QByteArray("fifo") << u"不是普通文件"_s << u"9000"_s;
+}
+
+// Settings of the file that cannot be used are named on standard error, the plan is made with
+// the defaults in their place; a FIFO is not read (it would block), here or in the window.
+void TestCutPlan::badSettingsFile()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QString, named);
+    QFETCH(QString, stock);
+    const QString ini = path(u"SteelConfig.ini"_s);
+    if (section == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    } else {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(section.size() > 1000 ? section : "[CutPlan]\r\n" + section + "\r\n");
+        file.close();
+    }
+    document::Document doc;
+    fillDocument(doc, {{u"1"_s, u""_s, g1, u"20"_s, u"6.5"_s, u"1"_s}});
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    const Run run = runProgram(QStringLiteral(BARTALLY_CLI), {u"plan"_s, path(u"in.BTL"_s)},
+        m_dir->path());
+    QCOMPARE(run.status, 0);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(u"bartally-cli plan: "_s) && err.contains(named), qPrintable(err));
+    QVERIFY2(QString::fromUtf8(run.out).contains(u"\t"_s + stock + u"\t1\t6500\t"_s),
+        run.out.constData());
+
+    // An option in place of the bad key silences it.
+    if (named == u"StockLengths") {
+        const Run given = runProgram(QStringLiteral(BARTALLY_CLI),
+            {u"plan"_s, path(u"in.BTL"_s), u"--stock"_s, u"8000"_s}, m_dir->path());
+        QCOMPARE(given.status, 0);
+        QCOMPARE(given.err, QByteArray());
+    }
+
+    // The window says so too, with its first plan.
+    QList<settings::SettingProblem> problems;
+    settings::readPlanSettings(ini, &problems);
+    QVERIFY(!problems.isEmpty());
+    TFrmPlan window(doc, ini, {});
+    window.showError = [](const QString &, const QString &) {};
+    QSignalSpy planned(&window, &TFrmPlan::planned);
+    window.show();
+    QVERIFY(planned.wait(20000));
+    const QString status = window.findChild<QLabel *>(u"PlanStatus"_s)->text();
+    QVERIFY2(status.contains(u"设置有误"_s) && status.contains(named), qPrintable(status));
+}
+
 void TestCutPlan::cliLines()
 {
     document::Document doc;
@@ -415,6 +545,51 @@ void TestCutPlan::cliPdfAndWorkbook()
     QCOMPARE(rows[2].toArray()[2].toString(), u"6000×2"_s);
     QCOMPARE(rows[3].toArray()[4].toInt(), 6000);
     QCOMPARE(rows[3].toArray()[5].toString(), u"保留"_s);
+}
+
+// A list of many short pieces in few of each length plans in bounded work: the same lines
+// each time, byte for byte.
+void TestCutPlan::cliShortPiecesRepeatable()
+{
+    document::Document doc;
+    fillDocument(doc, shortPieceRows(51, 1000));
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    QByteArray first;
+    for (int run = 0; run < 2; ++run) {
+        const Run plan = runProgram(
+            QStringLiteral(BARTALLY_CLI), {u"plan"_s, path(u"in.BTL"_s)}, m_dir->path());
+        QVERIFY2(plan.status == 0, plan.err.constData());
+        QVERIFY(plan.out.contains("# total\tpieces "));
+        if (run == 0)
+            first = plan.out;
+        else
+            QCOMPARE(plan.out, first);
+    }
+}
+
+// Ctrl+C stops a plan at work: status 130, a message, and neither the output nor a file
+// half written beside it.
+void TestCutPlan::cliInterrupted()
+{
+    document::Document doc;
+    fillDocument(doc, shortPieceRows(52, 20000, 20));
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    const QString out = path(u"plan.tsv"_s);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"BARTALLY_HOME"_s, m_dir->path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(BARTALLY_CLI), {u"plan"_s, path(u"in.BTL"_s), u"-o"_s, out});
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(1500);
+    QCOMPARE(process.state(), QProcess::Running); // twenty groups take far longer
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY2(process.readAllStandardError().contains("interrupted"), "no message");
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList {u"in.BTL"_s});
 }
 
 void TestCutPlan::windowPlansAndExports()

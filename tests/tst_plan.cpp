@@ -42,6 +42,10 @@ private slots:
     void nothingToCut();
     void cancel_data();
     void cancel();
+    void shortPiecesBounded_data();
+    void shortPiecesBounded();
+    void workSpent_data();
+    void workSpent();
     void heuristics_data();
     void heuristics();
     void quality_data();
@@ -192,10 +196,23 @@ Demands realLooking(unsigned seed, int distinct)
     return demand;
 }
 
+// Many short lengths of 100..1,099 mm with 1 to 3 pieces each, one per row: every length in
+// turn, or drawn at random (some then repeat).
+Demands shortPieces(unsigned seed, int rows, bool drawn)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(100, 1099), count(1, 3);
+    Demands demand;
+    for (int k = 0; k < rows; ++k)
+        demand.push_back({drawn ? length(rng) : 100 + k % 1000, count(rng)});
+    return demand;
+}
+
 Control quick()
 {
     Control c;
-    c.timeBudget = 0.3;
+    c.diveWork = 5'000'000;
+    c.cbcWork = 1'000'000;
     return c;
 }
 
@@ -456,6 +473,96 @@ void TestPlan::cancel()
         QVERIFY(!plan.patterns.empty());
     if (!plan.patterns.empty())
         QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+}
+
+void TestPlan::shortPiecesBounded_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+
+    QTest::newRow("1,000 lengths in turn") << shortPieces(31, 1000, false) << Settings();
+    QTest::newRow("1,000 rows drawn") << shortPieces(32, 1000, true) << Settings();
+    QTest::newRow("2,000 rows drawn") << shortPieces(33, 2000, true) << Settings();
+    QTest::newRow("1,000 lengths on 100 m stock")
+        << shortPieces(34, 1000, false) << stockOf({{100'000, 0}});
+    QTest::newRow("1,000 rows drawn on 12 m and 100 m stock")
+        << shortPieces(35, 1000, true) << stockOf({{12'000, 0}, {100'000, 0}});
+}
+
+// Many short pieces in few of each length once took the column generation minutes; its work
+// is counted now. The plan is whole, within a stock bar of its bound, and the same each time.
+void TestPlan::shortPiecesBounded()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+
+    const GroupPlan plan = planGroup(demand, settings);
+    QCOMPARE(QString::fromStdString(plan.error), QString());
+    QVERIFY(!plan.cancelled);
+    QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    double material = 0;
+    for (const Demand &d : demand)
+        material += double(d.length) * double(d.count);
+    QVERIFY(plan.lpBound >= material);
+    QVERIFY2(double(plan.stockUsed) <= plan.lpBound + settings.stock.back().length,
+        qPrintable(QStringLiteral("%1 against bound %2").arg(plan.stockUsed).arg(plan.lpBound)));
+
+    const GroupPlan again = planGroup(demand, settings);
+    QCOMPARE(describe(again), describe(plan));
+    QCOMPARE(again.lpBound, plan.lpBound);
+}
+
+void TestPlan::workSpent_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<long long>("lpWork");
+    QTest::addColumn<long long>("integerWork"); // for the dives and CBC each
+    QTest::addColumn<QString>("error");
+
+    const Demands real = realLooking(24, 80);
+    const Settings limited = stockOf({{9000, 0}, {12000, 25}});
+    for (const auto &[lp, integer] : std::vector<std::pair<long long, long long>> {
+             {0, 0}, {1, 0}, {5'000, 0}, {0, 5'000}, {200'000, 1'000}}) {
+        QTest::addRow("real-looking, LP %lld, integer %lld", lp, integer)
+            << real << Settings() << lp << integer << QString();
+        QTest::addRow("real-looking, limited, LP %lld, integer %lld", lp, integer)
+            << real << limited << lp << integer << QString();
+    }
+    // The heuristics run out of stock where a plan exists: only the LP can tell.
+    const Demands tight {{5000, 2}, {4000, 2}, {3000, 4}};
+    QTest::newRow("tight stock, no work")
+        << tight << stockOf({{10000, 3}}) << 0LL << 0LL << QStringLiteral("计算量限度内未找到");
+    QTest::newRow("tight stock, enough work")
+        << tight << stockOf({{10000, 3}}) << 100'000LL << 100'000LL << QString();
+}
+
+// Whatever the work allowed, the plan is sound with a proven bound, or there is none and the
+// error says why; it never claims the stock is too short when the work ran out first.
+void TestPlan::workSpent()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+    QFETCH(long long, lpWork);
+    QFETCH(long long, integerWork);
+    QFETCH(QString, error);
+
+    Control control;
+    control.lpWork = lpWork;
+    control.diveWork = integerWork;
+    control.cbcWork = integerWork;
+    const GroupPlan plan = planGroup(demand, settings, control);
+    QVERIFY(!plan.cancelled);
+    QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    if (!error.isEmpty()) {
+        QVERIFY2(QString::fromStdString(plan.error).contains(error), plan.error.c_str());
+        return;
+    }
+    QCOMPARE(QString::fromStdString(plan.error), QString());
+    QVERIFY(!plan.patterns.empty());
+    QVERIFY(plan.lpBound <= double(plan.stockUsed));
+    // Repeatable at any budget.
+    QCOMPARE(describe(planGroup(demand, settings, control)), describe(plan));
 }
 
 void TestPlan::heuristics_data()
