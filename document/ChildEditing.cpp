@@ -157,8 +157,9 @@ void TFrmChild::pasteCells()
         return;
     const QPoint at = EGrid->currentCell();
     CellBlock block;
+    QList<int> leftOut;
     const QByteArray ours = data->data(QLatin1String(CellsMimeType));
-    if (ours.isEmpty() || !readCopiedCells(ours, sheet(), block)) {
+    if (ours.isEmpty() || !readCopiedCells(ours, sheet(), block, nullptr, &leftOut)) {
         if (!data->hasText())
             return;
         const QString text = data->text();
@@ -183,6 +184,14 @@ void TFrmChild::pasteCells()
     EGridAfterPaste(QRect(at, QSize(block.columns, block.rows))
         & QRect(0, 0, sheet().columnCount(), sheet().rowCount()));
     m_document.modified = true;
+    if (!leftOut.isEmpty()) {
+        QStringList rows;
+        for (const int r : leftOut.mid(0, 10))
+            rows << QString::number(at.y() + r);
+        showMessage(this,
+            QStringLiteral("第 %1 行粘贴的图形未通过检查（过大、过于复杂或引用了外部文件），已略去。")
+                .arg(rows.join(u'、') + (leftOut.size() > 10 ? QStringLiteral("…") : QString())));
+    }
 }
 
 void TFrmChild::EGridAfterPaste(const QRect &area)

@@ -129,7 +129,8 @@ QByteArray copyCells(const GridClass &grid, const QRect &area)
     return copy.saveToBytes();
 }
 
-bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &block, QString *error)
+bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &block, QString *error,
+    QList<int> *leftOut)
 {
     GridClass copy;
     if (!copy.loadFromBytes(bytes, error))
@@ -154,9 +155,14 @@ bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &bloc
                 cell.value = 0; // shows nothing, as in any grid
                 continue;
             }
-            if (!pictures.contains(index))
-                pictures.insert(index, target.addPicture(copy.pictureBytes(index)));
+            // The reader empties a picture it refuses; the target's gate refuses the rest.
+            if (!pictures.contains(index)) {
+                const QByteArray picture = copy.pictureBytes(index);
+                pictures.insert(index, picture.isEmpty() ? -1 : target.addPicture(picture));
+            }
             cell.value = pictures.value(index) + 1;
+            if (cell.value == 0 && leftOut && (leftOut->isEmpty() || leftOut->last() != r))
+                leftOut->append(r);
         }
     }
     return true;

@@ -24,9 +24,10 @@ inline constexpr char16_t RaggedTextMessage[]
 // The full form is a grid stream of just the copied cells, their pictures renumbered.
 QByteArray copyCells(const GridClass &grid, const QRect &area);
 // Reads the full form; the pictures of image cells are added to `target` and the cells
-// point at them. False, with the reason, when the bytes are not a valid copy or claim far
-// more cells than they hold.
-bool readCopiedCells(
-    const QByteArray &bytes, GridClass &target, CellBlock &block, QString *error = nullptr);
+// point at them. A picture that does not pass the gate is left out (its cell shows none)
+// and its row in the block goes to `leftOut`. False, with the reason, when the bytes are
+// not a valid copy or claim far more cells than they hold.
+bool readCopiedCells(const QByteArray &bytes, GridClass &target, CellBlock &block,
+    QString *error = nullptr, QList<int> *leftOut = nullptr);
 
 } // namespace grid

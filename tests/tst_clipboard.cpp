@@ -17,6 +17,7 @@ private slots:
     void textFromSpreadsheets();
     void fullFormKeepsEverything();
     void fullFormRejectsOtherBytes();
+    void hostileDrawingLeftOut();
     void raggedTextIsNoBlock_data();
     void raggedTextIsNoBlock();
 };
@@ -173,4 +174,33 @@ void TestClipboard::raggedTextIsNoBlock()
 }
 
 QTEST_GUILESS_MAIN(TestClipboard)
+// A pasted drawing passes the gate like one read from a file: one that does not is left out,
+// the other cells paste, and the caller learns the row.
+void TestClipboard::hostileDrawingLeftOut()
+{
+    QByteArray hostile = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)";
+    hostile += R"(<image width="9" height="9" xlink:href="/etc/hostname"/></svg>)";
+    const QByteArray placeholder = "<svg/>" + QByteArray(hostile.size() - 6, ' ');
+    GridClass source;
+    source.setColumnCount(3);
+    source.setRowCount(4);
+    source.setKind(QRect(1, 1, 1, 3), CellKind::Image);
+    source.setCellPicture(1, 3, source.addPicture(placeholder));
+    source.setText(2, 3, "kept");
+    QByteArray copied = copyCells(source, QRect(1, 1, 2, 3));
+    QVERIFY(copied.contains(placeholder));
+    copied.replace(placeholder, hostile);
+
+    GridClass target;
+    target.setColumnCount(3);
+    target.setRowCount(3);
+    CellBlock block;
+    QList<int> leftOut;
+    QVERIFY(readCopiedCells(copied, target, block, nullptr, &leftOut));
+    QCOMPARE(leftOut, QList<int> {2});
+    QCOMPARE(block.at(0, 2).value, 0);
+    QCOMPARE(block.at(1, 2).text, QString("kept"));
+    QCOMPARE(target.pictureCount(), 0);
+}
+
 #include "tst_clipboard.moc"
