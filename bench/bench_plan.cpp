@@ -82,7 +82,10 @@ Instance shortGroup(int rows, unsigned seed, int stock = 0)
     for (int r = 0; r < rows; ++r)
         in.demand.push_back({length(rng), count(rng)});
     if (stock > 0) {
-        in.name += "@" + std::to_string(stock / 1000) + "m";
+        // Appended piece by piece: g++ 12 warns falsely about "@" + std::to_string(...).
+        in.name += '@';
+        in.name += std::to_string(stock / 1000);
+        in.name += 'm';
         in.settings.stock = {{stock, 0}};
     }
     return in;
