@@ -53,6 +53,7 @@ private slots:
     void outputsRefused();
     void outputThroughLink_data();
     void outputThroughLink();
+    void longOutputName();
     void dumpReadBack();
     void killedWriterLeavesNothing_data();
     void killedWriterLeavesNothing();
@@ -967,6 +968,19 @@ void TestCli::outputThroughLink_data()
                           << QByteArray("%PDF");
     QTest::newRow("list") << QStringList {"recalc", "@in.BTL", "-o", "@link.pdf"}
                           << QByteArray();
+}
+
+// A name as long as the folder allows still takes a workbook: the file being written has
+// a short name of its own.
+void TestCli::longOutputName()
+{
+    QTemporaryDir dir;
+    QStringList args {"export-xlsx", "@in.BTL", "-o", "@" + QString(250, u'x') + ".xlsx"};
+    const QString folder = folderWithOutputs(dir, args);
+    QVERIFY(!folder.isEmpty());
+    const Run run = runCli(args, dir.path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY(QFileInfo(args.last()).size() > 0);
 }
 
 // A link given as the output stays a link; the file it names gets the new bytes, whatever
