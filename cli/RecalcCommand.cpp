@@ -73,7 +73,6 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
         return *status;
     const QString &input = command.positional.front();
     const QString &output = command.output;
-    auto failure = [&command](const QString &problem) { return command.failure(problem); };
 
     document::Document doc;
     QString error;
@@ -81,7 +80,7 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
         setupNewDocument(doc);
         QStringList parameters;
         if (!readTsvFile(input, doc.sheet(), error, &parameters))
-            return failure(error);
+            return command.failure(error);
         if (!parameters.isEmpty()) {
             doc.parameters = parameters;
             doc.numberFormat = barlist::parameterItem(parameters, barlist::ParamNumberFormat);
@@ -89,7 +88,7 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
     } else {
         const document::ReadResult read = doc.open(input);
         if (read.status == document::ReadStatus::Failed)
-            return failure(read.error);
+            return command.failure(read.error);
         if (read.warning())
             command.warn(read.error);
     }
@@ -108,19 +107,19 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
         _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
 #endif
         if (!writeTsv(out, doc.sheet(), nullptr, error))
-            return failure(QStringLiteral("writing the output failed: %1").arg(error));
+            return command.failure(QStringLiteral("writing the output failed: %1").arg(error));
     } else if (isTextFile(output)) {
         QSaveFile file(output);
         if (!fileio::open(file, &error))
-            return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
         if (!writeTsv(file, doc.sheet(), nullptr, error)) {
             fileio::discard(file);
-            return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
         }
         if (!fileio::commit(file, &error))
-            return failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
     } else if (!doc.saveAs(output, &error)) {
-        return failure(error);
+        return command.failure(error);
     }
     return ExitOk;
 }

@@ -93,6 +93,14 @@ bool discarded(QSaveFile &file, QString why, QString *reason)
     return failed(reason, why);
 }
 
+// A new file's name in `folder` while it is written: short, so that it fits the folder
+// whatever the target's name is.
+QString stagingName(const QString &folder)
+{
+    return folder + QStringLiteral("/.~") + QString::number(QRandomGenerator::global()->generate(), 36)
+        + QStringLiteral(".tmp");
+}
+
 } // namespace
 
 QString writeTarget(const QString &path, QString *reason)
@@ -179,10 +187,8 @@ bool StagedFile::open(QString *reason)
         m_fd = -1;
     }
 #endif
-    // A short name, so that it fits the folder whatever the target's name is.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = info.absolutePath() + QStringLiteral("/.~")
-            + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        const QString name = stagingName(info.absolutePath());
         const QByteArray encoded = QFile::encodeName(name);
         const int fd = ::open(encoded.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -240,9 +246,7 @@ bool StagedFile::commit(QString *reason)
         const QFileInfo info(m_target);
         const QByteArray from = QFile::encodeName(m_path);
         for (int attempt = 0; m_named.isEmpty() && attempt < 100; ++attempt) {
-            const QString name = info.absolutePath() + QStringLiteral("/.~")
-                + QString::number(QRandomGenerator::global()->generate(), 36)
-                + QStringLiteral(".tmp");
+            const QString name = stagingName(info.absolutePath());
             if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
                     AT_SYMLINK_FOLLOW)
                 == 0) {

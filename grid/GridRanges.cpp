@@ -7,8 +7,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <limits>
@@ -225,33 +223,6 @@ QImage GridClass::picture(int index) const
 {
     const QByteArray bytes = pictureBytes(index);
     return renderPicture(bytes);
-}
-
-QImage renderPicture(const QByteArray &bytes, QSize size)
-{
-    // Nothing is decoded or drawn that has not passed the gate, whatever its way in.
-    if (!GridClass::isSvg(bytes)) {
-        QByteArray format;
-        const QSize declared = rasterSize(bytes, &format);
-        if (declared.isEmpty() || qint64(declared.width()) * declared.height() > MaxImagePixels)
-            return {};
-        QImage image = QImage::fromData(bytes, format.constData());
-        return size.isValid() && !image.isNull() ? image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
-    }
-    if (!checkSvg(bytes))
-        return {};
-    QSvgRenderer renderer(bytes);
-    if (!size.isValid())
-        size = renderer.defaultSize();
-    // A drawing is a few hundred pixels wide; a forged size must not exhaust memory.
-    if (!renderer.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > MaxImagePixels)
-        return {};
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    return image;
 }
 
 bool GridClass::savePicture(int index, const QString &path) const

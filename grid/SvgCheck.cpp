@@ -1,8 +1,12 @@
 #include "grid/SvgCheck.h"
 
+#include "grid/GridClass.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
@@ -364,6 +368,33 @@ QSize rasterSize(QByteArrayView bytes, QByteArray *format)
     return size.isValid() ? size : QSize();
 }
 
+QImage renderPicture(const QByteArray &bytes, QSize size)
+{
+    // Nothing is decoded or drawn that has not passed the gate, whatever its way in.
+    if (!GridClass::isSvg(bytes)) {
+        QByteArray format;
+        const QSize declared = rasterSize(bytes, &format);
+        if (declared.isEmpty() || qint64(declared.width()) * declared.height() > MaxImagePixels)
+            return {};
+        QImage image = QImage::fromData(bytes, format.constData());
+        return size.isValid() && !image.isNull() ? image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
+    }
+    if (!checkSvg(bytes))
+        return {};
+    QSvgRenderer renderer(bytes);
+    if (!size.isValid())
+        size = renderer.defaultSize();
+    // A drawing is a few hundred pixels wide; a forged size must not exhaust memory.
+    if (!renderer.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > MaxImagePixels)
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
+}
+
 QByteArray admitPicture(QByteArrayView bytes, QString *error)
 {
     if (bytes.isEmpty())
@@ -377,13 +408,7 @@ QByteArray admitPicture(QByteArrayView bytes, QString *error)
         }
         return checkSvg(svg, error) ? svg : QByteArray();
     }
-    // An XML document: its first character, past a byte order mark and white space, is '<'.
-    QByteArrayView text = bytes;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    const auto first = std::find_if(text.begin(), text.end(),
-        [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; });
-    if (first != text.end() && *first == '<')
+    if (GridClass::isSvg(bytes))
         return checkSvg(bytes, error) ? bytes.toByteArray() : QByteArray();
     // Bytes of no format we decode are kept as they are: nothing ever decodes them.
     const QSize size = rasterSize(bytes);
