@@ -109,7 +109,7 @@ bool addLibraryShapes(Document &doc, const QString &libraryPath, int every)
         form.setDiameter(s.text(ColDiameter, r).toInt());
         for (int i = 0; i < form.count(); ++i)
             form.setExpression(i, QString::number(300 + 100 * ((r / every + i) % 30)));
-        library::insertShape(s, r, form.apply());
+        doc.edits().insertShape(r, form.apply());
     }
     s.endUpdate();
     s.undoStack()->clear();

@@ -62,7 +62,7 @@ void insertIntoRow(benchmark::State &state)
         form.setExpression(1, QStringLiteral("100"));
         form.setExpression(2, QStringLiteral("3000"));
         form.setExpression(3, QStringLiteral("3"));
-        library::insertShape(doc.sheet(), 1, form.apply());
+        doc.edits().insertShape(1, form.apply());
     }
 }
 

@@ -3,7 +3,6 @@
 #include "barlist/Columns.h"
 #include "calc/FormulaAids.h"
 #include "grid/GridClass.h"
-#include "grid/GridCommands.h"
 #include "grid/GridView.h"
 
 #include <QApplication>
@@ -15,7 +14,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
-#include <QUndoStack>
 
 namespace calc {
 
@@ -76,10 +74,11 @@ bool isInside(const QWidget *widget, const QWidget *ancestor)
 
 } // namespace
 
-FormulaPopup::FormulaPopup(grid::GridView *view, const QString &formulaFile)
+FormulaPopup::FormulaPopup(grid::GridView *view, const QString &formulaFile, MarkWriter writeMark)
     : QTabWidget(view)
     , m_view(view)
     , m_formulaFile(formulaFile)
+    , m_writeMark(std::move(writeMark))
 {
     setObjectName(QStringLiteral("PageFun"));
     resize(280, PopupHeight);
@@ -254,11 +253,9 @@ void FormulaPopup::insertCustom(const QString &entry)
     insertIntoEditor(fields[2].trimmed(), [this, mark] {
         grid::GridClass *sheet = m_view->grid();
         const int row = m_view->currentCell().y();
-        if (sheet && sheet->contains(barlist::ColMark, row)
-            && sheet->text(barlist::ColMark, row).trimmed().isEmpty()) {
-            sheet->undoStack()->push(
-                grid::CellsCommand::typing(sheet, barlist::ColMark, row, mark));
-        }
+        if (m_writeMark && sheet && sheet->contains(barlist::ColMark, row)
+            && sheet->text(barlist::ColMark, row).trimmed().isEmpty())
+            m_writeMark(row, mark);
     });
 }
 

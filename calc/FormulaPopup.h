@@ -28,7 +28,10 @@ class FormulaPopup : public QTabWidget
     Q_OBJECT
 
 public:
-    FormulaPopup(grid::GridView *view, const QString &formulaFile);
+    // A custom formula brings its name as the row's bar mark, when the row has none:
+    // `writeMark` writes it (through the document's edits).
+    using MarkWriter = std::function<void(int row, const QString &mark)>;
+    FormulaPopup(grid::GridView *view, const QString &formulaFile, MarkWriter writeMark);
     ~FormulaPopup() override;
 
     // Shows the popup below `cell` (in the view's viewport), or above it where there is no
@@ -56,6 +59,7 @@ private:
 
     grid::GridView *m_view;
     QString m_formulaFile;
+    MarkWriter m_writeMark;
 };
 
 } // namespace calc

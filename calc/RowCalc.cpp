@@ -133,10 +133,9 @@ long double roundToShownDigits(long double value)
 
 } // namespace
 
-RowCalculator::RowCalculator(GridClass &sheet, QString &numberFormat, bool &modified)
+RowCalculator::RowCalculator(GridClass &sheet, const QString &numberFormat)
     : m_sheet(sheet)
     , m_numberFormat(numberFormat)
-    , m_modified(modified)
     , m_index(std::make_unique<VariableIndex>(sheet))
 {
 }
@@ -173,7 +172,8 @@ void RowCalculator::CalcRowLength(int row)
 
     long double value = 0;
     const bool ok = evaluateLength(row, f, value);
-    m_modified = true;
+    if (m_changed)
+        m_changed();
     if (!ok) {
         m_sheet.setText(ColRemarks, row, QString::fromUtf16(FormulaErrorRemark));
         m_sheet.setText(ColLength, row, QString());

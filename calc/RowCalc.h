@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace grid {
@@ -55,8 +56,8 @@ class VariableIndex;
 class RowCalculator
 {
 public:
-    // numberFormat and modified belong to the document and are read and set in place.
-    RowCalculator(grid::GridClass &sheet, QString &numberFormat, bool &modified);
+    // The number format belongs to the document and is read in place.
+    RowCalculator(grid::GridClass &sheet, const QString &numberFormat);
     ~RowCalculator();
     RowCalculator(const RowCalculator &) = delete;
     RowCalculator &operator=(const RowCalculator &) = delete;
@@ -73,6 +74,10 @@ public:
 
     // What a change of a cell's value starts (the sheet's value-changed notification).
     void routeCellChange(int column, int row);
+
+    // Called whenever a row's length is worked out, even to what it was: the document
+    // counts that as a change.
+    void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
 private:
     struct SumCall
@@ -92,8 +97,8 @@ private:
     bool barsFormulaFails(int row);
 
     grid::GridClass &m_sheet;
-    QString &m_numberFormat;
-    bool &m_modified;
+    const QString &m_numberFormat;
+    std::function<void()> m_changed;
     TCalcClass m_calc;
     std::unique_ptr<VariableIndex> m_index;
     bool m_rangeTooLong = false; // a sum range too long to bind: the formula must fail

@@ -1,5 +1,6 @@
 #include "document/Child.h"
 
+#include "barlist/SheetRules.h"
 #include "calc/FormulaPopup.h"
 #include "calc/RowCalc.h"
 #include "document/Layout.h"
@@ -26,7 +27,6 @@ namespace document {
 namespace {
 
 const QString MessageTitle = QStringLiteral("提示");
-const QColor MarkerRowColor(0, 255, 255);
 constexpr int PulseMilliseconds = 200;
 
 QMessageBox::StandardButton ask(
@@ -40,29 +40,6 @@ QMessageBox::StandardButton ask(
 SheetSettings sheetSettings(const settings::AppOptions &options)
 {
     return {options.RowHigh, options.FontName, options.FontSize};
-}
-
-// The Enter rule of one step, without regard to hidden columns.
-QPoint enterStep(int column, int row, int lastColumn)
-{
-    switch (column) {
-    case ColMark:
-    case ColMember:
-    case ColGrade:
-    case ColDiameter:
-    case ColMembers:
-        break;
-    case ColFormula:
-        return {ColMembers, row}; // the computed length is passed over
-    case ColBarsPerMember:
-    case ColWeight:
-        return {ColMark, row + 1};
-    default:
-        break;
-    }
-    if (column < lastColumn)
-        return {column + 1, row};
-    return {ColMark, row + 1};
 }
 
 } // namespace
@@ -104,40 +81,6 @@ QString cellPositionText(const QPoint &cell)
     return QStringLiteral("行:%1  列:%2").arg(cell.y()).arg(cell.x());
 }
 
-QColor sheetCellColor(const GridClass &sheet, int column, int row, const QColor &background)
-{
-    if (column >= ColMark && row >= sheet.fixedRows() && sheet.columnCount() > ColMark) {
-        const QStringView mark = sheet.textView(ColMark, row);
-        if (mark == u"*" || mark == u"∑")
-            return MarkerRowColor;
-    }
-    return background;
-}
-
-bool sheetCellHasButton(const GridClass &sheet, int column, int row)
-{
-    if (column == ColShape)
-        return row >= sheet.fixedRows() && sheet.cellPicture(column, row) < 0;
-    return sheet.kind(column, row) == CellKind::Button;
-}
-
-QPoint sheetCellAfterEnter(const GridClass &sheet, const QPoint &from)
-{
-    const int lastColumn = sheet.columnCount() - 1;
-    const int lastRow = sheet.rowCount() - 1;
-    if (lastColumn < ColMark || lastRow < 1)
-        return from;
-    QPoint next = from;
-    // Bounded: each step moves one column to the right or ends on a new row.
-    for (int steps = 0; steps <= lastColumn; ++steps) {
-        next = enterStep(next.x(), from.y(), lastColumn);
-        if (next.y() != from.y() || sheet.columnWidth(next.x()) > 0)
-            break;
-    }
-    next.setY(std::min(next.y(), lastRow));
-    return next;
-}
-
 TFrmChild::TFrmChild(ChildHost &host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
@@ -151,19 +94,17 @@ TFrmChild::TFrmChild(ChildHost &host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(EGrid);
-    PageFun = new calc::FormulaPopup(EGrid, settings::programFile(QStringLiteral("Formula.dat")));
+    PageFun = new calc::FormulaPopup(EGrid, settings::programFile(QStringLiteral("Formula.dat")),
+        [this](int row, const QString &mark) {
+            m_document.edits().setCells(row, {{ColMark, mark}}, tr("标记"));
+        });
     createPopupMenu();
     connectView();
 
     TimerAutoSave = new QTimer(this);
     TimerAutoSave->setObjectName(QStringLiteral("TimerAutoSave"));
     connect(TimerAutoSave, &QTimer::timeout, this, &TFrmChild::TimerAutoSaveTimer);
-    // The document's flag is set from many places, the calculation among them; the title
-    // follows it a moment later.
-    auto *modifiedWatch = new QTimer(this);
-    modifiedWatch->setInterval(ModifiedMarkDelay);
-    connect(modifiedWatch, &QTimer::timeout, this, &TFrmChild::showModifiedMark);
-    modifiedWatch->start();
+    connect(&m_document, &Document::modifiedChanged, this, &TFrmChild::showModifiedMark);
 }
 
 TFrmChild::~TFrmChild()
@@ -203,28 +144,25 @@ void TFrmChild::connectView()
     EGrid->doubleClicked = [this](int column, int row) {
         return EGridMouseDown(Qt::LeftButton, true, QPoint(column, row));
     };
-    connect(EGrid, &GridView::pasted, this, &TFrmChild::EGridAfterPaste);
     connect(EGrid, &GridView::buttonClicked, this, &TFrmChild::EGridButtonClick);
     connect(EGrid, &GridView::editorStarted, this,
-        [this] { m_host.setStatusPanel(0, QStringLiteral("输入状态")); });
+        [this] { m_host.setStatusPanel(StatusMessage, QStringLiteral("输入状态")); });
     connect(EGrid, &GridView::editorFinished, this,
-        [this] { m_host.setStatusPanel(0, QStringLiteral("就绪")); });
+        [this] { m_host.setStatusPanel(StatusMessage, QStringLiteral("就绪")); });
     EGrid->blockDrag = true;
     connect(EGrid, &GridView::fillRequested, this, &TFrmChild::fillCells);
     connect(EGrid, &GridView::moveRequested, this, &TFrmChild::moveCells);
     connect(EGrid, &GridView::lockedCellRefused, this,
-        [this] { m_host.setStatusPanel(0, QString::fromUtf16(LockedCellMessage)); });
-    // Any cell the user changes is a change of the document, not only a new length: a
-    // member name typed and then closed without a question would be lost.
-    connect(grid, &GridClass::cellValueChanged, this, [this] { m_document.modified = true; });
-    connect(EGrid, &GridView::columnResized, this, [this] { m_document.modified = true; });
-    connect(EGrid, &GridView::rowResized, this, [this] { m_document.modified = true; });
+        [this] { m_host.setStatusPanel(StatusMessage, QString::fromUtf16(LockedCellMessage)); });
+    // Widths and heights the user drags are part of the document too.
+    connect(EGrid, &GridView::columnResized, this, [this] { m_document.setModified(true); });
+    connect(EGrid, &GridView::rowResized, this, [this] { m_document.setModified(true); });
 }
 
 void TFrmChild::EGridCurrentChanged(int column, int row)
 {
-    m_host.setStatusPanel(1, cellPositionText(QPoint(column, row)));
-    m_host.setStatusPanel(0, QStringLiteral("就绪"));
+    m_host.setStatusPanel(StatusPosition, cellPositionText(QPoint(column, row)));
+    m_host.setStatusPanel(StatusMessage, QStringLiteral("就绪"));
 }
 
 // "[*]" is where the window system puts the mark of a modified document.
@@ -236,9 +174,9 @@ void TFrmChild::showCaption()
 
 void TFrmChild::showModifiedMark()
 {
-    if (isWindowModified() == m_document.modified)
+    if (isWindowModified() == m_document.isModified())
         return;
-    setWindowModified(m_document.modified);
+    setWindowModified(m_document.isModified());
     m_host.modifiedMarkChanged(this);
 }
 
@@ -348,7 +286,7 @@ bool TFrmChild::confirmClose()
 {
     // Text still in the editor is part of the document.
     commitEditor();
-    if (!m_document.modified)
+    if (!m_document.isModified())
         return true;
     const auto answer = askYesNoCancel(this,
         QStringLiteral("明川钢筋下料软件文件：\n\n") + caption()

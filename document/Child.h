@@ -28,6 +28,16 @@ namespace document {
 
 class TFrmChild;
 
+// The panels of the main window's status bar, left to right.
+enum StatusPanel {
+    StatusMessage = 0, // "就绪", "输入状态", why a command was refused
+    StatusPosition = 1, // the current cell
+    StatusSpare = 2,
+    StatusDragSum = 3,
+    StatusDate = 4,
+    StatusPanelCount
+};
+
 // What a document window needs of the main window that holds it.
 class ChildHost
 {
@@ -37,7 +47,7 @@ public:
     virtual calc::ProgressSink &progressSink() = 0;
     virtual void progressPulse(int milliseconds) = 0;
     virtual void addRecentFile(const QString &path) = 0;
-    virtual void setStatusPanel(int panel, const QString &text) = 0;
+    virtual void setStatusPanel(StatusPanel panel, const QString &text) = 0;
     // The window has agreed to close and is about to go.
     virtual void childClosing(TFrmChild *child) = 0;
     // The window's modified mark came or went.
@@ -78,15 +88,6 @@ QString askDocumentPath(QWidget *parent, const QString &title, bool saving);
 
 // The status bar's text for the current cell.
 QString cellPositionText(const QPoint &cell);
-
-// Rules of the bar-list sheet that its view asks about.
-QColor sheetCellColor(const grid::GridClass &sheet, int column, int row, const QColor &background);
-// Every shape cell that shows no picture carries the button of the shape choice, whatever
-// its kind; elsewhere the button cells do.
-bool sheetCellHasButton(const grid::GridClass &sheet, int column, int row);
-// Where Enter takes the current cell. Hidden columns are passed over as if Enter had been
-// pressed in them, so the cursor never lands where it cannot be seen.
-QPoint sheetCellAfterEnter(const grid::GridClass &sheet, const QPoint &from);
 
 // One document window: the bar-list sheet in its view, the document behind it, the work
 // grid and the auto-save timer. The close question lives in its close handler.
@@ -155,9 +156,8 @@ public:
     QString dragSumText() const { return TxtClipboard; }
     calc::FormulaPopup *formulaPopup() const { return PageFun; }
     QTextEdit *cellEditor() const;
-    // Puts the document's modified flag into the window title ("*"), at once.
+    // Puts the document's modified state into the window title ("*").
     void showModifiedMark();
-    static constexpr int ModifiedMarkDelay = 250; // milliseconds
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -178,10 +178,9 @@ private:
     bool EGridMouseDown(Qt::MouseButton button, bool doubleClick, const QPoint &cell);
     bool EGridCanEditAcceptKey(int column, int row, const QString &text);
     void EGridButtonClick(int column, int row);
-    void EGridAfterPaste(const QRect &area);
     void openRowShape(int row);
     void showCaption();
-    bool refuseLocked(const QRect &area);
+    bool refused(EditResult result);
 
     ChildHost &m_host;
     Document m_document;

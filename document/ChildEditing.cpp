@@ -2,15 +2,14 @@
 // find, the drag sum and symbols.
 #include "document/Child.h"
 
+#include "barlist/SheetRules.h"
 #include "calc/FormulaPopup.h"
 #include "calc/NumberFormat.h"
 #include "document/FormatDialog.h"
 #include "document/InputDialogs.h"
-#include "document/Layout.h"
 #include "document/SheetEditing.h"
 #include "grid/CellClipboard.h"
 #include "grid/CellFormat.h"
-#include "grid/GridCommands.h"
 #include "grid/GridView.h"
 
 #include <QApplication>
@@ -20,7 +19,6 @@
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QUndoStack>
 
 using namespace barlist;
 using namespace grid;
@@ -122,13 +120,14 @@ void TFrmChild::copyCells()
     QApplication::clipboard()->setMimeData(data);
 }
 
-// Locked cells take no typing, pasting or clearing: the whole command is refused.
-bool TFrmChild::refuseLocked(const QRect &area)
+// A refused edit changed nothing: the user hears why, on the status bar.
+bool TFrmChild::refused(EditResult result)
 {
-    if (!anyLocked(sheet(), area))
+    if (result == EditResult::Done || result == EditResult::Nothing)
         return false;
     QApplication::beep();
-    m_host.setStatusPanel(0, QString::fromUtf16(LockedCellMessage));
+    m_host.setStatusPanel(StatusMessage,
+        QString::fromUtf16(result == EditResult::Locked ? LockedCellMessage : ComputedCellMessage));
     return true;
 }
 
@@ -138,8 +137,11 @@ void TFrmChild::cutCells()
         editor->cut();
         return;
     }
-    if (refuseLocked(selectedArea(*EGrid)))
+    // Locked cells take no clearing: the whole command is refused before anything is copied.
+    if (anyLocked(sheet(), selectedArea(*EGrid))) {
+        refused(EditResult::Locked);
         return;
+    }
     copyCells();
     // What stays behind is what 清除 leaves: the computed columns follow their rows.
     clearCells();
@@ -170,20 +172,8 @@ void TFrmChild::pasteCells()
         }
         block = textOverLooks(sheet(), at, block);
     }
-    if (block.rows <= 0 || block.columns <= 0)
+    if (refused(m_document.edits().paste(at, block)))
         return;
-    if (refuseLocked(QRect(at, QSize(block.columns, block.rows))))
-        return;
-    // The pasted rows are calculated whole afterwards: cell by cell, the pasted texts of the
-    // computed columns would land over what the formulas had just given.
-    QUndoStack *history = sheet().undoStack();
-    history->beginMacro(tr("粘贴"));
-    history->push(CellsCommand::pasting(&sheet(), at, block));
-    history->push(new RowCalcCommand(m_document, at.y(), at.y() + block.rows - 1));
-    history->endMacro();
-    EGridAfterPaste(QRect(at, QSize(block.columns, block.rows))
-        & QRect(0, 0, sheet().columnCount(), sheet().rowCount()));
-    m_document.modified = true;
     if (!leftOut.isEmpty()) {
         QStringList rows;
         for (const int r : leftOut.mid(0, 10))
@@ -194,24 +184,17 @@ void TFrmChild::pasteCells()
     }
 }
 
-void TFrmChild::EGridAfterPaste(const QRect &area)
-{
-    finishPaste(sheet(), area);
-}
-
 // Adding rows changes the document as much as deleting them does, so it marks it too.
 void TFrmChild::insertRows()
 {
     commitEditor();
-    document::insertRows(sheet(), selectedArea(*EGrid));
-    m_document.modified = true;
+    m_document.edits().insertRows(selectedArea(*EGrid));
 }
 
 void TFrmChild::addRow()
 {
     commitEditor();
-    appendRow(sheet());
-    m_document.modified = true;
+    m_document.edits().appendRow();
 }
 
 void TFrmChild::deleteRows()
@@ -220,15 +203,13 @@ void TFrmChild::deleteRows()
     // Answering no leaves the document as it was.
     if (!askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
         return;
-    document::deleteRows(sheet(), selectedArea(*EGrid));
-    m_document.modified = true;
+    m_document.edits().deleteRows(selectedArea(*EGrid));
 }
 
 void TFrmChild::copyAndPasteRows()
 {
     commitEditor();
-    document::copyAndPasteRows(sheet(), selectedArea(*EGrid));
-    m_document.modified = true;
+    m_document.edits().copyRows(selectedArea(*EGrid));
 }
 
 void TFrmChild::addColumn()
@@ -239,15 +220,8 @@ void TFrmChild::addColumn()
     // Cancelled or left empty, the document stays as it was.
     if (dialog.exec() != QDialog::Accepted || dialog.text().trimmed().isEmpty())
         return;
-    GridClass &grid = sheet();
-    const int column = grid.columnCount();
-    grid.insertColumns(column, 1);
-    grid.setText(column, 0, dialog.text());
     static const HAlign aligns[] = {HAlign::Left, HAlign::Center, HAlign::Right};
-    CellStyle style = grid.columnStyle(column);
-    style.hAlign = aligns[std::clamp(dialog.alignment(), 1, 3) - 1];
-    grid.setColumnStyle(column, style);
-    m_document.modified = true;
+    m_document.edits().addColumn(dialog.text(), aligns[std::clamp(dialog.alignment(), 1, 3) - 1]);
 }
 
 void TFrmChild::setRowHeight()
@@ -261,58 +235,25 @@ void TFrmChild::setRowHeight()
     if (!ok || height <= 0)
         height = DefaultRowHeight;
     const QRect area = selectedArea(*EGrid);
-    for (int row = area.top(); row <= area.bottom(); ++row)
-        sheet().setRowHeight(row, height);
-    m_document.modified = true;
+    m_document.edits().setRowHeights(area.top(), area.bottom(), height);
 }
 
 void TFrmChild::fillCells(const QRect &source, const QRect &target)
 {
     commitEditor();
-    const QList<QRect> runs = editableRuns(sheet(), source);
-    if (runs.isEmpty()) {
-        QApplication::beep();
-        m_host.setStatusPanel(0, QString::fromUtf16(ComputedCellMessage));
+    if (refused(m_document.edits().fill(source, target)))
         return;
-    }
-    for (const QRect &run : runs) {
-        if (refuseLocked(QRect(run.left(), target.top(), run.width(), target.height())))
-            return;
-    }
-    QUndoStack *history = sheet().undoStack();
-    history->beginMacro(tr("填充"));
-    for (const QRect &run : runs) {
-        history->push(CellsCommand::filling(
-            &sheet(), run, QRect(run.left(), target.top(), run.width(), target.height())));
-    }
-    history->push(new RowCalcCommand(m_document, target.top(), target.bottom()));
-    history->endMacro();
     EGrid->setSelection(source.united(target));
-    m_document.modified = true;
 }
 
 void TFrmChild::moveCells(const QRect &source, const QPoint &destination)
 {
     commitEditor();
+    if (refused(m_document.edits().move(source, destination)))
+        return;
     const QRect target(destination, source.size());
-    const QRect both = source.united(target);
-    // Every column it leaves and every column it lands in must be one the user may change.
-    const QList<QRect> runs = editableRuns(sheet(), both);
-    if (runs.size() != 1 || runs.constFirst() != both) {
-        QApplication::beep();
-        m_host.setStatusPanel(0, QString::fromUtf16(ComputedCellMessage));
-        return;
-    }
-    if (refuseLocked(source) || refuseLocked(target))
-        return;
-    QUndoStack *history = sheet().undoStack();
-    history->beginMacro(tr("移动"));
-    history->push(new MoveCommand(&sheet(), source, destination));
-    history->push(new RowCalcCommand(m_document, both.top(), both.bottom()));
-    history->endMacro();
     EGrid->setCurrentCell(target.left(), target.top());
     EGrid->setSelection(target);
-    m_document.modified = true;
 }
 
 void TFrmChild::MenFormatClick()
@@ -320,7 +261,7 @@ void TFrmChild::MenFormatClick()
     commitEditor();
     TFrmFormat dialog(sheet(), selectedArea(*EGrid), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_document.modified = true;
+        m_document.setModified(true);
 }
 
 void TFrmChild::setColumnCaption()
@@ -330,52 +271,33 @@ void TFrmChild::setColumnCaption()
         return;
     InputDialog dialog(QStringLiteral("设置列标题"), QStringLiteral("请输入新的列标题:"),
         sheet().text(column, 0), false, this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty()) {
-        sheet().setText(column, 0, dialog.text());
-        m_document.modified = true;
-    }
+    if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty())
+        m_document.edits().setColumnCaption(column, dialog.text());
 }
 
 void TFrmChild::clearCells()
 {
     commitEditor();
-    const QRect area = selectedArea(*EGrid);
-    if (refuseLocked(area))
-        return;
-    // The rows lose inputs: they are calculated again in the same step.
-    QUndoStack *history = sheet().undoStack();
-    history->beginMacro(tr("清除"));
-    document::clearCells(sheet(), area, EGrid->currentCell());
-    history->push(new RowCalcCommand(m_document, area.top(), area.bottom()));
-    history->endMacro();
-    m_document.modified = true;
+    refused(m_document.edits().clear(selectedArea(*EGrid), EGrid->currentCell()));
 }
 
 void TFrmChild::sendDragSum()
 {
     commitEditor();
-    const QPoint at = EGrid->currentCell();
-    if (refuseLocked(QRect(at, QSize(1, 1))))
-        return;
     // The computed columns take no sum, as they take no typing.
-    if (!sheet().contains(at.x(), at.y()) || !sheetCellEditable(sheet(), at.x(), at.y())) {
-        QApplication::beep();
-        return;
-    }
-    if (sheet().text(at.x(), at.y()) != TxtClipboard)
-        sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), TxtClipboard));
-    m_document.modified = true;
+    const QPoint at = EGrid->currentCell();
+    refused(m_document.edits().setCells(at.y(), {{at.x(), TxtClipboard}}, tr("拖拉求和")));
 }
 
 void TFrmChild::EGridMouseMove(Qt::MouseButtons buttons)
 {
     if (!(buttons & Qt::LeftButton))
         return;
-    m_host.setStatusPanel(3, QString());
+    m_host.setStatusPanel(StatusDragSum, QString());
     const std::optional<long double> sum = dragSum(sheet(), EGrid->selection());
     if (!sum)
         return;
-    m_host.setStatusPanel(3, QStringLiteral("拖动求和:") + calc::formatNumber(*sum, u"0.###"));
+    m_host.setStatusPanel(StatusDragSum, QStringLiteral("拖动求和:") + calc::formatNumber(*sum, u"0.###"));
     TxtClipboard = calc::formatNumber(*sum, m_document.numberFormat);
     QApplication::clipboard()->setText(TxtClipboard);
 }
@@ -396,7 +318,6 @@ bool TFrmChild::EGridMouseDown(Qt::MouseButton button, bool doubleClick, const Q
     if (cell.x() != ColGrade && cell.x() != ColDiameter)
         return false;
     m_host.showSpecPick(this);
-    m_document.calculator().CalcRowWeight(cell.y());
     return true;
 }
 
@@ -439,7 +360,7 @@ void TFrmChild::insertFile()
     const QString path = askDocumentPath(this, QStringLiteral("打开"), false);
     if (path.isEmpty())
         return;
-    const ReadResult result = insertDocument(m_document, PGrid, path, m_host.progressSink());
+    const ReadResult result = m_document.edits().insertDocument(PGrid, path, m_host.progressSink());
     // The inserted file's parameters are not used: a gap in them is no news.
     if (result.status == ReadStatus::Failed)
         showMessage(this, result.error);
@@ -471,12 +392,10 @@ void TFrmChild::insertSymbol(const QString &text, bool toLineEnd)
         editor->setTextCursor(cursor);
         return;
     }
-    // The computed columns take no typing, nor symbols.
+    // The computed columns take no typing, nor symbols: nothing happens there.
     const QPoint at = EGrid->currentCell();
-    if (refuseLocked(QRect(at, QSize(1, 1))))
-        return;
-    if (sheet().contains(at.x(), at.y()) && sheetCellEditable(sheet(), at.x(), at.y()))
-        sheet().undoStack()->push(CellsCommand::typing(&sheet(), at.x(), at.y(), text));
+    if (m_document.edits().setCells(at.y(), {{at.x(), text}}, tr("符号")) == EditResult::Locked)
+        refused(EditResult::Locked);
 }
 
 // The wrapped text stays on the clipboard, as the user may paste it again.

@@ -9,8 +9,21 @@ namespace document {
 
 Document::Document()
 {
-    QObject::connect(&m_sheet, &GridClass::cellValueChanged,
-        [this](int column, int row) { m_calc.routeCellChange(column, row); });
+    // Any cell the user changes is a change of the document, not only a new length: a
+    // member name typed and then closed without a question would be lost.
+    connect(&m_sheet, &GridClass::cellValueChanged, this, [this](int column, int row) {
+        m_calc.routeCellChange(column, row);
+        setModified(true);
+    });
+    m_calc.setChangeHandler([this] { setModified(true); });
+}
+
+void Document::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
 }
 
 int Document::nextUntitledNumber()
@@ -25,8 +38,8 @@ void Document::setupNew(const SheetSettings &settings, const QStringList &layout
     numberFormat = QString::fromUtf16(NewDocumentNumberFormat);
     setupNewSheet(m_sheet, settings, layout);
     parameters = splitParameters(QString::fromUtf16(NewDocumentParameters));
-    modified = false;
     m_readFailed = false;
+    setModified(false);
 }
 
 ReadResult Document::open(const QString &path)
@@ -36,7 +49,7 @@ ReadResult Document::open(const QString &path)
     const ReadResult result = readDocumentFile(path, m_sheet, parameters);
     numberFormat = parameterItem(parameters, ParamNumberFormat);
     m_readFailed = result.status == ReadStatus::Failed;
-    modified = false;
+    setModified(false);
     return result;
 }
 
@@ -46,7 +59,7 @@ bool Document::saveAs(const QString &path, QString *error)
         return false;
     m_caption = path;
     m_readFailed = false;
-    modified = false;
+    setModified(false);
     return true;
 }
 

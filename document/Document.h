@@ -3,16 +3,22 @@
 #include "calc/RowCalc.h"
 #include "document/DocumentFile.h"
 #include "document/Layout.h"
+#include "document/SheetEdits.h"
 #include "grid/GridClass.h"
+
+#include <QObject>
 
 namespace document {
 
 // One bar-list document without its window: the sheet, the parameter list, the number
-// format for lengths, the modified flag and the row calculation, which every change of a
-// cell value reaches through the sheet's notification. The caption is the file's full path once the
-// document has one, "未命名文件" and a number before.
-class Document
+// format for lengths, the modified state, the row calculation, which every change of a
+// cell value reaches through the sheet's notification, and the edits (edits()), the one
+// way rows are changed. The caption is the file's full path once the document has one,
+// "未命名文件" and a number before.
+class Document : public QObject
 {
+    Q_OBJECT
+
 public:
     Document();
     Document(const Document &) = delete;
@@ -22,9 +28,14 @@ public:
     const grid::GridClass &sheet() const { return m_sheet; }
     QStringList parameters;
     QString numberFormat;
-    bool modified = false;
+
+    // Changed since it was read, made or saved. Every edit, typing and calculation sets it;
+    // reading, making and saving clear it.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
 
     calc::RowCalculator &calculator() { return m_calc; }
+    SheetEdits &edits() { return m_edits; }
 
     QString caption() const { return m_caption; }
     // A new, empty document with the next untitled number.
@@ -41,10 +52,15 @@ public:
     // Untitled documents are numbered from 1 for the whole run of the program.
     static int nextUntitledNumber();
 
+signals:
+    void modifiedChanged(bool modified);
+
 private:
     grid::GridClass m_sheet;
-    calc::RowCalculator m_calc {m_sheet, numberFormat, modified};
+    calc::RowCalculator m_calc {m_sheet, numberFormat};
+    SheetEdits m_edits {*this};
     QString m_caption;
+    bool m_modified = false;
     bool m_readFailed = false;
 };
 

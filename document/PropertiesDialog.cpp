@@ -315,9 +315,9 @@ void TFrmPro::BtnokClick()
                 flagItem(now.printDate), m_document.numberFormat, textItem(now.client)};
     }
     if (formatChanged)
-        m_document.calculator().RecalcAll(m_progress);
+        m_document.edits().recalculate(m_progress);
     if (columnsChanged || formatChanged || listChanged)
-        m_document.modified = true;
+        m_document.setModified(true);
     accept();
 }
 

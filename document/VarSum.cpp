@@ -3,14 +3,12 @@
 #include "calc/FormulaAids.h"
 #include "document/Child.h"
 #include "document/Layout.h"
-#include "grid/GridCommands.h"
 #include "grid/GridView.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace document {
@@ -96,16 +94,8 @@ void TFrmVarSum::BtnInsertClick()
     const QRect selection = view->selection();
     const int row = std::max(sheet.fixedRows(),
         selection.isValid() && !selection.isEmpty() ? selection.top() : view->currentCell().y());
-    QUndoStack *history = sheet.undoStack();
-    history->beginMacro(QStringLiteral("插入合计行"));
-    history->push(new grid::InsertRowsCommand(&sheet, row, 1));
-    history->push(
-        grid::CellsCommand::typing(&sheet, barlist::ColGrade, row, QStringLiteral("合计")));
-    history->push(grid::CellsCommand::typing(&sheet, barlist::ColFormula, row,
-        QStringLiteral("sum(") + EGridVar->item(line, 0)->text() + u')'));
-    history->endMacro();
+    child->document().edits().insertTotalRow(row, EGridVar->item(line, 0)->text());
     view->setCurrentCell(barlist::ColFormula, row);
-    child->document().modified = true;
 }
 
 } // namespace document

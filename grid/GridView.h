@@ -78,7 +78,6 @@ signals:
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick,
         const QPoint &cell);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &cell);
-    void pasted(const QRect &area);
     // The fill handle was dragged: `source`'s cells are to be repeated over `target`, the
     // rows below it.
     void fillRequested(const QRect &source, const QRect &target);

@@ -5,10 +5,8 @@
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
 #include "grid/GridClass.h"
-#include "grid/GridCommands.h"
 
 #include <QRegularExpression>
-#include <QUndoStack>
 
 using namespace barlist;
 using namespace grid;
@@ -134,36 +132,6 @@ QStringList restoreExpressions(const QStringList &names, const QString &lines)
         }
     }
     return expressions;
-}
-
-void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion,
-    const std::function<void(int row)> &calculateRow)
-{
-    if (!sheet.contains(ColParameters, row) || row < sheet.fixedRows())
-        return;
-    // The whole insertion, and whatever the sheet computes from it, is one step of the
-    // command history: the row as it was and as it became.
-    const QRect area(ColShape, row, ColParameters - ColShape + 1, 1);
-    CellBlock before = sheet.copyBlock(area, GridClass::WithRowHeights);
-
-    const QRect shapeCell(ColShape, row, 1, 1);
-    sheet.setKind(shapeCell, CellKind::Image);
-    sheet.setHAlign(shapeCell, HAlign::General);
-    // A drawing that could not be painted leaves the cell without a picture.
-    sheet.setCellPicture(
-        ColShape, row, insertion.picture.isEmpty() ? -1 : sheet.addPicture(insertion.picture));
-    sheet.setText(ColParameters, row, insertion.parameterLines);
-    sheet.setText(ColFormula, row, insertion.formula);
-    sheet.setText(ColShapeId, row, QString::number(insertion.shapeId));
-    sheet.setRowHeight(row, ShapeRowHeight);
-    if (calculateRow)
-        calculateRow(row);
-
-    CellBlock after = sheet.copyBlock(area, GridClass::WithRowHeights);
-    sheet.undoStack()->push(new CellsCommand(
-        &sheet, area.topLeft(), std::move(before), std::move(after), QStringLiteral("钢筋构件")));
-    const int column = std::max(sheet.currentCell().x(), 0);
-    sheet.setCurrentCell(column, std::min(row + 1, sheet.rowCount() - 1));
 }
 
 bool ShapeForm::load(const ShapeRecord &shape, bool budget, QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/CalcClass.h"
+#include "document/SheetEdits.h"
 #include "library/DataModule.h"
 #include "library/ShapeDrawing.h"
 
@@ -48,23 +49,9 @@ ParameterValue evaluateParameter(const QString &expression, long double diameter
 // case; a null string when no line matches.
 QStringList restoreExpressions(const QStringList &names, const QString &lines);
 
-// What inserting a shape writes into a sheet row.
-struct ShapeInsertion
-{
-    int shapeId = 0;
-    QByteArray picture; // the drawing with the values filled in, SVG
-    QString parameterLines; // column 18
-    QString formula; // column 6, already trimmed
-};
-
-// Writes the insertion into row `row`: column 5 becomes an image cell with general
-// alignment showing the new picture, then columns 18, 6 and 15 are written in that order
-// (each an ordinary cell change, so the sheet computes the row), the row becomes 60 pixels
-// high and the current cell moves one row down in its column. `calculateRow`, when given,
-// then calculates the row whole (its total bars too), inside the same undo step.
-void insertShape(grid::GridClass &sheet, int row, const ShapeInsertion &insertion,
-    const std::function<void(int row)> &calculateRow = {});
-inline constexpr int ShapeRowHeight = 60;
+// What inserting a shape writes into a sheet row (document::SheetEdits::insertShape): the
+// drawing with the values filled in, the parameter lines, the formula, already trimmed.
+using ShapeInsertion = document::ShapeRow;
 
 // The working state of the parameter dialog without its window: one shape, its drawing,
 // its formula and a value per parameter.

@@ -1,7 +1,6 @@
 #include "library/Spec.h"
 
 #include "document/Child.h"
-#include "document/SheetEditing.h"
 #include "grid/CellClipboard.h"
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"
@@ -195,7 +194,6 @@ void TFrmSpec::BtnDyClick()
         sheetView->finishEditing();
     const int row = sheetView->currentCell().y();
     pickSpec(m_table, m_table.currentCell().y(), m_target->document(), row);
-    m_target->document().modified = true;
     accept();
 }
 
@@ -237,18 +235,26 @@ void TFrmSpec::PmenPauseClick()
 
 void TFrmSpec::PmenInsRowClick()
 {
-    document::insertRows(m_table, selectedArea());
+    const QRect area = selectedArea();
+    m_table.undoStack()->push(new grid::InsertRowsCommand(
+        &m_table, std::max(area.top(), m_table.fixedRows()), std::max(1, area.height())));
 }
 
 void TFrmSpec::PmenAddRowClick()
 {
-    document::appendRow(m_table);
+    m_table.undoStack()->push(new grid::InsertRowsCommand(&m_table, m_table.rowCount(), 1));
 }
 
 void TFrmSpec::PmenDelRowClick()
 {
-    if (document::askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
-        document::deleteRows(m_table, selectedArea());
+    if (!document::askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
+        return;
+    // Never the caption row.
+    const QRect area = selectedArea();
+    const int top = std::max(area.top(), m_table.fixedRows());
+    const int bottom = std::min(area.bottom(), m_table.rowCount() - 1);
+    if (bottom >= top)
+        m_table.undoStack()->push(new grid::DeleteRowsCommand(&m_table, top, bottom - top + 1));
 }
 
 void TFrmSpec::PmenRowhighClick()

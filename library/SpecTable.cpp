@@ -136,25 +136,14 @@ void filterSpecTable(grid::GridClass &table, int item)
 
 void pickSpec(const grid::GridClass &table, int row, document::Document &doc, int sheetRow)
 {
-    grid::GridClass &sheet = doc.sheet();
-    // Caption rows are never picked from nor written over.
-    if (!sheet.contains(barlist::ColUnitWeight, sheetRow) || sheetRow < sheet.fixedRows()
-        || !table.contains(SpecType, row) || row < table.fixedRows())
+    // Caption rows are never picked from.
+    if (!table.contains(SpecType, row) || row < table.fixedRows())
         return;
-    const QString values[] = {gradeSymbol(specType(table.text(SpecType, row))),
-        specDiameter(table.text(SpecName, row)), table.text(SpecUnitWeight, row)};
-    const int columns[] = {barlist::ColGrade, barlist::ColDiameter, barlist::ColUnitWeight};
-    QUndoStack *history = sheet.undoStack();
-    history->beginMacro(QStringLiteral("钢筋规格"));
-    for (int i = 0; i < 3; ++i) {
-        if (sheet.text(columns[i], sheetRow) != values[i])
-            history->push(grid::CellsCommand::typing(&sheet, columns[i], sheetRow, values[i]));
-    }
-    // A new diameter changes the length ("d") as well as the weight.
-    history->push(new document::RowCalcCommand(doc, sheetRow, sheetRow));
-    history->endMacro();
-    sheet.setFontSize(QRect(barlist::ColGrade, sheetRow, 1, 1), 14);
-    sheet.setCurrentCell(barlist::ColFormula, sheetRow);
+    const document::EditResult result = doc.edits().pickSpec(sheetRow,
+        gradeSymbol(specType(table.text(SpecType, row))), specDiameter(table.text(SpecName, row)),
+        table.text(SpecUnitWeight, row));
+    if (result == document::EditResult::Done)
+        doc.sheet().setCurrentCell(barlist::ColFormula, sheetRow);
 }
 
 } // namespace library

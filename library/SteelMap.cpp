@@ -133,7 +133,8 @@ int TFrmSteelMap::showShape(int shapeId, int mode)
 
 grid::GridClass *TFrmSteelMap::sheet() const
 {
-    return m_sheetSource ? m_sheetSource() : nullptr;
+    document::Document *doc = m_sheetSource ? m_sheetSource() : nullptr;
+    return doc ? &doc->sheet() : nullptr;
 }
 
 // Every show the program makes reads the shape again; the window system showing the
@@ -273,8 +274,8 @@ void TFrmSteelMap::BtnDyClick()
     }
     const ShapeInsertion insertion = m_form.apply();
     FlexPanelGJ->setDrawing(m_form.drawing());
-    if (grid::GridClass *target = sheet())
-        insertShape(*target, target->currentCell().y(), insertion, m_calculateRow);
+    if (document::Document *doc = m_sheetSource ? m_sheetSource() : nullptr)
+        doc->edits().insertShape(doc->sheet().currentCell().y(), insertion);
     accept();
 }
 

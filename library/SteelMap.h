@@ -37,20 +37,14 @@ class TFrmSteelMap : public QDialog
 
 public:
     enum Mode { InsertMode = 0, EditMode = 1 };
-    // Where 调用 writes and where "d" and the stored expressions come from: the sheet of the
-    // active document window, or nullptr when none is open.
-    using SheetSource = std::function<grid::GridClass *()>;
-    // Calculates a row of that sheet whole, after 调用 wrote into it.
-    using RowCalculation = std::function<void(int row)>;
+    // Where 调用 writes and where "d" and the stored expressions come from: the document of
+    // the active document window, or nullptr when none is open.
+    using SheetSource = std::function<document::Document *()>;
 
     TFrmSteelMap(
         TDataModuleFrm &data, const settings::AppOptions &options, QWidget *parent = nullptr);
 
-    void setSheetSource(SheetSource source, RowCalculation calculate = {})
-    {
-        m_sheetSource = std::move(source);
-        m_calculateRow = std::move(calculate);
-    }
+    void setSheetSource(SheetSource source) { m_sheetSource = std::move(source); }
     // Loads the shape (in edit mode with the expressions the current row keeps) and shows
     // the dialog modally.
     int showShape(int shapeId, int mode);
@@ -82,7 +76,6 @@ private:
     TDataModuleFrm &m_data;
     const settings::AppOptions &m_options;
     SheetSource m_sheetSource;
-    RowCalculation m_calculateRow;
     int m_shapeId = 0;
     int m_mode = InsertMode;
     ShapeForm m_form;

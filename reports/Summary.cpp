@@ -223,35 +223,11 @@ void fillSummaryTable(GridClass &table, const Summary &summary)
 
 void insertSummary(document::Document &document, const Summary &summary)
 {
-    const int rows = int(summary.groups.size());
-    if (rows == 0)
-        return;
-    GridClass &sheet = document.sheet();
-    QUndoStack *history = sheet.undoStack();
-    history->beginMacro(tr("插入汇总"));
-    history->push(new InsertRowsCommand(&sheet, 1, rows));
-
-    // Only the three texts change: the new rows keep their looks. Set through the sheet's
-    // notification, the mark comes before the formula cell, so the row calculation takes
-    // the row for a summary row and computes no length from its text.
-    const QRect area(ColMark, 1, ColWeight - ColMark + 1, rows);
-    CellBlock before = sheet.copyBlock(area);
-    CellBlock after = before;
     const QString prefix = summaryCaption(summary.kind) + QStringLiteral("： ");
-    auto put = [&after](int column, int row, const QString &text) {
-        if (column - ColMark < after.columns && row < after.rows)
-            after.at(column - ColMark, row).text = text;
-    };
-    for (int i = 0; i < rows; ++i) {
-        const SummaryGroup &group = summary.groups[size_t(i)];
-        put(ColMark, i, QStringLiteral("*"));
-        put(ColFormula, i, prefix + group.name);
-        put(ColWeight, i, group.weight);
-    }
-    history->push(new CellsCommand(
-        &sheet, area.topLeft(), std::move(before), std::move(after), tr("插入汇总")));
-    history->endMacro();
-    document.modified = true;
+    QList<document::SummaryRow> rows;
+    for (const SummaryGroup &group : summary.groups)
+        rows.append({prefix + group.name, group.weight});
+    document.edits().insertSummary(rows);
 }
 
 bool exportSummary(const GridClass &table, const QString &path, QString *error)

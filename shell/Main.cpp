@@ -31,7 +31,6 @@ namespace shell {
 
 namespace {
 
-constexpr int PanelCount = 5;
 constexpr int PanelWidth = 200;
 
 } // namespace
@@ -76,15 +75,10 @@ void TFrmMain::createShapeDialogs(std::unique_ptr<library::TDataModuleFrm> shape
     delete FrmSteelMap;
     m_shapeLibrary = std::move(shapeLibrary);
     FrmSteelMap = new library::TFrmSteelMap(*m_shapeLibrary, m_options, this);
-    FrmSteelMap->setSheetSource(
-        [this]() -> grid::GridClass * {
-            document::TFrmChild *child = activeChild();
-            return child ? &child->sheet() : nullptr;
-        },
-        [this](int row) {
-            if (document::TFrmChild *child = activeChild())
-                child->document().calculator().CalcRowFully(row);
-        });
+    FrmSteelMap->setSheetSource([this]() -> document::Document * {
+        document::TFrmChild *child = activeChild();
+        return child ? &child->document() : nullptr;
+    });
     FrmGjShow = new library::TFrmGjShow(*m_shapeLibrary, *FrmSteelMap, m_options, this);
 }
 
@@ -121,18 +115,19 @@ void TFrmMain::createStatusBar()
     ProgressBars->hide();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(ProgressBars);
-    for (int i = 0; i < PanelCount; ++i) {
+    for (int i = 0; i < document::StatusPanelCount; ++i) {
         auto *panel = new QLabel(statusBar());
         panel->setFixedWidth(PanelWidth);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(panel);
         m_panels.append(panel);
     }
-    setStatusPanel(0, QStringLiteral("就绪"));
-    m_panels[3]->setText(QStringLiteral("拖动求和"));
-    m_panels[4]->setLayoutDirection(Qt::RightToLeft);
-    m_panels[4]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_panels[4]->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    setStatusPanel(document::StatusMessage, QStringLiteral("就绪"));
+    m_panels[document::StatusDragSum]->setText(QStringLiteral("拖动求和"));
+    QLabel *date = m_panels[document::StatusDate];
+    date->setLayoutDirection(Qt::RightToLeft);
+    date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    date->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     m_progress = std::make_unique<MainProgress>(m_panels[1], ProgressBars);
 }
 
@@ -141,9 +136,9 @@ QLabel *TFrmMain::statusPanel(int panel) const
     return m_panels.value(panel);
 }
 
-void TFrmMain::setStatusPanel(int panel, const QString &text)
+void TFrmMain::setStatusPanel(document::StatusPanel panel, const QString &text)
 {
-    if (panel == 0)
+    if (panel == document::StatusMessage)
         m_stateText = text;
     if (QLabel *label = statusPanel(panel))
         label->setText(text);
@@ -205,9 +200,9 @@ void TFrmMain::showActiveDocument()
 {
     document::TFrmChild *child = activeChild();
     if (!child)
-        setStatusPanel(1, QString());
+        setStatusPanel(document::StatusPosition, QString());
     else
-        setStatusPanel(1, document::cellPositionText(child->view()->currentCell()));
+        setStatusPanel(document::StatusPosition, document::cellPositionText(child->view()->currentCell()));
     setMainModifiedMark(child && child->isWindowModified());
 }
 

@@ -92,7 +92,7 @@ public:
     calc::ProgressSink &progressSink() override;
     void progressPulse(int milliseconds) override;
     void addRecentFile(const QString &path) override;
-    void setStatusPanel(int panel, const QString &text) override;
+    void setStatusPanel(document::StatusPanel panel, const QString &text) override;
     void childClosing(document::TFrmChild *child) override;
     void modifiedMarkChanged(document::TFrmChild *child) override;
     QIcon commandIcon(const QString &name) const override;

@@ -315,7 +315,7 @@ void TFrmMain::rebuildWindowMenu()
         document::TFrmChild *child = children[i];
         const QString number
             = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
-        const QString mark = child->document().modified ? QStringLiteral("*") : QString();
+        const QString mark = child->document().isModified() ? QStringLiteral("*") : QString();
         QAction *action = m_windowMenu->addAction(number + menuText(child->caption()) + mark);
         action->setCheckable(true);
         action->setChecked(child == active);

@@ -77,7 +77,7 @@ void TFrmMain::MenEditCellClick()
 void TFrmMain::MenRefurbishClick()
 {
     if (document::TFrmChild *child = activeChild())
-        child->document().calculator().RecalcAll(progressSink());
+        child->document().edits().recalculate(progressSink());
 }
 
 void TFrmMain::TbtnUndoClick()
@@ -252,7 +252,7 @@ void TFrmMain::MenExcelOutClick()
         return;
     }
     if (!openExternal(QUrl::fromLocalFile(path)))
-        setStatusPanel(0, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+        setStatusPanel(document::StatusMessage, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TFrmMain::MenPropertiesClick()

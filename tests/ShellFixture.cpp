@@ -123,7 +123,7 @@ void ShellFixture::cleanup()
     }
     if (m_main) {
         for (TFrmChild *child : m_main->documents())
-            child->document().modified = false;
+            child->document().setModified(false);
         m_main.reset();
     }
     QVERIFY2(m_unexpected.isEmpty(), qPrintable(m_unexpected.join(" | ")));

@@ -328,7 +328,7 @@ void TestCellFormat::lockedCellsRefuseEdits()
     format.fontName = u"宋体"_s;
     format.locked = true;
     grid::applyCellFormat(sheet, QRect(ColMember, 1, 1, 1), format);
-    child->document().modified = false;
+    child->document().setModified(false);
     grid::GridView *view = child->view();
     QSignalSpy refused(view, &grid::GridView::lockedCellRefused);
 
@@ -353,7 +353,7 @@ void TestCellFormat::lockedCellsRefuseEdits()
     child->cutCells();
     QCOMPARE(sheet.text(ColMember, 1), u"Beam"_s);
     QCOMPARE(sheet.text(ColMember, 2), u"Slab"_s);
-    QVERIFY(!child->document().modified);
+    QVERIFY(!child->document().isModified());
 
     // The unlocked cell below still takes all of them.
     view->setCurrentCell(ColMember, 2);
@@ -382,7 +382,7 @@ void TestCellFormat::popupMenuFormatsSelection()
     grid::GridView *view = child->view();
     view->setCurrentCell(ColMember, 1); // a selection without the current cell gives way
     view->setSelection(QRect(ColMember, 1, 2, 3));
-    child->document().modified = false;
+    child->document().setModified(false);
     bool seen = false;
     onModal<TFrmFormat>(this, [&seen](TFrmFormat *dialog) {
         seen = dialog->windowTitle() == u"单元格格式"_s;
@@ -397,7 +397,7 @@ void TestCellFormat::popupMenuFormatsSelection()
     QVERIFY(child->sheet().style(ColMember, 1).bold);
     QVERIFY(child->sheet().style(ColMember + 1, 3).bold);
     QVERIFY(!child->sheet().style(ColMember, 4).bold);
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
 }
 
 QTEST_MAIN(TestCellFormat)

@@ -140,7 +140,7 @@ void TestDocument::newSheet()
     QCOMPARE(sheet.currentCell(), QPoint(1, 1));
     QCOMPARE(doc.parameters, (QStringList {"", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"}));
     QCOMPARE(doc.numberFormat, QString("0.000"));
-    QVERIFY(!doc.modified);
+    QVERIFY(!doc.isModified());
     QVERIFY(!doc.hasFile());
 }
 
@@ -301,9 +301,9 @@ void TestDocument::roundTrip()
     doc.sheet().setText(ColGrade, 1, QString(QChar(0xE002)));
     doc.sheet().hideColumn(ColWeight);
     doc.parameters = QStringList {"工程 A|B", "", "", "标题", "1", "0", "1", "0.##", "建设单位"};
-    doc.modified = true;
+    doc.setModified(true);
     QVERIFY(doc.saveAs(path("b.BTL")));
-    QVERIFY(!doc.modified);
+    QVERIFY(!doc.isModified());
 
     Document back;
     QVERIFY(back.open(path("b.BTL")).ok());
@@ -475,14 +475,14 @@ void TestDocument::failedWriteChangesNothing()
     QVERIFY(doc.saveAs(path("g.BTL")));
     const QByteArray before = readAll(path("g.BTL"));
     doc.sheet().setText(1, 1, "changed");
-    doc.modified = true;
+    doc.setModified(true);
     QVERIFY(QDir(m_dir->path()).mkdir("dir.BTL"));
     QString error;
     QVERIFY(!doc.saveAs(path("dir.BTL"), &error)); // a folder cannot be replaced by a file
     QVERIFY(error.contains(path("dir.BTL")));
     QVERIFY(!doc.saveAs(path("no/such/folder.BTL"), &error));
     QCOMPARE(doc.caption(), path("g.BTL"));
-    QVERIFY(doc.modified);
+    QVERIFY(doc.isModified());
     QCOMPARE(readAll(path("g.BTL")), before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {"g.BTL"}); // no leftovers
 }

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "barlist/SheetRules.h"
 #include "calc/FormulaAids.h"
 #include "calc/FormulaPopup.h"
 #include "document/FindDialog.h"
@@ -163,7 +164,7 @@ void TestEditing::dragSumShowsAndCopies()
     sheet.setText(ColMembers, 3, QStringLiteral("2"));
     sheet.setText(ColMembers, 5, QStringLiteral("3.5"));
     child->document().numberFormat = QStringLiteral("0.00");
-    child->document().modified = false;
+    child->document().setModified(false);
 
     dragWithLeftButton(child->view(), {ColMembers, 2}, {ColMembers, 5});
     QCOMPARE(m_main->statusPanel(3)->text(), QStringLiteral("拖动求和:6.5"));
@@ -176,7 +177,7 @@ void TestEditing::dragSumShowsAndCopies()
             a->trigger();
     }
     QCOMPARE(sheet.text(ColRemarks, 7), QStringLiteral("6.50"));
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
 
     dragWithLeftButton(child->view(), {ColMembers, 2}, {ColBarsPerMember, 2});
     QCOMPARE(m_main->statusPanel(3)->text(), QString());
@@ -197,7 +198,7 @@ void TestEditing::deleteRowsAsksAndMarks()
     const int rows = sheet.rowCount();
     sheet.setText(ColMember, 5, QStringLiteral("below"));
     select(child, QRect(ColMark, 2, 3, 2));
-    child->document().modified = false;
+    child->document().setModified(false);
 
     const SeenPtr seen = answer(this, yes ? QMessageBox::Yes : QMessageBox::No);
     action("MenDelRow")->trigger();
@@ -206,7 +207,7 @@ void TestEditing::deleteRowsAsksAndMarks()
     QCOMPARE(seen->title, QStringLiteral("提示"));
     QCOMPARE(sheet.rowCount(), yes ? rows - 2 : rows);
     QCOMPARE(sheet.text(ColMember, yes ? 3 : 5), QStringLiteral("below"));
-    QCOMPARE(child->document().modified, yes); // no: nothing changed, nothing to save
+    QCOMPARE(child->document().isModified(), yes); // no: nothing changed, nothing to save
 }
 
 void TestEditing::rowHeightCancelledIs19()
@@ -241,19 +242,19 @@ void TestEditing::addColumnTakesCaptionAndAlignment()
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
     });
-    child->document().modified = false;
+    child->document().setModified(false);
     child->addColumn();
     QCOMPARE(sheet.columnCount(), columns + 1);
     QCOMPARE(sheet.text(columns, 0), QStringLiteral("Cut"));
     QCOMPARE(sheet.columnStyle(columns).hAlign, HAlign::Right);
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
 
     // Cancelled, it adds nothing and leaves the document unchanged.
     onModal<InputDialog>(this, [](InputDialog *dialog) { dialog->reject(); });
-    child->document().modified = false;
+    child->document().setModified(false);
     child->addColumn();
     QCOMPARE(sheet.columnCount(), columns + 1);
-    QVERIFY(!child->document().modified);
+    QVERIFY(!child->document().isModified());
 }
 
 void TestEditing::insertFilePlacesRowsBetweenEmptyOnes()
@@ -316,7 +317,7 @@ void TestEditing::pasteSpreadsheetTextKeepsLooks()
     sheet.setBackground(QRect(ColRemarks, 3, 1, 1), Qt::red);
     child->view()->setCurrentCell(ColRemarks, 3);
     QApplication::clipboard()->setText(QStringLiteral("a\tb\r\n\"x\ty\"\t2\r\n"));
-    child->document().modified = false;
+    child->document().setModified(false);
     const int steps = sheet.undoStack()->count();
 
     action("TBbtnPause")->trigger();
@@ -325,7 +326,7 @@ void TestEditing::pasteSpreadsheetTextKeepsLooks()
     QCOMPARE(sheet.text(ColRemarks, 4), QStringLiteral("x\ty"));
     QCOMPARE(sheet.style(ColRemarks, 3).backgroundColor(), QColor(Qt::red));
     QCOMPARE(sheet.rowHeight(4), 60); // pasted rows are finished
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
 
     sheet.undoStack()->undo();
     QCOMPARE(sheet.text(ColRemarks, 3), QString());
@@ -511,7 +512,7 @@ void TestEditing::blockDragRefused()
         QPoint(from.left() + 1, view->cellRect(ColFormula, 4).center().y()));
     QCOMPARE(sheet.text(ColFormula, 1), QStringLiteral("1000"));
     QCOMPARE(sheet.text(ColFormula, 4), QString());
-    QCOMPARE(m_main->statusPanel(0)->text(), QString::fromUtf16(document::ComputedCellMessage));
+    QCOMPARE(m_main->statusPanel(0)->text(), QString::fromUtf16(barlist::ComputedCellMessage));
 
     grid::CellFormat locked;
     locked.locked = true;
@@ -541,7 +542,7 @@ void TestEditing::doubleClickFitsColumn()
     const int fitted = sheet.columnWidth(ColMember);
     QVERIFY2(fitted > before, qPrintable(QString::number(fitted)));
     QCOMPARE(fitted, grid::fittedColumnWidth(sheet, ColMember, 20));
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
 }
 
 void TestEditing::refreshKeyWorksAnywhereInTheWindow_data()

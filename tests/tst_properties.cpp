@@ -86,7 +86,7 @@ QStringList documentState(TFrmChild *child)
     for (int i = 0; i < doc.parameters.size(); ++i)
         lines << u"item %1: \"%2\""_s.arg(i).arg(doc.parameters[i]);
     lines << u"items: %1"_s.arg(doc.parameters.size()) << u"format: "_s + doc.numberFormat
-          << u"modified: %1"_s.arg(doc.modified);
+          << u"modified: %1"_s.arg(doc.isModified());
     for (int c = 0; c < sheet.columnCount(); ++c)
         lines
             << u"column %1: %2 %3"_s.arg(c).arg(sheet.isColumnVisible(c)).arg(sheet.columnWidth(c));
@@ -127,7 +127,7 @@ TFrmChild *TestProperties::documentWithLengths()
         return nullptr;
     typeInto(child, ColFormula, 1, u"1000/3"_s);
     typeInto(child, ColFormula, 2, u"2500"_s);
-    child->document().modified = false;
+    child->document().setModified(false);
     return child;
 }
 
@@ -253,7 +253,7 @@ void TestProperties::itemWrittenAsTyped()
     document::Document &doc = child->document();
     QCOMPARE(doc.parameters, expected);
     QCOMPARE(doc.numberFormat, u"0.000"_s);
-    QVERIFY(doc.modified);
+    QVERIFY(doc.isModified());
 
     const QString path = home(u"p.BTL"_s);
     QVERIFY(doc.saveAs(path));
@@ -312,7 +312,7 @@ void TestProperties::formatChangeRecalculates()
     QCOMPARE(doc.numberFormat, pattern);
     QCOMPARE(parameterItem(doc.parameters, ParamNumberFormat), pattern);
     QCOMPARE(doc.parameters.size(), int(ParamItemCount));
-    QVERIFY(doc.modified);
+    QVERIFY(doc.isModified());
 }
 
 void TestProperties::checkListFollowsSheet()
@@ -355,7 +355,7 @@ void TestProperties::uncheckedColumnHiddenInSheetAndPrint()
     QCOMPARE(sheet.columnWidth(ColRemarks), 0);
     QVERIFY(sheet.isColumnVisible(ColUnitWeight));
     QVERIFY(sheet.columnWidth(ColUnitWeight) > 0);
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
     // Nothing but the columns changed.
     QCOMPARE(
         child->document().parameters, splitParameters(QString::fromUtf16(NewDocumentParameters)));

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <type_traits>
+
 #include <functional>
 
 using namespace barlist;
@@ -656,9 +658,14 @@ void TestRowCalc::modifiedFlag()
     QFETCH(bool, modified);
     withDocument([&](auto &doc) {
         fill(doc.sheet(), sheet);
-        QVERIFY(!doc.modified);
+        // The calculation's own report: the document counts every cell change besides.
+        bool flagged = false;
+        if constexpr (std::is_same_v<std::decay_t<decltype(doc)>, Document>)
+            doc.calculator().setChangeHandler([&flagged] { flagged = true; });
         run(doc, ops);
-        QCOMPARE(doc.modified, modified);
+        if constexpr (!std::is_same_v<std::decay_t<decltype(doc)>, Document>)
+            flagged = doc.modified;
+        QCOMPARE(flagged, modified);
     });
 }
 
@@ -1035,16 +1042,18 @@ QString rowSummary(const GridClass &sheet, int row)
 }
 
 // Every difference between the two documents, at most `limit` of them described.
-QStringList differences(Document &real, oracle::Document &reference, int limit = 12)
+// `realFlagged`: the calculation of `real` reported a change (its change handler ran).
+QStringList differences(
+    Document &real, bool realFlagged, oracle::Document &reference, int limit = 12)
 {
     QStringList found;
     const GridClass &a = real.sheet();
     const GridClass &b = reference.sheet();
     if (a.rowCount() != b.rowCount())
         found << QStringLiteral("row count %1, reference %2").arg(a.rowCount()).arg(b.rowCount());
-    if (real.modified != reference.modified)
+    if (realFlagged != reference.modified)
         found << QStringLiteral("modified %1, reference %2")
-                     .arg(real.modified)
+                     .arg(realFlagged)
                      .arg(reference.modified);
     const int rows = std::min(a.rowCount(), b.rowCount());
     for (int r = 0; r < rows && found.size() < limit; ++r) {
@@ -1091,11 +1100,14 @@ void TestRowCalc::randomSheets()
     QVERIFY(real.sheet().loadFromBytes(bytes));
     QVERIFY(reference.sheet().loadFromBytes(bytes));
     real.numberFormat = reference.numberFormat = format;
-    real.modified = reference.modified = false;
+    // The document counts every cell change; the calculation's own report is compared.
+    bool realFlagged = false;
+    real.calculator().setChangeHandler([&realFlagged] { realFlagged = true; });
+    reference.modified = false;
 
     // False, after reporting, when the documents differ.
     auto same = [&](const QString &step) {
-        const QStringList found = differences(real, reference);
+        const QStringList found = differences(real, realFlagged, reference);
         if (found.isEmpty())
             return true;
         QTest::qFail(

@@ -1,6 +1,7 @@
 #include "ShapeFixture.h"
 #include "ShellFixture.h"
 
+#include "barlist/SheetRules.h"
 #include "calc/NumberFormat.h"
 #include "document/Layout.h"
 #include "grid/GridView.h"
@@ -497,7 +498,7 @@ void TestShapeDialogs::insertWritesTheRow()
     sheet.setText(ColBarsPerMember, 3, QStringLiteral("3"));
     sheet.endUpdate();
     child->view()->setCurrentCell(ColShape, 3);
-    child->document().modified = false;
+    child->document().setModified(false);
     const int pictures = sheet.pictureCount();
     const int steps = sheet.undoStack()->count();
 
@@ -530,7 +531,7 @@ void TestShapeDialogs::insertWritesTheRow()
     QCOMPARE(sheet.text(ColLength, 3), calc::formatNumber(0.6L, child->document().numberFormat));
     QCOMPARE(sheet.text(ColTotalBars, 3), QStringLiteral("6")); // the row calculated whole
     QCOMPARE(sheet.undoStack()->count(), steps + 1);
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
     // The values are in the drawing, and the cell shows the picture instead of the button.
     QCOMPARE(parameters()->view()->drawing().textLines("A"), QStringList {"300"});
     QVERIFY(!sheetCellHasButton(sheet, ColShape, 3));

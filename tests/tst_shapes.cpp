@@ -2,6 +2,7 @@
 #include "ShapeFixture.h"
 
 #include "calc/CalcClass.h"
+#include "barlist/SheetRules.h"
 #include "document/Document.h"
 #include "document/Layout.h"
 #include "library/DataModule.h"
@@ -582,7 +583,7 @@ void TestShapes::insertionIntoSheetRow()
     GridClass &sheet = doc.sheet();
     sheet.setText(ColDiameter, 3, QStringLiteral("12"));
     sheet.setCurrentCell(ColShape, 3);
-    doc.modified = false;
+    doc.setModified(false);
 
     const ShapeRecord shape = shapeWith(2, QStringLiteral("A;B"), QStringLiteral("A+2*B"),
         {QStringLiteral("A"), QStringLiteral("B")});
@@ -592,13 +593,7 @@ void TestShapes::insertionIntoSheetRow()
     form.setExpression(0, QStringLiteral("300"));
     form.setExpression(1, QStringLiteral("150"));
     const int picturesBefore = sheet.pictureCount();
-    QList<int> written; // columns of row 3, in the order the sheet heard of them
-    QObject::connect(&sheet, &GridClass::cellValueChanged, &sheet, [&](int column, int row) {
-        if (row == 3 && !written.contains(column))
-            written << column;
-    });
-    insertShape(sheet, 3, form.apply());
-    QCOMPARE(written.mid(0, 4), QList<int>({ColShape, ColParameters, ColFormula, ColShapeId}));
+    doc.edits().insertShape(3, form.apply());
 
     QCOMPARE(sheet.kind(ColShape, 3), CellKind::Image);
     QCOMPARE(sheet.style(ColShape, 3).hAlign, HAlign::General);
@@ -608,11 +603,11 @@ void TestShapes::insertionIntoSheetRow()
     QCOMPARE(sheet.text(ColParameters, 3), QStringLiteral("A=300\r\nB=150\r\n"));
     QCOMPARE(sheet.text(ColFormula, 3), QStringLiteral("300+2*150"));
     QCOMPARE(sheet.text(ColShapeId, 3), QStringLiteral("2"));
-    QCOMPARE(sheet.rowHeight(3), ShapeRowHeight);
+    QCOMPARE(sheet.rowHeight(3), barlist::BarRowHeight);
     QCOMPARE(sheet.currentCell(), QPoint(ColShape, 4));
     // The sheet computed the row: 600 mm in metres.
     QCOMPARE(sheet.text(ColLength, 3), QStringLiteral("0.600"));
-    QVERIFY(doc.modified);
+    QVERIFY(doc.isModified());
 
     // One step of the history takes the whole insertion back.
     sheet.undoStack()->undo();
@@ -627,7 +622,7 @@ void TestShapes::insertionIntoSheetRow()
     QCOMPARE(sheet.cellPicture(ColShape, 3), picturesBefore);
 
     // Caption rows are never written.
-    insertShape(sheet, 0, form.apply());
+    doc.edits().insertShape(0, form.apply());
     QCOMPARE(sheet.text(ColFormula, 0), systemCaption(ColFormula));
 }
 

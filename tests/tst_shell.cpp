@@ -213,7 +213,7 @@ void TestShell::untitledCaptions()
     TFrmChild *second = newDocument();
     QVERIFY(second);
     QCOMPARE(second->caption(), QStringLiteral("未命名文件%1").arg(n + 1));
-    QVERIFY(!second->document().modified);
+    QVERIFY(!second->document().isModified());
 }
 
 void TestShell::commandStateFollowsDocuments()
@@ -343,7 +343,7 @@ void TestShell::typingFormulaShowsLength()
     press(Qt::Key_Return);
 
     QCOMPARE(child->sheet().text(ColLength, 1), QStringLiteral("3.300"));
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
     // Enter passes over the computed length.
     QCOMPARE(view->currentCell(), QPoint(ColMembers, 1));
     QCOMPARE(m_main->statusPanel(0)->text(), QStringLiteral("就绪"));
@@ -452,7 +452,7 @@ void TestShell::saveAndReopen()
     TFrmChild *child = newDocument();
     QVERIFY(child);
     typeInto(child, ColFormula, 1, QStringLiteral("1500*2+300"));
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
 
     // Typed without extension, in the folder the dialog starts in.
     const SeenPtr dialog = chooseFile(this, QStringLiteral("plan"));
@@ -464,7 +464,7 @@ void TestShell::saveAndReopen()
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(child->caption(), path);
     QCOMPARE(child->parentWidget()->windowTitle(), path + u"[*]"_s);
-    QVERIFY(!child->document().modified);
+    QVERIFY(!child->document().isModified());
     QCOMPARE(m_main->recentFiles().paths(), QStringList {path});
 
     action("MenClose")->trigger();
@@ -479,7 +479,7 @@ void TestShell::saveAndReopen()
     QCOMPARE(reopened->sheet().text(ColFormula, 1), QStringLiteral("1500*2+300"));
     QCOMPARE(reopened->sheet().text(ColLength, 1), QStringLiteral("3.300"));
     QCOMPARE(reopened->document().numberFormat, QStringLiteral("0.000"));
-    QVERIFY(!reopened->document().modified);
+    QVERIFY(!reopened->document().isModified());
     QVERIFY(action("MenSave")->isEnabled());
 }
 
@@ -498,7 +498,7 @@ void TestShell::saveInPlaceKeepsRecentOrder()
     typeInto(childA, ColMember, 1, QStringLiteral("梁"));
     press(Qt::Key_S, Qt::ControlModifier); // no dialog: the file is written in place
     QCOMPARE(memberInFile(a), QStringLiteral("梁"));
-    QVERIFY(!childA->document().modified);
+    QVERIFY(!childA->document().isModified());
     QCOMPARE(m_main->recentFiles().paths(), QStringList({b, a}));
 
     const QString c = home("c.BTL");
@@ -543,7 +543,7 @@ void TestShell::closeQuestion()
     TFrmChild *child = withFile ? m_main->openDocument(path) : newDocument();
     QVERIFY(child);
     typeInto(child, ColMember, 1, QStringLiteral("梁"));
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
 
     SeenPtr dialog;
     const SeenPtr question = answer(this, reply, [&] {
@@ -568,7 +568,7 @@ void TestShell::closeQuestion()
     else
         QVERIFY(QDir(home()).entryList({"*.BTL"}, QDir::Files).isEmpty());
     if (!closes)
-        QVERIFY(child->document().modified);
+        QVERIFY(child->document().isModified());
 }
 
 void TestShell::exitQuestion_data()
@@ -844,7 +844,7 @@ void TestShell::autoSave()
     QCOMPARE(question->text, QStringLiteral("提醒：现在需要立即保存您的工作成果吗？"));
     QTRY_VERIFY(timer->isActive());
     QCOMPARE(memberInFile(path) == QStringLiteral("梁"), written);
-    QCOMPARE(child->document().modified, !written);
+    QCOMPARE(child->document().isModified(), !written);
 }
 
 void TestShell::startupFileAndAssociation()
@@ -902,14 +902,14 @@ void TestShell::fullDiskKeepsFileAndChanges()
                 && message->text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
             qPrintable(message->text));
     }
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
     QCOMPARE(child->sheet().text(ColMember, 1), QStringLiteral("梁"));
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(home()).entryList(QDir::Files), files);
 
     press(Qt::Key_S, Qt::ControlModifier); // with room again
     QCOMPARE(memberInFile(path), QStringLiteral("梁"));
-    QVERIFY(!child->document().modified);
+    QVERIFY(!child->document().isModified());
 }
 
 // A settings file far beyond any real one is not read: the program starts with its
@@ -934,7 +934,7 @@ void TestShell::unreadableSettingsAreReported()
 
     writeDocument(home("plan.BTL"));
     QVERIFY(m_main->openDocument(home("plan.BTL"))); // the recent list changes
-    child->document().modified = false;
+    child->document().setModified(false);
     m_main->close();
     m_main.reset();
     QCOMPARE(QFileInfo(ini).size(), settings::IniFile::MaxFileSize + 1);

@@ -371,7 +371,7 @@ void TestSpec::doubleClickInGradePicks()
     QCOMPARE(sheet.text(ColGrade, 2), QString::fromUtf16(u"\uE002"));
     QCOMPARE(sheet.text(ColDiameter, 2), library::specDiameter(shipped.text(2, pickedRow)));
     QCOMPARE(sheet.text(ColUnitWeight, 2), shipped.text(3, pickedRow));
-    QVERIFY(child->document().modified);
+    QVERIFY(child->document().isModified());
     QVERIFY(!view->isEditing());
     QCOMPARE(view->currentCell(), QPoint(ColFormula, 2));
 }

@@ -351,12 +351,12 @@ void TestSummary::insertion()
 
     QUndoStack *history = sheet.undoStack();
     history->clear();
-    doc.modified = false;
+    doc.setModified(false);
     const QStringList original = sheetText(sheet);
     const QByteArray originalBytes = sheet.saveToBytes();
     insertSummary(doc, summary);
     QCOMPARE(history->count(), 1);
-    QVERIFY(doc.modified);
+    QVERIFY(doc.isModified());
     const QStringList once = sheetText(sheet);
     insertSummary(doc, summary);
     QCOMPARE(history->count(), 2);
