@@ -2,7 +2,7 @@
 // every cell with its format, every drawing rendered and inserted as a picture.
 #include "SampleSheet.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "grid/SymbolFont.h"
 #include "reports/SheetExport.h"
 
@@ -27,7 +27,7 @@ void exportWorkbook(benchmark::State &state)
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.xlsx"));
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     for (auto _ : state) {
         QString error;
         if (!reports::exportSheet(doc, path, progress, &error)) {

@@ -3,7 +3,7 @@
 // first page.
 #include "SampleSheet.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
 #include "reports/BarListReport.h"
@@ -37,7 +37,7 @@ document::Document &sample()
 bool prepare(grid::GridClass &copy, reports::ReportLayout &layout)
 {
     reports::setUpBarListLayout(layout);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     settings::AppOptions options;
     options.Recalc = QStringLiteral("0"); // the same work in every iteration
     return reports::prepareBarListReport(

@@ -16,7 +16,7 @@ document::Document &sample()
     static bool filled = false;
     if (!filled) {
         bench::fillCalcSample(doc, kRows);
-        calc::NullProgress progress;
+        barlist::NullProgress progress;
         doc.calculator().RecalcAll(progress);
         filled = true;
     }
@@ -26,7 +26,7 @@ document::Document &sample()
 void recalcAll(benchmark::State &state)
 {
     document::Document &doc = sample();
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     for (auto _ : state)
         doc.calculator().RecalcAll(progress);
     state.counters["rows"] = doc.sheet().rowCount();

@@ -2,7 +2,7 @@
 // member, each a whole pass over the sheet.
 #include "SampleSheet.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "reports/Summary.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ const grid::GridClass &sampleSheet()
 void summary(benchmark::State &state, reports::SummaryKind kind)
 {
     const grid::GridClass &sheet = sampleSheet();
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     size_t groups = 0;
     for (auto _ : state) {
         const reports::Summary s = reports::buildSummary(sheet, kind, progress);

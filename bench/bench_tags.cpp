@@ -2,7 +2,7 @@
 // tag sheet built from the shipped template, printed into a PDF, and both together.
 #include "SampleSheet.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
 #include "reports/ReportLayout.h"
@@ -36,7 +36,7 @@ bool build(grid::GridClass &tags, benchmark::State &state)
 {
     grid::GridClass templ;
     QString error;
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     if (reports::loadTagTemplate(kBin + QStringLiteral("/SteelCard.Gtp"), templ, &error)
         && reports::buildTags(tags, templ, sample().sheet(), QStringLiteral("某某钢筋加工厂"),
             QStringLiteral("某某项目部"), progress, &error))

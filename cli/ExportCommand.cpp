@@ -3,7 +3,7 @@
 #include "CalcCommand.h"
 #include "Command.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "reports/SheetExport.h"
 
@@ -29,7 +29,7 @@ int runExportXlsx(const QStringList &args, std::FILE *out, std::FILE *err)
         return ExitFailure;
 
     loadProgramSymbolFont(); // drawings may show grade symbols
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     QString error;
     if (!reports::exportSheet(doc, command.output, progress, &error))
         return command.failure(error);

@@ -4,7 +4,7 @@
 #include "Command.h"
 #include "DocumentCommands.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
@@ -41,7 +41,7 @@ int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err)
     loadProgramSymbolFont();
     const QString ini = settings::configPath();
     const settings::AppOptions options = settings::LoadConfig(ini);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     grid::GridClass copy;
     reports::ReportLayout layout;
     reports::setUpBarListLayout(layout);

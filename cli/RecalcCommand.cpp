@@ -5,7 +5,7 @@
 #include "DocumentCommands.h"
 #include "Tsv.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "fileio/SafeFile.h"
 
@@ -99,7 +99,7 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
         doc.parameters[barlist::ParamNumberFormat] = pattern;
     }
 
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     doc.calculator().RecalcAll(progress);
 
     if (output.isNull()) {

@@ -5,7 +5,7 @@
 #include "DocumentCommands.h"
 #include "Tsv.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "reports/Summary.h"
@@ -79,7 +79,7 @@ int runSummary(const QStringList &args, std::FILE *out, std::FILE *err)
     if (!command.open(input, doc))
         return ExitFailure;
 
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     const reports::Summary summary = reports::buildSummary(
         doc.sheet(), kind.value_or(reports::SummaryKind::Diameter), progress);
     if (output.isNull()) {

@@ -5,7 +5,7 @@
 #include "DocumentCommands.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
@@ -64,7 +64,7 @@ int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
     if (!reports::loadTagTemplate(templatePath, templ, &error))
         return command.failure(error);
     grid::GridClass tags;
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     if (!reports::buildTags(tags, templ, doc.sheet(), reports::cardCorpName(settings::configPath()),
             barlist::parameterItem(doc.parameters, barlist::ParamClient), progress, &error))
         return command.failure(templatePath + QStringLiteral(": ") + error);

@@ -1,8 +1,7 @@
 #include "document/Child.h"
 
 #include "barlist/SheetRules.h"
-#include "calc/FormulaPopup.h"
-#include "calc/RowCalc.h"
+#include "document/FormulaPopup.h"
 #include "document/Layout.h"
 #include "grid/CellFormat.h"
 #include "grid/GridView.h"
@@ -94,7 +93,7 @@ TFrmChild::TFrmChild(ChildHost &host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(EGrid);
-    PageFun = new calc::FormulaPopup(EGrid, settings::programFile(QStringLiteral("Formula.dat")),
+    PageFun = new document::FormulaPopup(EGrid, settings::programFile(QStringLiteral("Formula.dat")),
         [this](int row, const QString &mark) {
             m_document.edits().setCells(row, {{ColMark, mark}}, tr("标记"));
         });

@@ -16,10 +16,9 @@ namespace grid {
 class GridView;
 } // namespace grid
 
-namespace calc {
-class FormulaPopup;
+namespace barlist {
 class ProgressSink;
-} // namespace calc
+} // namespace barlist
 namespace settings {
 struct AppOptions;
 }
@@ -27,6 +26,7 @@ struct AppOptions;
 namespace document {
 
 class TFrmChild;
+class FormulaPopup;
 
 // The panels of the main window's status bar, left to right.
 enum StatusPanel {
@@ -44,7 +44,7 @@ class ChildHost
 public:
     virtual ~ChildHost() = default;
     virtual const settings::AppOptions &appOptions() const = 0;
-    virtual calc::ProgressSink &progressSink() = 0;
+    virtual barlist::ProgressSink &progressSink() = 0;
     virtual void progressPulse(int milliseconds) = 0;
     virtual void addRecentFile(const QString &path) = 0;
     virtual void setStatusPanel(StatusPanel panel, const QString &text) = 0;
@@ -154,7 +154,7 @@ public:
 
     QMenu *popupMenu() const { return PopupMenu1; }
     QString dragSumText() const { return TxtClipboard; }
-    calc::FormulaPopup *formulaPopup() const { return PageFun; }
+    document::FormulaPopup *formulaPopup() const { return PageFun; }
     QTextEdit *cellEditor() const;
     // Puts the document's modified state into the window title ("*").
     void showModifiedMark();
@@ -188,7 +188,7 @@ private:
     grid::GridView *EGrid = nullptr;
     QTimer *TimerAutoSave = nullptr;
     QMenu *PopupMenu1 = nullptr;
-    calc::FormulaPopup *PageFun = nullptr;
+    document::FormulaPopup *PageFun = nullptr;
     QString TxtClipboard; // the last drag sum in the number format
     bool m_shown = false;
     bool m_closed = false;

@@ -3,7 +3,7 @@
 #include "document/Child.h"
 
 #include "barlist/SheetRules.h"
-#include "calc/FormulaPopup.h"
+#include "document/FormulaPopup.h"
 #include "calc/NumberFormat.h"
 #include "document/FormatDialog.h"
 #include "document/InputDialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/RowCalc.h"
+#include "barlist/RowCalc.h"
 #include "document/DocumentFile.h"
 #include "document/Layout.h"
 #include "document/SheetEdits.h"
@@ -34,7 +34,7 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
 
-    calc::RowCalculator &calculator() { return m_calc; }
+    barlist::RowCalculator &calculator() { return m_calc; }
     SheetEdits &edits() { return m_edits; }
 
     QString caption() const { return m_caption; }
@@ -57,7 +57,7 @@ signals:
 
 private:
     grid::GridClass m_sheet;
-    calc::RowCalculator m_calc {m_sheet, numberFormat};
+    barlist::RowCalculator m_calc {m_sheet, numberFormat};
     SheetEdits m_edits {*this};
     QString m_caption;
     bool m_modified = false;

@@ -3,7 +3,7 @@
 #include "settings/NamedWidget.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "settings/AppOptions.h"
 
@@ -103,7 +103,7 @@ QString textItem(QString text)
 
 } // namespace
 
-TFrmPro::TFrmPro(Document &document, calc::ProgressSink &progress, QWidget *parent)
+TFrmPro::TFrmPro(Document &document, barlist::ProgressSink &progress, QWidget *parent)
     : QDialog(parent)
     , m_document(document)
     , m_progress(progress)

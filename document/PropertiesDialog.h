@@ -9,9 +9,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace calc {
+namespace barlist {
 class ProgressSink;
-} // namespace calc
+} // namespace barlist
 
 namespace document {
 
@@ -26,7 +26,7 @@ class TFrmPro : public QDialog
     Q_OBJECT
 
 public:
-    TFrmPro(Document &document, calc::ProgressSink &progress, QWidget *parent = nullptr);
+    TFrmPro(Document &document, barlist::ProgressSink &progress, QWidget *parent = nullptr);
     ~TFrmPro() override;
 
     // The check list keeps each item's sheet column as its data.
@@ -54,7 +54,7 @@ private:
     void BtnokClick();
 
     Document &m_document;
-    calc::ProgressSink &m_progress;
+    barlist::ProgressSink &m_progress;
     Fields m_opened;
     QLineEdit *txtname = nullptr;
     QLineEdit *txtjsdw = nullptr;

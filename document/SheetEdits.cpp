@@ -1,7 +1,7 @@
 #include "document/SheetEdits.h"
 
 #include "barlist/SheetRules.h"
-#include "calc/RowCalc.h"
+#include "barlist/RowCalc.h"
 #include "document/Document.h"
 #include "document/Layout.h"
 #include "grid/CellFormat.h"
@@ -268,7 +268,7 @@ EditResult SheetEdits::clear(const QRect &selection, const QPoint &current)
         if (current.x() == ColFormula) {
             step.push(CellsCommand::clearing(&sheet, QRect(ColFormula, row, 1, 1)));
             step.push(CellsCommand::background(&sheet, QRect(ColFormula, row, 1, 1), QColor()));
-            if (sheet.textView(ColRemarks, row) == QStringView(calc::FormulaErrorRemark))
+            if (sheet.textView(ColRemarks, row) == QStringView(barlist::FormulaErrorRemark))
                 step.push(CellsCommand::clearing(&sheet, QRect(ColRemarks, row, 1, 1)));
         }
         sheet.endUpdate();
@@ -458,7 +458,7 @@ EditResult SheetEdits::insertSummary(const QList<SummaryRow> &lines)
 }
 
 ReadResult SheetEdits::insertDocument(
-    GridClass &work, const QString &path, calc::ProgressSink &progress)
+    GridClass &work, const QString &path, barlist::ProgressSink &progress)
 {
     QStringList scratch;
     const ReadResult result = readDocumentFile(path, work, scratch);
@@ -546,7 +546,7 @@ void SheetEdits::setColumnCaption(int column, const QString &caption)
 }
 
 // The calculation marks the document modified itself, when there was a formula.
-void SheetEdits::recalculate(calc::ProgressSink &progress)
+void SheetEdits::recalculate(barlist::ProgressSink &progress)
 {
     m_doc.calculator().RecalcAll(progress);
 }

@@ -11,9 +11,9 @@
 
 #include <utility>
 
-namespace calc {
+namespace barlist {
 class ProgressSink;
-}
+} // namespace barlist
 
 namespace document {
 
@@ -94,7 +94,7 @@ public:
     // heights and pictures, then every row calculated. `work` is a scratch grid, emptied
     // after.
     ReadResult insertDocument(
-        grid::GridClass &work, const QString &path, calc::ProgressSink &progress);
+        grid::GridClass &work, const QString &path, barlist::ProgressSink &progress);
 
     // Looks and columns ---------------------------------------------------------------------
     void setRowHeights(int firstRow, int lastRow, int height);
@@ -104,7 +104,7 @@ public:
 
     // Calculation ---------------------------------------------------------------------------
     // Every row again (F9).
-    void recalculate(calc::ProgressSink &progress);
+    void recalculate(barlist::ProgressSink &progress);
 
 private:
     // Locked cells or computed columns in the way, or Done when the edit may go ahead.

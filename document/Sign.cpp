@@ -1,6 +1,6 @@
 #include "document/Sign.h"
 
-#include "calc/FormulaAids.h"
+#include "document/FormulaAids.h"
 #include "document/Child.h"
 
 #include <QHeaderView>
@@ -53,7 +53,7 @@ TFrmSign::TFrmSign(std::function<TFrmChild *()> active, QWidget *parent)
     setWindowTitle(QStringLiteral("符号"));
     setFixedSize(516, 392);
 
-    const std::vector<QStringList> &rows = calc::symbolRows();
+    const std::vector<QStringList> &rows = document::symbolRows();
     GridSign = new QTableWidget(int(rows.size()), SymbolColumns);
     GridSign->setObjectName(QStringLiteral("GridSign"));
     GridSign->horizontalHeader()->hide();
@@ -81,7 +81,7 @@ TFrmSign::TFrmSign(std::function<TFrmChild *()> active, QWidget *parent)
     ListBox1 = new QListWidget(specialPage);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     listLabel->setBuddy(ListBox1);
-    for (const calc::SpecialCharacter &special : calc::specialCharacters())
+    for (const document::SpecialCharacter &special : document::specialCharacters())
         ListBox1->addItem(special.caption);
     auto *specialLayout = new QVBoxLayout(specialPage);
     specialLayout->addWidget(listLabel);
@@ -126,8 +126,8 @@ TFrmSign::TFrmSign(std::function<TFrmChild *()> active, QWidget *parent)
             Label2->setText(item->text());
     });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row < int(calc::specialCharacters().size()))
-            Label2->setText(calc::specialCharacters()[size_t(row)].text);
+        if (row >= 0 && row < int(document::specialCharacters().size()))
+            Label2->setText(document::specialCharacters()[size_t(row)].text);
     });
     connect(insert, &QPushButton::clicked, this, &TFrmSign::BtnInsertClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

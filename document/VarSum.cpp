@@ -1,6 +1,6 @@
 #include "document/VarSum.h"
 
-#include "calc/FormulaAids.h"
+#include "document/FormulaAids.h"
 #include "document/Child.h"
 #include "document/Layout.h"
 #include "grid/GridView.h"
@@ -61,11 +61,11 @@ void TFrmVarSum::FormCreate()
     TFrmChild *child = m_active();
     if (!child)
         return;
-    const std::vector<calc::VariableSummary> lines = calc::variableSummary(child->sheet());
+    const std::vector<document::VariableSummary> lines = document::variableSummary(child->sheet());
     EGridVar->setRowCount(int(lines.size()));
     const QColor tip = palette().color(QPalette::ToolTipBase);
     for (int i = 0; i < int(lines.size()); ++i) {
-        const calc::VariableSummary &line = lines[size_t(i)];
+        const document::VariableSummary &line = lines[size_t(i)];
         const QString texts[] = {line.name, QString::number(line.count), line.weight};
         const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         for (int c = 0; c < 3; ++c) {

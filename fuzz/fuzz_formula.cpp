@@ -1,5 +1,5 @@
 // Arbitrary bytes as Formula.dat: its lines and the fields of each entry.
-#include "calc/FormulaAids.h"
+#include "document/FormulaAids.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +9,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const QString &line : calc::parseFormulaFile(bytes)) {
+    for (const QString &line : document::parseFormulaFile(bytes)) {
         if (line.trimmed().isEmpty())
             std::abort();
-        const QStringList fields = calc::splitCustomFields(line);
+        const QStringList fields = document::splitCustomFields(line);
         if (fields.size() > line.size() + 1)
             std::abort();
-        calc::insertionText(line);
+        document::insertionText(line);
     }
     return 0;
 }

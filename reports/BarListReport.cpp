@@ -1,7 +1,7 @@
 #include "reports/BarListReport.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "settings/AppOptions.h"
@@ -98,7 +98,7 @@ void layOutTitles(ReportLayout &layout, const QStringList &parameters, const QFo
 }
 
 int preparePrintCopy(
-    const GridClass &sheet, GridClass &copy, bool printReplace, calc::ProgressSink &progress)
+    const GridClass &sheet, GridClass &copy, bool printReplace, barlist::ProgressSink &progress)
 {
     progress.setStatusText(QString::fromUtf16(PreparingReportStatus));
     progress.processEvents();
@@ -190,7 +190,7 @@ void applyPageSettings(ReportLayout &layout, GridClass &copy, const PageSettings
 }
 
 bool prepareBarListReport(document::Document &document, GridClass &copy, ReportLayout &layout,
-    const settings::AppOptions &options, const QString &iniPath, calc::ProgressSink &progress,
+    const settings::AppOptions &options, const QString &iniPath, barlist::ProgressSink &progress,
     QStringList *problems)
 {
     if (options.recalcOn())

@@ -9,9 +9,9 @@
 
 #include <QStringList>
 
-namespace calc {
+namespace barlist {
 class ProgressSink;
-}
+} // namespace barlist
 namespace document {
 class Document;
 }
@@ -42,7 +42,7 @@ void layOutTitles(ReportLayout &layout, const QStringList &parameters, const QFo
 // "÷" in the formula and bars-per-member columns when `printReplace` is on. Returns the
 // row count of the print range: the copy's rows less its trailing empty rows.
 int preparePrintCopy(const grid::GridClass &sheet, grid::GridClass &copy, bool printReplace,
-    calc::ProgressSink &progress);
+    barlist::ProgressSink &progress);
 
 // Margins, orientation, lines and fonts of the layout and the copy from the settings.
 void applyPageSettings(ReportLayout &layout, grid::GridClass &copy, const PageSettings &page);
@@ -52,7 +52,7 @@ void applyPageSettings(ReportLayout &layout, grid::GridClass &copy, const PageSe
 // `problems` for every page setting that was out of range. False when there is nothing to
 // print; `copy` is then empty again.
 bool prepareBarListReport(document::Document &document, grid::GridClass &copy, ReportLayout &layout,
-    const settings::AppOptions &options, const QString &iniPath, calc::ProgressSink &progress,
+    const settings::AppOptions &options, const QString &iniPath, barlist::ProgressSink &progress,
     QStringList *problems = nullptr);
 
 } // namespace reports

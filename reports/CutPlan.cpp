@@ -2,7 +2,7 @@
 
 #include "barlist/Columns.h"
 #include "calc/Decimal.h"
-#include "calc/RowCalc.h"
+#include "barlist/RowCalc.h"
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
 #include "reports/ReportLayout.h"
@@ -193,8 +193,8 @@ PlanInput collectPlanInput(const GridClass &sheet, const plan::Settings &setting
             continue;
         }
         const QStringView remarks = sheet.textView(ColRemarks, r);
-        if (remarks == QStringView(calc::FormulaErrorRemark)
-            || remarks == QStringView(calc::SumErrorRemark)) {
+        if (remarks == QStringView(barlist::FormulaErrorRemark)
+            || remarks == QStringView(barlist::SumErrorRemark)) {
             ++input.faultyRows;
             continue;
         }

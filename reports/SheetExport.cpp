@@ -1,7 +1,7 @@
 #include "reports/SheetExport.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "grid/SvgCheck.h"
@@ -336,7 +336,7 @@ const Picture &SheetWriter::picture(int index, QSize box)
 
 } // namespace
 
-bool exportSheet(const document::Document &doc, const QString &path, calc::ProgressSink &progress,
+bool exportSheet(const document::Document &doc, const QString &path, barlist::ProgressSink &progress,
     QString *error)
 {
     const grid::GridClass &sheet = doc.sheet();

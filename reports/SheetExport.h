@@ -6,9 +6,9 @@
 
 #include <QString>
 
-namespace calc {
+namespace barlist {
 class ProgressSink;
-}
+} // namespace barlist
 namespace document {
 class Document;
 }
@@ -21,7 +21,7 @@ inline constexpr char16_t SheetExportTitle[] = u"钢筋下料明细表";
 // Writes the workbook of `doc` to `path`. Drawings are rendered, so a QGuiApplication must
 // exist. On failure an existing file at `path` stays as it was and `error` names the file
 // and the fault.
-bool exportSheet(const document::Document &doc, const QString &path, calc::ProgressSink &progress,
+bool exportSheet(const document::Document &doc, const QString &path, barlist::ProgressSink &progress,
     QString *error = nullptr);
 
 } // namespace reports

@@ -3,7 +3,7 @@
 #include "barlist/Columns.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "grid/GridCommands.h"
@@ -74,7 +74,7 @@ QString weightText(double kg)
 
 // Calls visit(row) for rows 1.. of the sheet and shows how far it got.
 template<typename Visit>
-void scanRows(const GridClass &sheet, calc::ProgressSink &progress, Visit visit)
+void scanRows(const GridClass &sheet, barlist::ProgressSink &progress, Visit visit)
 {
     const int last = sheet.rowCount() - 1;
     progress.showProgress(0, std::max(0, last));
@@ -90,7 +90,7 @@ void scanRows(const GridClass &sheet, calc::ProgressSink &progress, Visit visit)
 // Diameter and member groups: one pass with a hash of the keys, then the groups in the
 // order of their keys' last rows.
 std::vector<SummaryGroup> keyedGroups(
-    const GridClass &sheet, SummaryKind kind, calc::ProgressSink &progress)
+    const GridClass &sheet, SummaryKind kind, barlist::ProgressSink &progress)
 {
     struct Group
     {
@@ -133,7 +133,7 @@ std::vector<SummaryGroup> keyedGroups(
 }
 
 // Grade groups: a row counts for every grade symbol its grade cell holds.
-std::vector<SummaryGroup> gradeGroups(const GridClass &sheet, calc::ProgressSink &progress)
+std::vector<SummaryGroup> gradeGroups(const GridClass &sheet, barlist::ProgressSink &progress)
 {
     std::array<double, kGradeCount> sums {};
     std::array<bool, kGradeCount> seen {};
@@ -173,7 +173,7 @@ QString summaryCaption(SummaryKind kind)
     return {};
 }
 
-Summary buildSummary(const GridClass &sheet, SummaryKind kind, calc::ProgressSink &progress)
+Summary buildSummary(const GridClass &sheet, SummaryKind kind, barlist::ProgressSink &progress)
 {
     Summary summary;
     summary.kind = kind;

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-namespace calc {
+namespace barlist {
 class ProgressSink;
-}
+} // namespace barlist
 namespace document {
 class Document;
 }
@@ -53,7 +53,7 @@ enum SummaryColumn {
 // Groups the sheet's rows 1.. by the kind's key and sums their weights (column 11; a text
 // that is not a number counts 0). Diameter and member groups come in the order of each
 // key's last row, grade groups in the order of the four grade symbols.
-Summary buildSummary(const grid::GridClass &sheet, SummaryKind kind, calc::ProgressSink &progress);
+Summary buildSummary(const grid::GridClass &sheet, SummaryKind kind, barlist::ProgressSink &progress);
 
 // Makes `table` the summary table: captions, widths and looks, a row per group and the
 // total row last.

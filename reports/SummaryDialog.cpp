@@ -1,7 +1,7 @@
 #include "reports/SummaryDialog.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/CellPainter.h"
 #include "grid/GridView.h"
@@ -36,7 +36,7 @@ void showError(QWidget *parent, const QString &title, const QString &text)
 
 } // namespace
 
-TFrmTotal::TFrmTotal(document::Document &document, calc::ProgressSink &progress,
+TFrmTotal::TFrmTotal(document::Document &document, barlist::ProgressSink &progress,
     const std::function<QIcon(const QString &)> &icon, QWidget *parent)
     : QDialog(parent)
     , m_document(document)

@@ -14,9 +14,9 @@
 
 class QRadioButton;
 
-namespace calc {
+namespace barlist {
 class ProgressSink;
-}
+} // namespace barlist
 namespace document {
 class Document;
 }
@@ -31,7 +31,7 @@ class TFrmTotal : public QDialog
     Q_OBJECT
 
 public:
-    TFrmTotal(document::Document &document, calc::ProgressSink &progress,
+    TFrmTotal(document::Document &document, barlist::ProgressSink &progress,
         const std::function<QIcon(const QString &)> &icon, QWidget *parent = nullptr);
     ~TFrmTotal() override;
 
@@ -54,7 +54,7 @@ private:
     void rebuild();
 
     document::Document &m_document;
-    calc::ProgressSink &m_progress;
+    barlist::ProgressSink &m_progress;
     SummaryKind m_kind = SummaryKind::Diameter;
     Summary m_summary;
     grid::GridClass SumGrid;

@@ -1,7 +1,7 @@
 #include "reports/TagSheet.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
 #include "reports/ReportLayout.h"
@@ -238,7 +238,7 @@ bool makesTag(const GridClass &sheet, int row)
 }
 
 bool buildTags(GridClass &tags, const GridClass &templ, const GridClass &sheet,
-    const QString &corpName, const QString &client, calc::ProgressSink &progress, QString *error)
+    const QString &corpName, const QString &client, barlist::ProgressSink &progress, QString *error)
 {
     const int width = templ.columnCount() - 1;
     const int height = templ.rowCount() - 1;

@@ -11,9 +11,9 @@
 
 #include <array>
 
-namespace calc {
+namespace barlist {
 class ProgressSink;
-}
+} // namespace barlist
 namespace grid {
 class GridClass;
 }
@@ -71,7 +71,7 @@ bool makesTag(const grid::GridClass &sheet, int row);
 // and when the template is larger than a tag or the rows that make tags more than
 // maxTagCount(); the tag sheet then holds no tag.
 bool buildTags(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
-    const QString &corpName, const QString &client, calc::ProgressSink &progress, QString *error);
+    const QString &corpName, const QString &client, barlist::ProgressSink &progress, QString *error);
 
 // The tag sheet's report: margins, A4 landscape, no grid lines, the page number below; the
 // rows printed end with the last tag.

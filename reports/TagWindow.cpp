@@ -1,7 +1,7 @@
 #include "reports/TagWindow.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridView.h"
 #include "reports/PreviewWindow.h"
@@ -23,7 +23,7 @@ namespace reports {
 namespace {
 
 // The window's own progress bar as the progress of the build.
-class BarProgress : public calc::ProgressSink
+class BarProgress : public barlist::ProgressSink
 {
 public:
     // `shown` is the bar's place in its tool bar, which shows and hides it.

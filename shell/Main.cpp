@@ -1,7 +1,7 @@
 #include "Main.h"
 
 #include "MainProgress.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Layout.h"
 #include "grid/GridView.h"
 #include "library/DataModule.h"
@@ -221,7 +221,7 @@ void TFrmMain::memoryTrim()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-calc::ProgressSink &TFrmMain::progressSink()
+barlist::ProgressSink &TFrmMain::progressSink()
 {
     return *m_progress;
 }

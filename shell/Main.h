@@ -89,7 +89,7 @@ public:
 
     // ChildHost
     const settings::AppOptions &appOptions() const override { return m_options; }
-    calc::ProgressSink &progressSink() override;
+    barlist::ProgressSink &progressSink() override;
     void progressPulse(int milliseconds) override;
     void addRecentFile(const QString &path) override;
     void setStatusPanel(document::StatusPanel panel, const QString &text) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 
 class QLabel;
 class QProgressBar;
@@ -9,7 +9,7 @@ namespace shell {
 
 // Shows a long operation in the main window: its text in a status panel, its progress in
 // the progress bar, which is visible only while the operation runs.
-class MainProgress : public calc::ProgressSink
+class MainProgress : public barlist::ProgressSink
 {
 public:
     MainProgress(QLabel *status, QProgressBar *bar);

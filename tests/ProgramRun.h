@@ -3,7 +3,7 @@
 // What the tests of the command line and its outputs share: running a program, reading a
 // PDF back with poppler-utils, and recording the progress a piece of work reports.
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -70,7 +70,7 @@ inline std::optional<PdfInfo> pdfInfo(const QString &pdf)
 }
 
 // The progress a piece of work reports, as "show MIN MAX", "at VALUE" and "hide".
-class RecordingProgress : public calc::NullProgress
+class RecordingProgress : public barlist::NullProgress
 {
 public:
     QStringList events;

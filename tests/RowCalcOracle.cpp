@@ -431,17 +431,17 @@ void RowCalculator::CalcTotalJoints(int row)
     m_sheet.setText(ColTotalJoints, row, calc::formatNumber(n * j, u"0"));
 }
 
-void RowCalculator::RecalcAll(calc::ProgressSink &progress)
+void RowCalculator::RecalcAll(barlist::ProgressSink &progress)
 {
     recalc(progress, QStringLiteral("正在进行全部重算"), false);
 }
 
-void RowCalculator::RecalcSums(calc::ProgressSink &progress)
+void RowCalculator::RecalcSums(barlist::ProgressSink &progress)
 {
     recalc(progress, QStringLiteral("正在进行优化重算"), true);
 }
 
-void RowCalculator::recalc(calc::ProgressSink &progress, const QString &status, bool sumsOnly)
+void RowCalculator::recalc(barlist::ProgressSink &progress, const QString &status, bool sumsOnly)
 {
     const QString saved = progress.statusText();
     progress.setStatusText(status);

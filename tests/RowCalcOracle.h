@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/CalcClass.h"
-#include "calc/RowCalc.h"
+#include "barlist/RowCalc.h"
 #include "document/Layout.h"
 #include "grid/GridClass.h"
 
@@ -28,8 +28,8 @@ public:
     void CalcTotalBars(int row);
     void CalcRowWeight(int row);
     void CalcTotalJoints(int row);
-    void RecalcAll(calc::ProgressSink &progress);
-    void RecalcSums(calc::ProgressSink &progress);
+    void RecalcAll(barlist::ProgressSink &progress);
+    void RecalcSums(barlist::ProgressSink &progress);
     void routeCellChange(int column, int row);
 
     // A row length in millimetres as it stands inside an expanded sum.
@@ -42,7 +42,7 @@ private:
     void paint(int column, int row, const QColor &color);
     bool barsFail(int row);
     bool lengthFailed(int row);
-    void recalc(calc::ProgressSink &progress, const QString &status, bool sumsOnly);
+    void recalc(barlist::ProgressSink &progress, const QString &status, bool sumsOnly);
 
     grid::GridClass &m_sheet;
     QString &m_numberFormat;

@@ -1,5 +1,5 @@
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/RowCalc.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "plan/PlanCheck.h"
@@ -143,7 +143,7 @@ void TestCutPlan::rowsTaken()
             {u"*"_s, u"直径汇总"_s, g1, u"12"_s, u"1"_s, u"1"_s}, // a summary row
             {u"∑"_s, u""_s, g1, u"12"_s, u"1"_s, u"1"_s},
             {u"3"_s, u"KL2"_s, g1, u"12"_s, u""_s, u"3"_s,
-                QString::fromUtf16(calc::FormulaErrorRemark)},
+                QString::fromUtf16(barlist::FormulaErrorRemark)},
             {u"4"_s, u"KL2"_s, g1, u"12"_s, u"abc"_s, u"3"_s}, // a length that is no number
             {u"5"_s, u"KL3"_s, g1, u"12"_s, u"2"_s, u"0"_s}, // no bars
             {u"6"_s, u"KL3"_s, u""_s, u"12"_s, u"2"_s, u"5"_s}, // no grade

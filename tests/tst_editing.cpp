@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
 #include "barlist/SheetRules.h"
-#include "calc/FormulaAids.h"
-#include "calc/FormulaPopup.h"
+#include "document/FormulaAids.h"
+#include "document/FormulaPopup.h"
 #include "document/FindDialog.h"
 #include "document/InputDialogs.h"
 #include "document/Layout.h"
@@ -633,7 +633,7 @@ void TestEditing::clipboardWhileEditingUsesEditorText()
 void TestEditing::equalsOpensPopupAndInserts()
 {
     TFrmChild *child = startWithDocument();
-    calc::FormulaPopup *popup = child->formulaPopup();
+    document::FormulaPopup *popup = child->formulaPopup();
     QTextEdit *editor = editCell(child, ColMark, 1, QStringLiteral("="));
     QVERIFY(editor);
     QCOMPARE(editor->toPlainText(), QStringLiteral("="));
@@ -690,7 +690,7 @@ void TestEditing::popupPlacement()
     QFETCH(QRect, cell);
     QFETCH(QRect, bounds);
     QFETCH(QRect, expected);
-    QCOMPARE(calc::placeUnderCell(cell, QSize(120, 200), bounds, QSize(60, 50)), expected);
+    QCOMPARE(document::placeUnderCell(cell, QSize(120, 200), bounds, QSize(60, 50)), expected);
 }
 
 // The screen ends above the window's bottom here: the popup of the last row the user can
@@ -710,7 +710,7 @@ void TestEditing::popupStaysOnScreenAtTheBottom()
         ++row;
     }
     QVERIFY(row > 5);
-    calc::FormulaPopup *popup = child->formulaPopup();
+    document::FormulaPopup *popup = child->formulaPopup();
     QTextEdit *editor = editCell(child, ColFormula, row, QStringLiteral("1+="));
     QVERIFY(popup->isVisible());
     const QRect global(popup->mapToGlobal(QPoint(0, 0)), popup->size());
@@ -740,7 +740,7 @@ void TestEditing::customFormulaFromFile()
     TFrmChild *child = newDocument();
     child->sheet().setText(ColMark, 2, QStringLiteral("kept"));
 
-    calc::FormulaPopup *popup = child->formulaPopup();
+    document::FormulaPopup *popup = child->formulaPopup();
     editCell(child, ColFormula, 1, QStringLiteral("="));
     QTabBar *tabs = popup->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
@@ -748,7 +748,7 @@ void TestEditing::customFormulaFromFile()
     QTRY_COMPARE(QApplication::focusWidget(), list);
     QVERIFY(popup->isVisible());
     QCOMPARE(list->count(), 3);
-    QCOMPARE(list->item(0)->text(), QString::fromUtf16(calc::CustomHeader));
+    QCOMPARE(list->item(0)->text(), QString::fromUtf16(document::CustomHeader));
     list->setCurrentRow(2);
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(child->sheet().text(ColMark, 1), QStringLiteral("ring"));
@@ -944,7 +944,7 @@ void TestEditing::printToPdfFileKeepsOldFileOnFailure()
     reports::ReportLayout layout;
     reports::setUpBarListLayout(layout);
     grid::GridClass copy;
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     QVERIFY(reports::prepareBarListReport(
         child->document(), copy, layout, settings::AppOptions {}, home("none.ini"), progress));
 

@@ -1,5 +1,5 @@
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "reports/SheetExport.h"
@@ -199,7 +199,7 @@ void TestExport::initTestCase()
     m_jpegMd5
         = QCryptographicHash::hash(doc.sheet().pictureBytes(jpeg), QCryptographicHash::Md5).toHex();
     const QString file = m_fixtureDir.filePath(u"fixture.xlsx"_s);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     QString error;
     QVERIFY2(reports::exportSheet(doc, file, progress, &error), qPrintable(error));
     m_book = readWorkbook(file);
@@ -221,7 +221,7 @@ void TestExport::newDocument()
     ::newDocument(doc);
     QCOMPARE(doc.sheet().rowCount(), 51);
     const QString file = path(u"new.xlsx"_s);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     QString error;
     QVERIFY2(reports::exportSheet(doc, file, progress, &error), qPrintable(error));
     const QJsonObject book = readWorkbook(file);

@@ -1,11 +1,11 @@
-#include "calc/FormulaAids.h"
+#include "document/FormulaAids.h"
 #include "document/Document.h"
 #include "fileio/TextCodec.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace calc;
+using namespace document;
 
 class TestFormulaAids : public QObject
 {
@@ -148,7 +148,7 @@ void TestFormulaAids::variableSummary()
         doc.sheet().setText(barlist::ColVariable, r, QString::fromLatin1(names[r - 1]));
         doc.sheet().setText(barlist::ColWeight, r, QString::fromLatin1(weights[r - 1]));
     }
-    const auto lines = calc::variableSummary(doc.sheet());
+    const auto lines = document::variableSummary(doc.sheet());
     QCOMPARE(lines.size(), size_t(3));
     QCOMPARE(lines[0].name, QString("A"));
     QCOMPARE(lines[0].count, 2);

@@ -2,7 +2,7 @@
 #include "ShellFixture.h"
 
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/PropertiesDialog.h"
 #include "grid/GridClass.h"
 #include "reports/BarListReport.h"
@@ -361,7 +361,7 @@ void TestProperties::uncheckedColumnHiddenInSheetAndPrint()
         child->document().parameters, splitParameters(QString::fromUtf16(NewDocumentParameters)));
 
     grid::GridClass copy;
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     reports::preparePrintCopy(sheet, copy, false, progress);
     QVERIFY(!copy.isColumnVisible(ColRemarks));
     QVERIFY(copy.isColumnVisible(ColUnitWeight));

@@ -1,5 +1,5 @@
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
@@ -292,7 +292,7 @@ void TestReports::printRange()
         sheet.setCellPicture(ColShape, pictureRow, sheet.addPicture(drawing));
     }
 
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     grid::GridClass copy;
     QCOMPARE(preparePrintCopy(sheet, copy, false, progress), rows);
     QCOMPARE(copy.rowCount(), sheet.rowCount());
@@ -337,7 +337,7 @@ void TestReports::printReplace()
     for (int c : {ColFormula, ColBarsPerMember, ColRemarks})
         sheet.setText(c, 1, typed);
 
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     grid::GridClass copy;
     QCOMPARE(preparePrintCopy(sheet, copy, replace, progress), 2);
     QCOMPARE(copy.text(ColFormula, 1), printed);
@@ -356,7 +356,7 @@ void TestReports::copyKeepsColumns()
     sheet.setColumnWidth(ColMember, 123);
     QCOMPARE(sheet.kind(ColShape, 1), grid::CellKind::Button);
 
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     grid::GridClass copy;
     QCOMPARE(preparePrintCopy(sheet, copy, false, progress), 4);
     QCOMPARE(copy.columnCount(), int(SystemColumnCount));
@@ -505,7 +505,7 @@ void TestReports::pageSettings()
 
     document::Document doc;
     fillRows(doc, 2);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     grid::GridClass copy;
     preparePrintCopy(doc.sheet(), copy, false, progress);
     ReportLayout layout;
@@ -539,7 +539,7 @@ void TestReports::wrappedCaptionRaisesHeadRow()
 {
     document::Document doc;
     fillRows(doc, 1);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     grid::GridClass copy;
     preparePrintCopy(doc.sheet(), copy, false, progress);
     PageSettings page;

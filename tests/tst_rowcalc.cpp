@@ -1,6 +1,6 @@
 #include "RowCalcOracle.h"
 
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 
 #include <QRandomGenerator>
@@ -150,7 +150,7 @@ void paint(GridClass &sheet, const Paints &paints)
 template<class Doc>
 void run(Doc &doc, const QString &ops)
 {
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     for (const QString &op : ops.split(u' ', Qt::SkipEmptyParts)) {
         const int row = op.mid(1).toInt();
         switch (op[0].unicode()) {
@@ -802,7 +802,7 @@ void TestRowCalc::sheetChanges()
 
 namespace {
 
-class RecordingProgress : public calc::ProgressSink
+class RecordingProgress : public barlist::ProgressSink
 {
 public:
     QString statusText() const override { return m_text; }
@@ -1123,7 +1123,7 @@ void TestRowCalc::randomSheets()
         edit(reference.sheet());
     };
 
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     real.calculator().RecalcAll(progress);
     reference.calculator().RecalcAll(progress);
     if (!same(QStringLiteral("the full recalculation")))

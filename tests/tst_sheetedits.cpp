@@ -1,4 +1,4 @@
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "document/SheetEditing.h"
 #include "grid/CellClipboard.h"
@@ -75,7 +75,7 @@ void barRows(Document &doc)
                 {ColMark, 2, "KL2"}, {ColFormula, 2, "2*d"}, {ColDiameter, 2, "10"},
                 {ColBarsPerMember, 2, "1"}, {ColUnitWeight, 2, "0.617"}, {ColVariable, 2, "L"},
                 {ColMark, 3, "KL3"}, {ColFormula, 3, "sum(L)+100"}});
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     doc.calculator().RecalcAll(progress);
     s.undoStack()->clear();
     doc.setModified(false);
@@ -355,7 +355,7 @@ void TestSheetEdits::insertDocument()
     s.setText(ColMark, 10, "here");
     s.setCurrentCell(2, 10);
     GridClass work;
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     QVERIFY(doc.edits().insertDocument(work, dir.filePath("other.BTL"), progress).ok());
     QCOMPARE(s.text(ColMark, 10), QString());
     QCOMPARE(s.text(ColMark, 11), QString("1"));

@@ -1,5 +1,5 @@
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "reports/Summary.h"
@@ -236,7 +236,7 @@ void TestSummary::groups()
     QFETCH(QStringList, expected);
     document::Document doc;
     fillDocument(doc, entries);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     const Summary summary = buildSummary(doc.sheet(), kind, progress);
     QCOMPARE(summary.kind, kind);
     QCOMPARE(lines(summary), expected);
@@ -344,7 +344,7 @@ void TestSummary::insertion()
     }
     QCOMPARE(sheet.text(ColLength, 1), u"1.001"_s);
     QCOMPARE(sheet.text(ColWeight, 1), u"0.889"_s);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     const Summary summary = buildSummary(sheet, kind, progress);
     const int n = int(summary.groups.size());
     QVERIFY(n >= 2);
@@ -391,7 +391,7 @@ void TestSummary::workbookReadBack()
 {
     document::Document doc;
     fillDocument(doc, kMixed);
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     grid::GridClass table;
     fillSummaryTable(table, buildSummary(doc.sheet(), SummaryKind::Diameter, progress));
     const QString target = path(u"汇总.xlsx"_s);

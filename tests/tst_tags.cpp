@@ -1,5 +1,5 @@
 #include "barlist/Columns.h"
-#include "calc/RowCalc.h"
+#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
@@ -111,7 +111,7 @@ QList<Bar> barsWith(const QStringList &diameters)
 bool buildWith(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
     QString *error = nullptr, const QString &client = {})
 {
-    calc::NullProgress progress;
+    barlist::NullProgress progress;
     return buildTags(tags, templ, sheet, kCorp, client, progress, error);
 }
 

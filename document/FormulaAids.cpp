@@ -1,4 +1,4 @@
-#include "calc/FormulaAids.h"
+#include "document/FormulaAids.h"
 
 #include "barlist/Columns.h"
 #include "calc/Decimal.h"
@@ -12,9 +12,10 @@
 #include <QRegularExpression>
 
 using namespace barlist;
+using namespace calc;
 using namespace grid;
 
-namespace calc {
+namespace document {
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -255,4 +256,4 @@ const std::vector<SpecialCharacter> &specialCharacters()
     return characters;
 }
 
-} // namespace calc
+} // namespace document

@@ -1,7 +1,7 @@
-#include "calc/FormulaPopup.h"
+#include "document/FormulaPopup.h"
 
 #include "barlist/Columns.h"
-#include "calc/FormulaAids.h"
+#include "document/FormulaAids.h"
 #include "grid/GridClass.h"
 #include "grid/GridView.h"
 
@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-namespace calc {
+namespace document {
 
 namespace {
 
@@ -280,4 +280,4 @@ void FormulaPopup::insertIntoEditor(const QString &text, const std::function<voi
     }
 }
 
-} // namespace calc
+} // namespace document

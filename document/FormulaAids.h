@@ -11,7 +11,7 @@ namespace grid {
 class GridClass;
 } // namespace grid
 
-namespace calc {
+namespace document {
 
 // The contents of the formula popup, the variable list and the symbol dialog, without
 // their windows.
@@ -58,4 +58,4 @@ struct SpecialCharacter
 };
 const std::vector<SpecialCharacter> &specialCharacters();
 
-} // namespace calc
+} // namespace document

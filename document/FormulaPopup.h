@@ -11,7 +11,7 @@ namespace grid {
 class GridView;
 } // namespace grid
 
-namespace calc {
+namespace document {
 
 // The formula popup over the sheet: functions, the project's formulas and the custom
 // formulas of Formula.dat. Opened from the formula column's editor; what it inserts goes
@@ -62,4 +62,4 @@ private:
     MarkWriter m_writeMark;
 };
 
-} // namespace calc
+} // namespace document

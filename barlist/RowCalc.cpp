@@ -1,10 +1,10 @@
-#include "calc/RowCalc.h"
+#include "barlist/RowCalc.h"
 
 #include "barlist/Columns.h"
+#include "barlist/VariableIndex.h"
 #include "calc/CalcMath.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
-#include "calc/VariableIndex.h"
 #include "grid/GridClass.h"
 
 #include <QScopeGuard>
@@ -13,10 +13,10 @@
 #include <cmath>
 #include <optional>
 
-using namespace barlist;
+using namespace calc;
 using namespace grid;
 
-namespace calc {
+namespace barlist {
 
 namespace {
 
@@ -473,4 +473,4 @@ void RowCalculator::routeCellChange(int column, int row)
     }
 }
 
-} // namespace calc
+} // namespace barlist

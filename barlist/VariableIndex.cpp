@@ -1,19 +1,16 @@
-#include "calc/VariableIndex.h"
+#include "barlist/VariableIndex.h"
 
 #include "barlist/Columns.h"
 #include "calc/Decimal.h"
 
 #include <algorithm>
 
-using namespace barlist;
+using namespace calc;
 
-namespace calc {
+namespace barlist {
 
 namespace {
 
-using barlist::ColFormula;
-using barlist::ColLength;
-using barlist::ColVariable;
 
 std::u16string key(QStringView text)
 {
@@ -216,4 +213,4 @@ void VariableIndex::reshaped()
     m_stale = true;
 }
 
-} // namespace calc
+} // namespace barlist

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "barlist/Progress.h"
 #include "calc/CalcClass.h"
 
 #include <QColor>
@@ -12,34 +13,7 @@ namespace grid {
 class GridClass;
 } // namespace grid
 
-namespace calc {
-
-// Where a long recalculation shows how far it is; the main window implements it.
-class ProgressSink
-{
-public:
-    virtual ~ProgressSink() = default;
-    virtual QString statusText() const = 0;
-    virtual void setStatusText(const QString &text) = 0;
-    virtual void showProgress(int minimum, int maximum) = 0;
-    virtual void setProgress(int value) = 0;
-    virtual void hideProgress() = 0;
-    // Lets pending window events run.
-    virtual void processEvents() { }
-};
-
-class NullProgress : public ProgressSink
-{
-public:
-    QString statusText() const override { return m_text; }
-    void setStatusText(const QString &text) override { m_text = text; }
-    void showProgress(int, int) override { }
-    void setProgress(int) override { }
-    void hideProgress() override { }
-
-private:
-    QString m_text;
-};
+namespace barlist {
 
 inline const QColor LengthColor {255, 255, 0}; // computed length and weight: yellow
 inline const QColor VariableColor {0, 255, 0}; // a named row's variable cell: lime
@@ -99,10 +73,10 @@ private:
     grid::GridClass &m_sheet;
     const QString &m_numberFormat;
     std::function<void()> m_changed;
-    TCalcClass m_calc;
+    calc::TCalcClass m_calc;
     std::unique_ptr<VariableIndex> m_index;
     bool m_rangeTooLong = false; // a sum range too long to bind: the formula must fail
     bool m_weightDeferred = false; // a full recalculation weighs each row once, at its end
 };
 
-} // namespace calc
+} // namespace barlist

@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-namespace calc {
+namespace barlist {
 
 // What the row calculation needs to know of all rows of a sheet, kept up to date as cells
 // change: each row's variable name (column 13) and length in millimetres (column 7), which
 // rows carry a name or a name prefix, and which formulas (column 6) hold SUMJ or SUMJA.
 // Row 0 stands for the entry "0" with value 0.
-class VariableIndex : public NameLookup, public grid::GridObserver
+class VariableIndex : public calc::NameLookup, public grid::GridObserver
 {
 public:
     explicit VariableIndex(grid::GridClass &sheet);
@@ -67,4 +67,4 @@ private:
     std::set<int> m_sumja;
 };
 
-} // namespace calc
+} // namespace barlist
