@@ -3,9 +3,9 @@
 #include "Command.h"
 
 #include "CalcCommand.h"
-#include "Tsv.h"
 
 #include "document/Document.h"
+#include "document/TsvText.h"
 #include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
 #include "settings/ProgramFolder.h"
@@ -89,7 +89,7 @@ int printSheet(const Command &command, std::FILE *out, const grid::GridClass &sh
     _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
 #endif
     QString error;
-    if (!writeTsv(out, sheet, parameters, error))
+    if (!document::writeTsv(out, sheet, parameters, error))
         return command.failure(QStringLiteral("writing the output failed: %1").arg(error));
     return ExitOk;
 }
@@ -131,7 +131,7 @@ int runImport(const QStringList &args, std::FILE *out, std::FILE *err)
     setupNewDocument(doc);
     QString error;
     QStringList parameters;
-    if (!readTsvFile(input, doc.sheet(), error, &parameters))
+    if (!document::readTsvFile(input, doc.sheet(), error, &parameters))
         return command.failure(error);
     if (!parameters.isEmpty()) {
         doc.parameters = parameters;

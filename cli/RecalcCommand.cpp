@@ -3,10 +3,10 @@
 #include "CalcCommand.h"
 #include "Command.h"
 #include "DocumentCommands.h"
-#include "Tsv.h"
 
 #include "calc/RowCalc.h"
 #include "document/Document.h"
+#include "document/TsvText.h"
 #include "fileio/SafeFile.h"
 
 #include <QFileInfo>
@@ -79,7 +79,7 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
     if (isTextFile(input)) {
         setupNewDocument(doc);
         QStringList parameters;
-        if (!readTsvFile(input, doc.sheet(), error, &parameters))
+        if (!document::readTsvFile(input, doc.sheet(), error, &parameters))
             return command.failure(error);
         if (!parameters.isEmpty()) {
             doc.parameters = parameters;
@@ -106,13 +106,13 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
 #ifdef Q_OS_WIN
         _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
 #endif
-        if (!writeTsv(out, doc.sheet(), nullptr, error))
+        if (!document::writeTsv(out, doc.sheet(), nullptr, error))
             return command.failure(QStringLiteral("writing the output failed: %1").arg(error));
     } else if (isTextFile(output)) {
         QSaveFile file(output);
         if (!fileio::open(file, &error))
             return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-        if (!writeTsv(file, doc.sheet(), nullptr, error)) {
+        if (!document::writeTsv(file, doc.sheet(), nullptr, error)) {
             fileio::discard(file);
             return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
         }

@@ -2,11 +2,11 @@
 
 #include "CalcCommand.h"
 #include "DocumentCommands.h"
-#include "Tsv.h"
 
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
+#include "document/TsvText.h"
 #include "fileio/SafeFile.h"
 #include "library/DataModule.h"
 #include "library/ShapeDrawing.h"
@@ -93,9 +93,10 @@ int runShapes(const QStringList &args, std::FILE *out, std::FILE *err)
             return m.failure(data.lastError());
         for (const library::ShapeRecord &shape : *shapes) {
             printLine(out,
-                QStringList {escapeField(category), QString::number(shape.id),
-                    escapeField(shape.nid), escapeField(shape.parameters),
-                    escapeField(shape.cuttingFormula), escapeField(shape.budgetFormula)}
+                QStringList {document::escapeField(category), QString::number(shape.id),
+                    document::escapeField(shape.nid), document::escapeField(shape.parameters),
+                    document::escapeField(shape.cuttingFormula),
+                    document::escapeField(shape.budgetFormula)}
                     .join(u'\t'));
         }
     }

@@ -3,10 +3,10 @@
 #include "CalcCommand.h"
 #include "Command.h"
 #include "DocumentCommands.h"
-#include "Tsv.h"
 
 #include "calc/RowCalc.h"
 #include "document/Document.h"
+#include "document/TsvText.h"
 #include "grid/GridClass.h"
 #include "reports/Summary.h"
 
@@ -49,7 +49,8 @@ void printSummary(std::FILE *out, const reports::Summary &summary)
     _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
 #endif
     for (const reports::SummaryGroup &group : summary.groups)
-        printLine(out, escapeField(group.name) + u'\t' + escapeField(group.weight));
+        printLine(
+            out, document::escapeField(group.name) + u'\t' + document::escapeField(group.weight));
     printLine(out, QString::fromUtf16(reports::SummaryTotalName) + u'\t' + summary.total);
 }
 
