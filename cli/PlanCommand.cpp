@@ -1,7 +1,5 @@
-#include "PlanCommand.h"
-
-#include "CalcCommand.h"
 #include "Command.h"
+#include "Commands.h"
 #include "Interrupt.h"
 
 #include "barlist/Columns.h"
@@ -21,7 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace cli {
 
-const char *const kPlanUsage
+namespace {
+
+const char *const kUsage
     = "usage: bartally-cli plan IN.BTL [--stock LIST] [--kerf MM] [--keep MM] [--verbose]\n"
       "                              [-o OUT.tsv|OUT.pdf|OUT.xlsx]\n"
       "  Plans how to cut the list's bars out of stock bars with the least waste, each grade\n"
@@ -47,15 +47,17 @@ const char *const kPlanUsage
       "  be planned, 64 wrong usage or bad settings, 130 interrupted (Ctrl+C; nothing is\n"
       "  written).\n";
 
+} // namespace
+
 int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    QStringList rest = args;
-    const bool verbose = rest.removeAll(QStringLiteral("--verbose")) > 0;
-    Command command("plan", kPlanUsage, out, err, "OUT");
-    if (const auto status = command.parse(rest, 1, Command::OptionalOutput,
-            {{"--stock", "--stock needs a list of lengths in mm"},
-                {"--kerf", "--kerf needs a length in mm"},
-                {"--keep", "--keep needs a length in mm"}}))
+    Command command("plan", kUsage, out, err, "OUT");
+    if (const auto status = command.parse(args,
+            {.output = Command::Syntax::OptionalOutput,
+                .valued = {{"--stock", "--stock needs a list of lengths in mm"},
+                    {"--kerf", "--kerf needs a length in mm"},
+                    {"--keep", "--keep needs a length in mm"}},
+                .flags = {"--verbose"}}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("tsv"), QStringLiteral("txt"),
             QStringLiteral("pdf"), QStringLiteral("xlsx")}))
@@ -64,26 +66,24 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
     QList<settings::SettingProblem> problems;
     plan::Settings settings = settings::readPlanSettings(settings::configPath(), &problems);
     // What the options replace does not matter.
-    const std::map<QString, QString> optionFor {{u"StockLengths"_s, u"--stock"_s},
-        {u"Kerf"_s, u"--kerf"_s}, {u"KeepOffcut"_s, u"--keep"_s}};
+    const std::map<QString, const char *> optionFor {
+        {u"StockLengths"_s, "--stock"}, {u"Kerf"_s, "--kerf"}, {u"KeepOffcut"_s, "--keep"}};
     for (const settings::SettingProblem &problem : problems) {
         const auto option = optionFor.find(problem.key);
-        if (option == optionFor.end() || !command.values.contains(option->second))
+        if (option == optionFor.end() || !command.given(option->second))
             command.warn(problem.text);
     }
     QString why;
-    if (command.values.contains(QStringLiteral("--stock"))) {
-        const auto stock
-            = settings::parseStockList(command.values.value(QStringLiteral("--stock")), &why);
+    if (command.given("--stock")) {
+        const auto stock = settings::parseStockList(command.value("--stock"), &why);
         if (!stock)
             return command.usageError(why);
         settings.stock = *stock;
     }
     auto millimetres = [&](const char *option, const QString &what, int &value) {
-        const QString name = QLatin1String(option);
-        if (!command.values.contains(name))
+        if (!command.given(option))
             return true;
-        const auto mm = settings::parseMillimetres(command.values.value(name), what, &why);
+        const auto mm = settings::parseMillimetres(command.value(option), what, &why);
         if (mm)
             value = *mm;
         return mm.has_value();
@@ -108,7 +108,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
         command.warn(QStringLiteral("interrupted; nothing written"));
         return ExitInterrupted;
     }
-    if (verbose) {
+    if (command.flag("--verbose")) {
         for (const reports::PlanGroupResult &group : result.groups) {
             std::fprintf(err, "%s\n",
                 QStringLiteral("%1\t%2\tlower bound %3 mm\tplanned %4 mm")
