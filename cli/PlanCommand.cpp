@@ -7,6 +7,7 @@
 #include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
 #include "reports/CutPlan.h"
+#include "reports/PlanReport.h"
 #include "reports/ReportLayout.h"
 #include "settings/AppOptions.h"
 #include "settings/PlanSettings.h"

@@ -3,6 +3,7 @@
 #include "barlist/Columns.h"
 #include "document/Document.h"
 #include "grid/GridView.h"
+#include "reports/PlanReport.h"
 #include "reports/PreviewWindow.h"
 #include "settings/PlanSettings.h"
 #include "settings/ProgramFolder.h"

@@ -4,6 +4,7 @@
 #include "grid/GridClass.h"
 #include "plan/PlanCheck.h"
 #include "reports/CutPlan.h"
+#include "reports/PlanReport.h"
 #include "reports/CutPlanWindow.h"
 #include "settings/PlanSettings.h"
 
