@@ -39,10 +39,12 @@ void printSummary(std::FILE *out, const reports::Summary &summary)
 {
     useLineFeeds(out);
     for (const reports::SummaryGroup &group : summary.groups) {
-        printLine(
-            out, document::escapeField(group.name) + u'\t' + document::escapeField(group.weight));
+        printLine(out,
+            document::escapeField(group.name) + u'\t' + reports::summaryWeightText(group.weight));
     }
-    printLine(out, QString::fromUtf16(reports::SummaryTotalName) + u'\t' + summary.total);
+    printLine(out,
+        QString::fromUtf16(reports::SummaryTotalName) + u'\t'
+            + reports::summaryWeightText(summary.total));
 }
 
 } // namespace

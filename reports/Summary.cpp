@@ -67,9 +67,10 @@ double weightOf(const GridClass &sheet, int row)
     return numberIn(sheet.textView(ColWeight, row)).value_or(0);
 }
 
-QString weightText(double kg)
+// A sum of weights as shown: to the gram.
+double shownWeight(double kg)
 {
-    return calc::formatNumber(kg, u"0.###");
+    return double(calc::roundDecimal(kg, 3));
 }
 
 // Calls visit(row) for rows 1.. of the sheet and shows how far it got.
@@ -128,7 +129,7 @@ std::vector<SummaryGroup> keyedGroups(
     std::vector<SummaryGroup> groups;
     groups.reserve(found.size());
     for (const Group &g : found)
-        groups.push_back({g.key, weightText(g.sum)});
+        groups.push_back({g.key, shownWeight(g.sum)});
     return groups;
 }
 
@@ -152,13 +153,18 @@ std::vector<SummaryGroup> gradeGroups(const GridClass &sheet, calc::ProgressSink
     for (int g = 0; g < kGradeCount; ++g) {
         if (seen[g]) {
             const QChar symbol(char16_t(FirstGradeSymbol + g));
-            groups.push_back({symbol + QString::fromUtf16(kGradeNames[g]), weightText(sums[g])});
+            groups.push_back({symbol + QString::fromUtf16(kGradeNames[g]), shownWeight(sums[g])});
         }
     }
     return groups;
 }
 
 } // namespace
+
+QString summaryWeightText(double kg)
+{
+    return calc::formatNumber(kg, u"0.###");
+}
 
 QString summaryCaption(SummaryKind kind)
 {
@@ -182,8 +188,8 @@ Summary buildSummary(const GridClass &sheet, SummaryKind kind, calc::ProgressSin
     // The total adds up the weights as shown, so that it agrees with the table.
     double total = 0;
     for (const SummaryGroup &group : summary.groups)
-        total += numberIn(group.weight).value_or(0);
-    summary.total = weightText(total);
+        total += group.weight;
+    summary.total = shownWeight(total);
     return summary;
 }
 
@@ -209,13 +215,14 @@ void fillSummaryTable(GridClass &table, const Summary &summary)
     }
     for (int i = 0; i < groups; ++i) {
         table.setText(SummaryNameColumn, i + 1, summary.groups[size_t(i)].name);
-        table.setText(SummaryWeightColumn, i + 1, summary.groups[size_t(i)].weight);
+        table.setText(
+            SummaryWeightColumn, i + 1, summaryWeightText(summary.groups[size_t(i)].weight));
     }
     // Grade symbols need the larger size to be told apart.
     if (summary.kind != SummaryKind::Member && groups > 0)
         table.setFontSize(QRect(SummaryNameColumn, 1, 1, groups), kGroupNamePoints);
     table.setText(SummaryNameColumn, totalRow, QString::fromUtf16(SummaryTotalName));
-    table.setText(SummaryWeightColumn, totalRow, summary.total);
+    table.setText(SummaryWeightColumn, totalRow, summaryWeightText(summary.total));
     table.setBackground(
         QRect(SummaryNameColumn, totalRow, SummaryColumnCount - SummaryNameColumn, 1), kTotalColor);
     table.endUpdate();
@@ -246,7 +253,7 @@ void insertSummary(document::Document &document, const Summary &summary)
         const SummaryGroup &group = summary.groups[size_t(i)];
         put(ColMark, i, QStringLiteral("*"));
         put(ColFormula, i, prefix + group.name);
-        put(ColWeight, i, group.weight);
+        put(ColWeight, i, summaryWeightText(group.weight));
     }
     history->push(new CellsCommand(
         &sheet, area.topLeft(), std::move(before), std::move(after), tr("插入汇总")));

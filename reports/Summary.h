@@ -28,15 +28,18 @@ QString summaryCaption(SummaryKind kind);
 struct SummaryGroup
 {
     QString name;
-    QString weight; // kg, "0.###"
+    double weight = 0; // kg, to the gram as shown
 };
 
 struct Summary
 {
     SummaryKind kind = SummaryKind::Diameter;
     std::vector<SummaryGroup> groups;
-    QString total = QStringLiteral("0"); // the sum of the groups' weights as shown
+    double total = 0; // the sum of the groups' weights as shown, to the gram
 };
+
+// A weight as the summary shows it: kg to the gram, "0.###".
+QString summaryWeightText(double kg);
 
 inline constexpr char16_t SummaryTotalName[] = u"合  计";
 
