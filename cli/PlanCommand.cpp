@@ -127,20 +127,20 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
         const QByteArray text = reports::planTsv(result).toUtf8();
         std::fwrite(text.constData(), 1, size_t(text.size()), out);
         std::fflush(out);
-    } else if (suffix == QLatin1String("pdf") || suffix == QLatin1String("xlsx")) {
+    } else if (suffix == QLatin1String("pdf")) {
         grid::GridClass table;
         reports::fillPlanTable(table, result);
+        loadProgramSymbolFont();
+        reports::ReportLayout layout;
+        reports::setUpPlanLayout(
+            layout, table, barlist::parameterItem(doc.parameters, barlist::ParamProject));
         QString error;
-        if (suffix == QLatin1String("pdf")) {
-            loadProgramSymbolFont();
-            reports::ReportLayout layout;
-            reports::setUpPlanLayout(
-                layout, table, barlist::parameterItem(doc.parameters, barlist::ParamProject));
-            if (!layout.writePdf(output, &error))
-                return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-        } else if (!reports::exportPlan(table, output, &error)) {
+        if (!layout.writePdf(output, &error))
+            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+    } else if (suffix == QLatin1String("xlsx")) {
+        QString error;
+        if (!reports::exportPlan(result, output, &error))
             return command.failure(error);
-        }
     } else {
         QString error;
         if (!fileio::writeFile(output, reports::planTsv(result).toUtf8(), &error))

@@ -4,7 +4,6 @@
 #include "calc/RowCalc.h"
 #include "document/Document.h"
 #include "document/TsvText.h"
-#include "grid/GridClass.h"
 #include "reports/Summary.h"
 
 #include <optional>
@@ -81,10 +80,8 @@ int runSummary(const QStringList &args, std::FILE *out, std::FILE *err)
         printSummary(out, summary);
         return ExitOk;
     }
-    grid::GridClass table;
-    reports::fillSummaryTable(table, summary);
     QString error;
-    if (!reports::exportSummary(table, output, &error))
+    if (!reports::exportSummary(summary, output, &error))
         return command.failure(error);
     return ExitOk;
 }

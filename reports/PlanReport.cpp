@@ -1,6 +1,5 @@
 #include "reports/PlanReport.h"
 
-#include "calc/Decimal.h"
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
 #include "reports/CutPlan.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 using namespace grid;
 
@@ -44,12 +42,6 @@ constexpr std::array<TableColumn, PlanColumnCount> kColumns {{
     {u"余料处理", 60, HAlign::Center, false},
     {u"切割示意", kDrawingWidth + 8, HAlign::Center, false},
 }};
-
-std::optional<double> numberIn(QStringView text)
-{
-    const auto value = calc::parseDecimal(text.trimmed());
-    return value ? std::optional<double>(double(*value)) : std::nullopt;
-}
 
 QString kg(double value)
 {
@@ -85,6 +77,85 @@ QString pieceOwner(const QString &mark, const QString &member)
     if (!member.isEmpty())
         owner += (owner.isEmpty() ? QString() : QStringLiteral(" ")) + member;
     return owner;
+}
+
+constexpr char16_t kJointHeading[] = u"需要接头的钢筋（长于最长的原材，未列入切割）";
+
+QString headingLine(const PlanGroupResult &group)
+{
+    return groupName(group.grade, group.diameter)
+        + QStringLiteral("  共 %1 件，%2 种切法；用原材 %3 m，理论下限 %4 m")
+              .arg(group.pieces)
+              .arg(group.plan.patterns.size())
+              .arg(QLocale::c().toString(group.plan.stockUsed / 1000.0, 'f', 3))
+              .arg(QLocale::c().toString(group.plan.lpBound / 1000.0, 'f', 3));
+}
+
+QString piecesCell(const plan::Pattern &pattern)
+{
+    return piecesText(pattern, QStringLiteral("×"), QStringLiteral(" + "));
+}
+
+// Each length of the pattern with the rows its pieces come from: "6000：1 KL1×2".
+QString sourcesCell(const PlanGroupResult &group, size_t p)
+{
+    const plan::Pattern &pattern = group.plan.patterns[p];
+    QStringList owners;
+    for (size_t c = 0; c < pattern.cuts.size() && p < group.sources.size(); ++c) {
+        QStringList from;
+        for (const PieceSource &source : group.sources[p][c]) {
+            const QString owner = pieceOwner(source.mark, source.member);
+            from << (owner.isEmpty() ? QStringLiteral("第%1行").arg(source.row) : owner)
+                    + QStringLiteral("×") + QString::number(source.count);
+        }
+        owners << QString::number(pattern.cuts[c].length) + QStringLiteral("：")
+                + from.join(QStringLiteral("，"));
+    }
+    return owners.join(u'\n');
+}
+
+QString offcutUse(const plan::Pattern &pattern)
+{
+    return pattern.offcut == 0 ? QString()
+        : pattern.kept         ? QStringLiteral("保留")
+                               : QStringLiteral("废料");
+}
+
+QString subtotalLine(const PlanGroupResult &group)
+{
+    return QStringLiteral(
+        "小计：原材 %1 根；需用 %2 kg，原材 %3 kg，保留余料 %4 kg，废料 %5 kg（%6）")
+        .arg(barsText(group.barsPerStock, u'×', QStringLiteral("、")), kg(group.neededKg()),
+            kg(group.stockKg()), kg(group.keptKg()), kg(group.wasteKg()),
+            percent(group.wastePercent()));
+}
+
+QString jointOwner(const PlanPiece &piece)
+{
+    return pieceOwner(piece.mark, piece.member) + QStringLiteral("（第%1行）").arg(piece.row);
+}
+
+QString totalLine(const CutPlanResult &result)
+{
+    return QStringLiteral("合计：%1 件；需用 %2 kg，原材 %3 kg，保留余料 %4 kg，废料 %5 kg（%6）")
+        .arg(QString::number(result.pieces()), kg(result.neededKg()), kg(result.stockKg()),
+            kg(result.keptKg()), kg(result.wasteKg()), percent(result.wastePercent()));
+}
+
+// What the table says below the total: rows left out, a cancelled plan, groups not planned.
+QStringList notes(const CutPlanResult &result)
+{
+    QStringList lines;
+    if (result.markedRows > 0 || result.faultyRows > 0) {
+        lines << QStringLiteral("未计入：%1 行汇总行，%2 行有错误的行")
+                     .arg(result.markedRows)
+                     .arg(result.faultyRows);
+    }
+    if (result.cancelled)
+        lines << QStringLiteral("计算已取消，以上只是已完成的部分");
+    for (const QString &error : result.error.split(u'\n', Qt::SkipEmptyParts))
+        lines << QStringLiteral("无法优化：") + error;
+    return lines;
 }
 
 // A bar as a strip divided into its pieces, the offcut last; lengths written where they fit.
@@ -129,6 +200,40 @@ QByteArray patternDrawing(const plan::Pattern &pattern, int kerf)
     }
     svg += QStringLiteral("</svg>");
     return svg.toUtf8();
+}
+
+// The rows of the table below its captions, drawings left out: lengths and counts as
+// numbers, the rest as text.
+void writePlanRows(TableWriter &sheet, const CutPlanResult &result)
+{
+    using Look = TableWriter::Look;
+    for (const PlanGroupResult &group : result.groups) {
+        sheet.line(headingLine(group), Look::Bold);
+        for (size_t p = 0; p < group.plan.patterns.size(); ++p) {
+            const plan::Pattern &pattern = group.plan.patterns[p];
+            sheet.nextRow();
+            sheet.number(PlanStockColumn, pattern.stock);
+            sheet.number(PlanBarsColumn, double(pattern.times));
+            sheet.text(PlanPiecesColumn, piecesCell(pattern), Look::Wrapped);
+            sheet.text(PlanSourcesColumn, sourcesCell(group, p), Look::Wrapped);
+            sheet.number(PlanOffcutColumn, pattern.offcut);
+            sheet.text(PlanOffcutUseColumn, offcutUse(pattern), Look::Wrapped);
+        }
+        sheet.line(subtotalLine(group));
+    }
+    if (!result.tooLong.empty()) {
+        sheet.line(QString::fromUtf16(kJointHeading), Look::Bold);
+        for (const auto &[group, piece] : result.tooLong) {
+            sheet.nextRow();
+            sheet.text(PlanStockColumn, result.groupNames.value(group), Look::Wrapped);
+            sheet.number(PlanBarsColumn, double(piece.count));
+            sheet.text(PlanPiecesColumn, QString::number(piece.length), Look::Wrapped);
+            sheet.text(PlanSourcesColumn, jointOwner(piece), Look::Wrapped);
+        }
+    }
+    sheet.line(totalLine(result), Look::Bold);
+    for (const QString &note : notes(result))
+        sheet.line(note);
 }
 
 } // namespace
@@ -208,79 +313,43 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result)
         table.setHAlign(area, HAlign::Left);
         if (bold)
             table.changeStyle(area, [](CellStyle &s) { s.bold = true; });
+    };
+    auto newRow = [&table] {
+        const int row = table.rowCount();
+        table.insertRows(row, 1);
         return row;
     };
-    const QString times = QStringLiteral("×");
     for (const PlanGroupResult &group : result.groups) {
-        line(groupName(group.grade, group.diameter)
-                + QStringLiteral("  共 %1 件，%2 种切法；用原材 %3 m，理论下限 %4 m")
-                      .arg(group.pieces)
-                      .arg(group.plan.patterns.size())
-                      .arg(QLocale::c().toString(group.plan.stockUsed / 1000.0, 'f', 3))
-                      .arg(QLocale::c().toString(group.plan.lpBound / 1000.0, 'f', 3)),
-            kGroupColor, true);
+        line(headingLine(group), kGroupColor, true);
         for (size_t p = 0; p < group.plan.patterns.size(); ++p) {
             const plan::Pattern &pattern = group.plan.patterns[p];
-            const int row = table.rowCount();
-            table.insertRows(row, 1);
+            const int row = newRow();
             table.setRowHeight(row, kPatternRowHeight);
             table.setText(PlanStockColumn, row, QString::number(pattern.stock));
             table.setText(PlanBarsColumn, row, QString::number(pattern.times));
-            table.setText(PlanPiecesColumn, row, piecesText(pattern, times, QStringLiteral(" + ")));
-            QStringList owners;
-            for (size_t c = 0; c < pattern.cuts.size() && p < group.sources.size(); ++c) {
-                QStringList from;
-                for (const PieceSource &source : group.sources[p][c]) {
-                    const QString owner = pieceOwner(source.mark, source.member);
-                    from << (owner.isEmpty() ? QStringLiteral("第%1行").arg(source.row) : owner)
-                            + times + QString::number(source.count);
-                }
-                owners << QString::number(pattern.cuts[c].length) + QStringLiteral("：")
-                        + from.join(QStringLiteral("，"));
-            }
-            table.setText(PlanSourcesColumn, row, owners.join(u'\n'));
+            table.setText(PlanPiecesColumn, row, piecesCell(pattern));
+            table.setText(PlanSourcesColumn, row, sourcesCell(group, p));
             table.setText(PlanOffcutColumn, row, QString::number(pattern.offcut));
-            table.setText(PlanOffcutUseColumn, row,
-                pattern.offcut == 0 ? QString()
-                    : pattern.kept  ? QStringLiteral("保留")
-                                    : QStringLiteral("废料"));
+            table.setText(PlanOffcutUseColumn, row, offcutUse(pattern));
             const int picture = table.addPicture(patternDrawing(pattern, 0));
             table.setKind(QRect(PlanDrawingColumn, row, 1, 1), CellKind::Image);
             table.setCellPicture(PlanDrawingColumn, row, picture);
         }
-        line(QStringLiteral(
-                 "小计：原材 %1 根；需用 %2 kg，原材 %3 kg，保留余料 %4 kg，废料 %5 kg（%6）")
-                 .arg(barsText(group.barsPerStock, u'×', QStringLiteral("、")),
-                     kg(group.neededKg()), kg(group.stockKg()), kg(group.keptKg()),
-                     kg(group.wasteKg()), percent(group.wastePercent())),
-            kSubtotalColor, false);
+        line(subtotalLine(group), kSubtotalColor, false);
     }
     if (!result.tooLong.empty()) {
-        line(QStringLiteral("需要接头的钢筋（长于最长的原材，未列入切割）"), kGroupColor, true);
+        line(QString::fromUtf16(kJointHeading), kGroupColor, true);
         for (const auto &[group, piece] : result.tooLong) {
-            const int row = table.rowCount();
-            table.insertRows(row, 1);
+            const int row = newRow();
             table.setText(PlanStockColumn, row, result.groupNames.value(group));
             table.setText(PlanBarsColumn, row, QString::number(piece.count));
             table.setText(PlanPiecesColumn, row, QString::number(piece.length));
-            table.setText(PlanSourcesColumn, row,
-                pieceOwner(piece.mark, piece.member) + QStringLiteral("（第%1行）").arg(piece.row));
+            table.setText(PlanSourcesColumn, row, jointOwner(piece));
         }
     }
-    line(QStringLiteral("合计：%1 件；需用 %2 kg，原材 %3 kg，保留余料 %4 kg，废料 %5 kg（%6）")
-             .arg(QString::number(result.pieces()), kg(result.neededKg()), kg(result.stockKg()),
-                 kg(result.keptKg()), kg(result.wasteKg()), percent(result.wastePercent())),
-        kTotalColor, true);
-    if (result.markedRows > 0 || result.faultyRows > 0) {
-        line(QStringLiteral("未计入：%1 行汇总行，%2 行有错误的行")
-                 .arg(result.markedRows)
-                 .arg(result.faultyRows),
-            Qt::white, false);
-    }
-    if (result.cancelled)
-        line(QStringLiteral("计算已取消，以上只是已完成的部分"), Qt::white, false);
-    for (const QString &error : result.error.split(u'\n', Qt::SkipEmptyParts))
-        line(QStringLiteral("无法优化：") + error, Qt::white, false);
+    line(totalLine(result), kTotalColor, true);
+    for (const QString &note : notes(result))
+        line(note, Qt::white, false);
     fitRowHeights(table, 1, table.rowCount() - 1, kRowHeight);
     table.endUpdate();
 }
@@ -313,53 +382,19 @@ void setUpPlanLayout(ReportLayout &layout, const GridClass &table, const QString
     layout.footer.clear();
 }
 
-bool exportPlan(const GridClass &table, const QString &path, QString *error)
+bool exportPlan(const CutPlanResult &result, const QString &path, QString *error,
+    const std::vector<int> &widths)
 {
-    const auto fill = [&table](lxw_workbook *workbook, QString *why) {
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Sheet1");
-        lxw_format *bold = workbook_add_format(workbook);
-        lxw_format *wrap = workbook_add_format(workbook);
-        if (!sheet || !bold || !wrap) {
-            *why = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-            return false;
-        }
-        format_set_bold(bold);
-        format_set_text_wrap(wrap);
-        format_set_align(wrap, LXW_ALIGN_VERTICAL_TOP);
+    const auto fill = [&](lxw_workbook *workbook, QString *why) {
         // The drawings stay in the printed table.
-        const int columns = PlanDrawingColumn;
-        for (int c = 0; c < columns; ++c) {
-            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                workbookColumnWidth(table.columnWidth(c)), nullptr);
+        std::vector<TableWriter::Column> columns;
+        for (int c = 0; c < PlanDrawingColumn; ++c) {
+            columns.push_back({QString::fromUtf16(kColumns[c].caption),
+                size_t(c) < widths.size() ? widths[size_t(c)] : kColumns[c].width});
         }
-        for (int r = 0; r < table.rowCount(); ++r) {
-            const QRect merged = table.mergedRangeAt(0, r);
-            if (!merged.isEmpty()) {
-                const QByteArray text = table.text(0, r).toUtf8();
-                const lxw_error fault = worksheet_merge_range(sheet, lxw_row_t(r), 0, lxw_row_t(r),
-                    lxw_col_t(columns - 1), text.constData(),
-                    table.style(0, r).bold ? bold : nullptr);
-                if (fault != LXW_NO_ERROR) {
-                    *why = QString::fromUtf8(lxw_strerror(fault));
-                    return false;
-                }
-                continue;
-            }
-            const bool caption = r < table.fixedRows();
-            for (int c = 0; c < columns; ++c) {
-                const QString text = table.text(c, r);
-                bool written = true;
-                const bool numeric = c == PlanBarsColumn || c == PlanOffcutColumn
-                    || (c == PlanStockColumn && !text.isEmpty() && text[0].isDigit());
-                if (const auto n = numberIn(text); !caption && numeric && n)
-                    written = writeNumber(sheet, r, c, *n, nullptr, why);
-                else if (!text.isEmpty())
-                    written = writeText(sheet, r, c, text, caption ? bold : wrap, why);
-                if (!written)
-                    return false;
-            }
-        }
-        return true;
+        TableWriter sheet(workbook, columns);
+        writePlanRows(sheet, result);
+        return sheet.finish(why);
     };
     return writeWorkbook(path, fill, error);
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace grid {
 class GridClass;
 }
@@ -39,8 +41,11 @@ void fillPlanTable(grid::GridClass &table, const CutPlanResult &result);
 // "钢筋断料优化表", the project and the page numbers above it, captions on every page.
 void setUpPlanLayout(ReportLayout &layout, const grid::GridClass &table, const QString &project);
 
-// The table as a workbook (drawings left out, numbers as numbers); on failure an existing
-// file at `path` stays as it was and `error` names the file and the fault.
-bool exportPlan(const grid::GridClass &table, const QString &path, QString *error = nullptr);
+// The table as a workbook, drawings left out: the same cells, lengths and counts as
+// numbers; the columns as wide as `widths` (pixels, as the table on screen has them) or else
+// as the table starts. On failure an existing file at `path` stays as it was and `error`
+// names the file and the fault.
+bool exportPlan(const CutPlanResult &result, const QString &path, QString *error = nullptr,
+    const std::vector<int> &widths = {});
 
 } // namespace reports

@@ -261,39 +261,27 @@ void insertSummary(document::Document &document, const Summary &summary)
     document.modified = true;
 }
 
-bool exportSummary(const GridClass &table, const QString &path, QString *error)
+bool exportSummary(
+    const Summary &summary, const QString &path, QString *error, const std::vector<int> &widths)
 {
-    const auto fill = [&table](lxw_workbook *workbook, QString *why) {
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Sheet1");
-        lxw_format *bold = workbook_add_format(workbook);
-        if (!sheet || !bold) {
-            *why = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-            return false;
+    const auto fill = [&](lxw_workbook *workbook, QString *why) {
+        std::vector<TableWriter::Column> columns;
+        for (int c = 0; c < SummaryColumnCount; ++c) {
+            columns.push_back({QString::fromUtf16(kColumns[c].caption),
+                size_t(c) < widths.size() ? widths[size_t(c)] : kColumns[c].width});
         }
-        format_set_bold(bold);
-        for (int c = 0; c < table.columnCount(); ++c) {
-            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                workbookColumnWidth(table.columnWidth(c)), nullptr);
-        }
-        for (int r = 0; r < table.rowCount(); ++r) {
-            const bool caption = r < table.fixedRows();
-            lxw_format *format = caption ? bold : nullptr;
-            for (int c = 0; c < table.columnCount(); ++c) {
-                const QString text = table.text(c, r);
-                bool written = true;
-                // Row numbers as the grid draws them; weights as numbers a workbook can add.
-                if (!caption && c == SummaryNumberColumn && text.isEmpty()
-                    && table.fixedColumns() > 0)
-                    written = writeNumber(sheet, r, c, r, format, why);
-                else if (const auto kg = numberIn(text); !caption && c == SummaryWeightColumn && kg)
-                    written = writeNumber(sheet, r, c, *kg, format, why);
-                else if (!text.isEmpty())
-                    written = writeText(sheet, r, c, text, format, why);
-                if (!written)
-                    return false;
-            }
-        }
-        return true;
+        TableWriter sheet(workbook, columns);
+        // Row numbers as the table shows them; weights as numbers a workbook can add.
+        auto row = [&sheet](const QString &name, double weight) {
+            sheet.nextRow();
+            sheet.number(SummaryNumberColumn, sheet.row());
+            sheet.text(SummaryNameColumn, name);
+            sheet.number(SummaryWeightColumn, weight);
+        };
+        for (const SummaryGroup &group : summary.groups)
+            row(group.name, group.weight);
+        row(QString::fromUtf16(SummaryTotalName), summary.total);
+        return sheet.finish(why);
     };
     return writeWorkbook(path, fill, error);
 }

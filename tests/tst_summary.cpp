@@ -387,19 +387,19 @@ void TestSummary::insertion()
 }
 
 // The table goes into the workbook as shown, captions bold, row numbers and weights as
-// numbers; an existing file is replaced and nothing is left beside it.
+// numbers, the columns as wide as on screen; an existing file is replaced and nothing is left
+// beside it.
 void TestSummary::workbookReadBack()
 {
     document::Document doc;
     fillDocument(doc, kMixed);
     calc::NullProgress progress;
-    grid::GridClass table;
-    fillSummaryTable(table, buildSummary(doc.sheet(), SummaryKind::Diameter, progress));
+    const Summary summary = buildSummary(doc.sheet(), SummaryKind::Diameter, progress);
     const QString target = path(u"汇总.xlsx"_s);
     QVERIFY(writeAll(target, "old"));
 
     QString error;
-    QVERIFY2(exportSummary(table, target, &error), qPrintable(error));
+    QVERIFY2(exportSummary(summary, target, &error), qPrintable(error));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {u"汇总.xlsx"_s});
     const QJsonObject book = readWorkbook(target);
     QVERIFY(!book.isEmpty());
@@ -431,6 +431,11 @@ void TestSummary::workbookReadBack()
         const double width = widths[QLatin1String(column)].toDouble();
         QVERIFY2(qAbs(width - pixels / 7.0) < 1, qPrintable(u"%1: %2"_s.arg(column).arg(width)));
     }
+
+    // A column widened on screen is as wide in the workbook.
+    QVERIFY2(exportSummary(summary, target, &error, {30, 350, 100, 80, 100}), qPrintable(error));
+    const double widened = readWorkbook(target)["widths"].toObject()["B"].toDouble();
+    QVERIFY2(qAbs(widened - 50) < 1, qPrintable(QString::number(widened)));
 }
 
 void TestSummary::failedExportKeepsTarget_data()
@@ -455,8 +460,7 @@ void TestSummary::failedExportKeepsTarget()
         QVERIFY(QDir(m_dir->path()).mkdir(target));
     const QStringList before
         = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    grid::GridClass table;
-    fillSummaryTable(table, Summary {SummaryKind::Member, {{u"KL1"_s, 1}}, 1});
+    const Summary summary {SummaryKind::Member, {{u"KL1"_s, 1}}, 1};
 
     QString error;
     bool exported = false;
@@ -466,7 +470,7 @@ void TestSummary::failedExportKeepsTarget()
             full = std::make_unique<FileSizeLimit>(16);
             QVERIFY(full->ok());
         }
-        exported = exportSummary(table, file, &error);
+        exported = exportSummary(summary, file, &error);
     }
     QVERIFY(!exported);
     QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
