@@ -98,6 +98,7 @@ CutPlanResult planCuts(
     result.tooLong = input.tooLong;
     result.markedRows = input.markedRows;
     result.faultyRows = input.faultyRows;
+    result.kerf = settings.kerf;
     for (const PlanGroupInput &group : input.groups)
         result.groupNames << groupName(group.grade, group.diameter);
     if (progress) {

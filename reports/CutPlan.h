@@ -54,6 +54,7 @@ struct CutPlanResult
     std::vector<PlanGroupResult> groups;
     std::vector<std::pair<int, PlanPiece>> tooLong;
     QStringList groupNames; // of the input's groups, for the pieces that need a joint
+    int kerf = 0; // mm lost per cut, as planned
     int markedRows = 0;
     int faultyRows = 0;
     bool cancelled = false;

@@ -331,7 +331,7 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result)
             table.setText(PlanSourcesColumn, row, sourcesCell(group, p));
             table.setText(PlanOffcutColumn, row, QString::number(pattern.offcut));
             table.setText(PlanOffcutUseColumn, row, offcutUse(pattern));
-            const int picture = table.addPicture(patternDrawing(pattern, 0));
+            const int picture = table.addPicture(patternDrawing(pattern, result.kerf));
             table.setKind(QRect(PlanDrawingColumn, row, 1, 1), CellKind::Image);
             table.setCellPicture(PlanDrawingColumn, row, picture);
         }

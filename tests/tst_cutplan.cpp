@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -49,6 +50,8 @@ private slots:
     void everyRowCutExactly();
     void knownPlanAsLines();
     void cancelledBeforeStart();
+    void drawingShowsKerf_data();
+    void drawingShowsKerf();
     void workbookCells();
 
     // Settings
@@ -293,6 +296,53 @@ void TestCutPlan::cancelledBeforeStart()
     QVERIFY(result.cancelled);
     QVERIFY(result.groups.empty());
     QVERIFY(planTsv(result).contains(u"# cancelled\n"_s));
+}
+
+void TestCutPlan::drawingShowsKerf_data()
+{
+    QTest::addColumn<int>("kerf");
+    QTest::newRow("shearing") << 0;
+    QTest::newRow("saw") << 3;
+    QTest::newRow("wide cut") << 100;
+}
+
+// A pattern's drawing is the stock bar to scale: each piece, then the cut it costs, the
+// offcut at the end; pieces, cuts and offcut fill the bar exactly.
+void TestCutPlan::drawingShowsKerf()
+{
+    QFETCH(int, kerf);
+    document::Document doc;
+    fillDocument(doc, {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"4"_s, u"2"_s}});
+    plan::Settings settings;
+    settings.stock = {{12000, 0}};
+    settings.kerf = kerf;
+    const CutPlanResult result = planCuts(collectPlanInput(doc.sheet(), settings), settings);
+    QCOMPARE(result.groups.size(), size_t(1));
+    QCOMPARE(result.groups[0].plan.patterns.size(), size_t(1));
+    const plan::Pattern &pattern = result.groups[0].plan.patterns[0];
+    QCOMPARE(pattern.offcut, 4000 - 2 * kerf);
+
+    grid::GridClass table;
+    fillPlanTable(table, result);
+    const int picture = table.cellPicture(PlanDrawingColumn, 2);
+    QVERIFY(picture >= 0);
+    const QString svg = QString::fromUtf8(table.pictureBytes(picture));
+    static const QRegularExpression rect(
+        QStringLiteral("<rect x=\"([\\d.]+)\" y=\"[\\d.]+\" width=\"([\\d.]+)\""));
+    QList<QPair<double, double>> boxes; // left, right
+    for (const QRegularExpressionMatch &m : rect.globalMatch(svg)) {
+        const double x = m.captured(1).toDouble();
+        boxes.append({x, x + m.captured(2).toDouble()});
+    }
+    QCOMPARE(boxes.size(), 3); // two pieces and the offcut
+    const double scale = 298.0 / 12000;
+    QVERIFY2(qAbs(boxes[0].second - boxes[0].first - 4000 * scale) < 0.02, qPrintable(svg));
+    for (int i = 1; i < boxes.size(); ++i) {
+        const double cut = boxes[i].first - boxes[i - 1].second;
+        QVERIFY2(qAbs(cut - kerf * scale) < 0.02,
+            qPrintable(u"cut %1 before box %2 in %3"_s.arg(cut).arg(i).arg(svg)));
+    }
+    QVERIFY2(qAbs(boxes.last().second - 299) < 0.02, qPrintable(svg));
 }
 
 // The workbook holds the table's cells: lengths and counts as numbers, the rest as text, also
