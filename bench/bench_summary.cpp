@@ -33,7 +33,7 @@ void summary(benchmark::State &state, reports::SummaryKind kind)
     for (auto _ : state) {
         const reports::Summary s = reports::buildSummary(sheet, kind, progress);
         groups = s.groups.size();
-        benchmark::DoNotOptimize(s.total.size());
+        benchmark::DoNotOptimize(s.total);
     }
     state.counters["groups"] = double(groups);
     state.SetItemsProcessed(state.iterations() * kRows);

@@ -1,6 +1,7 @@
 #include "NumberFormat.h"
 
 #include "CalcMath.h"
+#include "Decimal.h"
 
 #include <algorithm>
 #include <array>
@@ -215,6 +216,23 @@ QString formatNumber(long double value, QStringView patternText)
         text += fraction;
     }
     return QString::fromLatin1(text);
+}
+
+long double roundDecimal(long double value, int decimals)
+{
+    if (!isFiniteValue(value))
+        return value;
+    Decimal d = toDecimal(value);
+    roundTo(d, decimals);
+    if (d.digits.empty())
+        return 0;
+    // The digits with a power of ten, converted as a text of them is read.
+    std::u16string literal(d.digits.begin(), d.digits.end());
+    literal += u'e';
+    const std::string exponent = std::to_string(long(d.exponent) + 1 - long(d.digits.size()));
+    literal.append(exponent.begin(), exponent.end());
+    const long double magnitude = decimalLiteral(literal);
+    return d.negative ? -magnitude : magnitude;
 }
 
 QString formatGeneral(long double value)

@@ -13,6 +13,10 @@ namespace calc {
 // no sign. A pattern that is empty or not of that form gives formatGeneral().
 QString formatNumber(long double value, QStringView pattern);
 
+// The value that formatNumber shows with at most `decimals` decimals, as a number: rounded
+// the same way, and exactly what its text reads back as (parseDecimal).
+long double roundDecimal(long double value, int decimals);
+
 // The shortest text with at most 15 significant digits: "0.5", "-4", "4.60517018598809".
 QString formatGeneral(long double value);
 

@@ -1,4 +1,5 @@
-#include "CalcCommand.h"
+#include "Command.h"
+#include "Commands.h"
 
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
@@ -8,14 +9,9 @@
 
 namespace cli {
 
-void printLine(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-}
+namespace {
 
-const char *const kCalcUsage
+const char *const kUsage
     = "usage: bartally-cli calc [--var NAME=VALUE]... [--format PATTERN] [--] FORMULA\n"
       "  Evaluates FORMULA and prints its value.\n"
       "  --var NAME=VALUE  a variable of the formula (repeatable; the first of equal names "
@@ -23,62 +19,34 @@ const char *const kCalcUsage
       "  --format PATTERN  number pattern such as 0.000 or 0.### for the printed value\n"
       "  Exit status: 0 success, 2 syntax error, 3 evaluation failure, 64 wrong usage.\n";
 
-namespace {
-
-int usageError(std::FILE *err, const QString &problem)
-{
-    printLine(err, QStringLiteral("bartally-cli calc: ") + problem);
-    std::fputs(kCalcUsage, err);
-    return ExitUsage;
-}
-
 } // namespace
 
 int runCalc(const QStringList &args, std::FILE *out, std::FILE *err)
 {
+    Command command("calc", kUsage, out, err);
+    if (const auto status = command.parse(args,
+            {.valued = {{"--var", "--var needs a value", true},
+                 {"--format", "--format needs a value", true}},
+                .wrongCount = "give exactly one formula"}))
+        return *status;
+
     QStringList names;
     std::vector<long double> values;
-    QString pattern;
-    bool hasPattern = false;
-    QStringList positional;
-
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
-            positional << arg;
-        } else if (arg == QLatin1String("--")) {
-            positional << args.mid(i + 1);
-            break;
-        } else if (arg == QLatin1String("--var") || arg == QLatin1String("--format")) {
-            if (i + 1 >= args.size())
-                return usageError(err, arg + QStringLiteral(" needs a value"));
-            const QString value = args[++i];
-            if (arg == QLatin1String("--format")) {
-                pattern = value;
-                hasPattern = true;
-                continue;
-            }
-            const qsizetype eq = value.indexOf(u'=');
-            const std::optional<long double> number
-                = eq > 0 ? calc::parseDecimal(value.mid(eq + 1)) : std::nullopt;
-            if (!number)
-                return usageError(
-                    err, QStringLiteral("--var wants NAME=NUMBER, not \"%1\"").arg(value));
-            names << value.left(eq);
-            values.push_back(*number);
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kCalcUsage, out);
-            return ExitOk;
-        } else {
-            return usageError(err, QStringLiteral("unknown option %1").arg(arg));
+    for (const QString &variable : command.values("--var")) {
+        const qsizetype eq = variable.indexOf(u'=');
+        const std::optional<long double> number
+            = eq > 0 ? calc::parseDecimal(variable.mid(eq + 1)) : std::nullopt;
+        if (!number) {
+            return command.usageError(
+                QStringLiteral("--var wants NAME=NUMBER, not \"%1\"").arg(variable));
         }
+        names << variable.left(eq);
+        values.push_back(*number);
     }
-    if (positional.size() != 1)
-        return usageError(err, QStringLiteral("give exactly one formula"));
 
     calc::TCalcClass calculator;
     calculator.setVariables(names);
-    calculator.setFormula(positional.front());
+    calculator.setFormula(command.positional.front());
     if (calculator.HasError()) {
         printLine(err, calculator.ErrorText());
         return ExitSyntaxError;
@@ -89,7 +57,8 @@ int runCalc(const QStringList &args, std::FILE *out, std::FILE *err)
         return ExitEvaluationError;
     }
     printLine(out,
-        hasPattern ? calc::formatNumber(result.value, pattern) : calc::formatGeneral(result.value));
+        command.given("--format") ? calc::formatNumber(result.value, command.value("--format"))
+                                  : calc::formatGeneral(result.value));
     return ExitOk;
 }
 

@@ -1,8 +1,9 @@
 #include "Command.h"
 
-#include "CalcCommand.h"
-
+#include "barlist/Columns.h"
 #include "document/Document.h"
+#include "document/Layout.h"
+#include "document/TsvText.h"
 #include "grid/SymbolFont.h"
 #include "settings/ProgramFolder.h"
 
@@ -11,6 +12,10 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 #include <algorithm>
@@ -27,15 +32,20 @@ Command::Command(
 {
 }
 
-std::optional<int> Command::parse(
-    const QStringList &args, int positionalCount, int options, const std::vector<Valued> &valued)
+std::optional<int> Command::parse(const QStringList &args, const Syntax &syntax)
 {
-    const bool takesOutput = options & (OutputOption | OptionalOutput);
+    const bool takesOutput = syntax.output != Syntax::NoOutput;
+    auto isPositional = [&syntax](const QString &arg) {
+        return arg == QLatin1String("-") || !arg.startsWith(u'-')
+            || (syntax.negativeNumbers && arg[1].isDigit());
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        const auto option = std::find_if(valued.begin(), valued.end(),
+        const auto option = std::find_if(syntax.valued.begin(), syntax.valued.end(),
             [&arg](const Valued &v) { return arg == QLatin1String(v.name); });
-        if (arg == QLatin1String("-") || !arg.startsWith(u'-')) {
+        const bool isFlag = std::any_of(syntax.flags.begin(), syntax.flags.end(),
+            [&arg](const char *f) { return arg == QLatin1String(f); });
+        if (isPositional(arg)) {
             positional << arg;
         } else if (arg == QLatin1String("--")) {
             positional << args.mid(i + 1);
@@ -46,14 +56,15 @@ std::optional<int> Command::parse(
             if (!output.isNull())
                 return usageError(QStringLiteral("-o given twice"));
             output = args[++i];
-        } else if (option != valued.end()) {
+        } else if (option != syntax.valued.end()) {
             if (i + 1 >= args.size())
                 return usageError(QString::fromUtf8(option->missing));
-            if (values.contains(arg))
+            if (!option->repeatable && m_values.contains(arg))
                 return usageError(QStringLiteral("%1 given twice").arg(arg));
-            values.insert(arg, args[++i]);
-        } else if ((options & ParamsOption) && arg == QLatin1String("--params")) {
-            params = true;
+            m_values[arg] << args[++i];
+        } else if (isFlag) {
+            if (!m_flags.contains(arg))
+                m_flags << arg;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(m_usage, m_out);
             return ExitOk;
@@ -61,13 +72,20 @@ std::optional<int> Command::parse(
             return usageError(QStringLiteral("unknown option %1").arg(arg));
         }
     }
-    if (positional.size() != positionalCount) {
-        return usageError(positionalCount == 0 ? QStringLiteral("takes no file name besides -o")
-                                               : QStringLiteral("give exactly one file"));
+    if (syntax.positional >= 0 && positional.size() != syntax.positional) {
+        return usageError(syntax.wrongCount ? QString::fromUtf8(syntax.wrongCount)
+                : syntax.positional == 0    ? QStringLiteral("takes no file name besides -o")
+                                            : QStringLiteral("give exactly one file"));
     }
-    if ((options & OutputOption) && output.isEmpty())
+    if (syntax.output == Syntax::RequiredOutput && output.isEmpty())
         return usageError(QStringLiteral("-o %1 is missing").arg(QLatin1String(m_outputName)));
     return std::nullopt;
+}
+
+QString Command::value(const char *name) const
+{
+    const QStringList given = values(name);
+    return given.isEmpty() ? QString() : given.back();
 }
 
 int Command::failure(const QString &message) const
@@ -140,13 +158,49 @@ std::optional<int> Command::checkOutput(const QStringList &suffixes, bool mayBeI
 bool Command::open(const QString &path, document::Document &doc) const
 {
     const document::ReadResult read = doc.open(path);
-    if (read.status == document::ReadStatus::Failed || !read.sheetRead) {
+    if (read.status == document::ReadStatus::Failed) {
         failure(read.error);
         return false;
     }
     if (read.warning())
         warn(read.error);
     return true;
+}
+
+bool Command::openText(const QString &path, document::Document &doc) const
+{
+    setupNewDocument(doc);
+    QString error;
+    QStringList parameters;
+    if (!document::readTsvFile(path, doc.sheet(), error, &parameters)) {
+        failure(error);
+        return false;
+    }
+    if (!parameters.isEmpty()) {
+        doc.parameters = parameters;
+        doc.numberFormat = barlist::parameterItem(parameters, barlist::ParamNumberFormat);
+    }
+    return true;
+}
+
+void printLine(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+}
+
+void useLineFeeds([[maybe_unused]] std::FILE *stream)
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stream), _O_BINARY);
+#endif
+}
+
+void setupNewDocument(document::Document &doc)
+{
+    doc.setupNew(document::SheetSettings {},
+        document::readLayoutFile(settings::programFile(QStringLiteral("Layout.sys"))));
 }
 
 void loadProgramSymbolFont()

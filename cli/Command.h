@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExitStatus.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -13,25 +15,39 @@ class Document;
 
 namespace cli {
 
-// A file could not be read or written; the message on standard error names it.
-inline constexpr int ExitFailure = 1;
-
-// What the sub-commands that read and write files share: their words and the form of their
-// messages ("bartally-cli NAME: " before each; the usage after a usage error).
+// The words of a sub-command and the form of its messages ("bartally-cli NAME: " before
+// each; the usage after a usage error). Every sub-command reads its arguments through
+// parse() and its bar lists through open() or openText().
 class Command
 {
 public:
-    enum Option {
-        NoOption = 0,
-        OutputOption = 1, // -o FILE, required
-        OptionalOutput = 2, // -o FILE, or standard output
-        ParamsOption = 4, // --params
-    };
-    // An option that takes a value, and what to say when the value is missing.
+    // An option that takes a value, and what to say when the value is missing. An option
+    // that is not repeatable may be given once; of a repeatable one every value counts.
     struct Valued
     {
         const char *name;
         const char *missing;
+        bool repeatable = false;
+    };
+
+    // What a sub-command takes besides its name.
+    struct Syntax
+    {
+        enum Output {
+            NoOutput, // -o is no option of its own (it may be a valued one)
+            RequiredOutput, // -o FILE
+            OptionalOutput, // -o FILE, or standard output
+        };
+        // Positional arguments (files, formulas, IDs); -1: any number, the command checks.
+        int positional = 1;
+        Output output = NoOutput;
+        std::vector<Valued> valued = {};
+        std::vector<const char *> flags = {}; // options without a value, such as --params
+        // What to say when the count of positional arguments is wrong; null: "give exactly
+        // one file" (or, for none, "takes no file name besides -o").
+        const char *wrongCount = nullptr;
+        // "-5" is a positional argument (a number), not an unknown option.
+        bool negativeNumbers = false;
     };
 
     // `outputName` names the output in the message when -o is missing.
@@ -39,8 +55,8 @@ public:
         const char *outputName = "FILE.BTL");
 
     // Returns the exit status when the command ends here: help printed or wrong usage.
-    std::optional<int> parse(const QStringList &args, int positionalCount, int options,
-        const std::vector<Valued> &valued = {});
+    // "--" ends the options; -h and --help print the usage.
+    std::optional<int> parse(const QStringList &args, const Syntax &syntax);
 
     int failure(const QString &message) const;
     void warn(const QString &message) const;
@@ -54,11 +70,19 @@ public:
 
     // Reads a bar list; false after the failure is reported. Warnings are reported too.
     bool open(const QString &path, document::Document &doc) const;
+    // Makes `doc` a new bar list holding tab-separated text, as import reads it; false after
+    // the failure is reported.
+    bool openText(const QString &path, document::Document &doc) const;
+
+    bool flag(const char *name) const { return m_flags.contains(QLatin1String(name)); }
+    bool given(const char *name) const { return m_values.contains(QLatin1String(name)); }
+    // The last value of a valued option; null when it was not given.
+    QString value(const char *name) const;
+    // Every value of a repeatable option, in the order given.
+    QStringList values(const char *name) const { return m_values.value(QLatin1String(name)); }
 
     QStringList positional;
     QString output; // null without -o
-    bool params = false;
-    QHash<QString, QString> values; // of the valued options given
 
 private:
     QString m_name;
@@ -66,7 +90,18 @@ private:
     const char *m_outputName;
     std::FILE *m_out;
     std::FILE *m_err;
+    QStringList m_flags;
+    QHash<QString, QStringList> m_values;
 };
+
+// Writes text as UTF-8 followed by a line break.
+void printLine(std::FILE *stream, const QString &text);
+
+// Standard output as a text of lines ending in LF alone, on every system.
+void useLineFeeds(std::FILE *stream);
+
+// The same document the program's New makes, its column widths from Layout.sys.
+void setupNewDocument(document::Document &doc);
 
 // Loads the grade-symbol font beside the program, for the commands that paint text.
 void loadProgramSymbolFont();

@@ -1,29 +1,16 @@
-#include "DocumentCommands.h"
-
 #include "Command.h"
-
-#include "CalcCommand.h"
-#include "Tsv.h"
+#include "Commands.h"
 
 #include "document/Document.h"
+#include "document/TsvText.h"
 #include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
-#include "settings/ProgramFolder.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <limits>
-#include <optional>
-
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace cli {
+
+namespace {
 
 const char *const kNewUsage
     = "usage: bartally-cli new -o FILE.BTL\n"
@@ -51,8 +38,6 @@ const char *const kDumpUsage
       "  Exit status: 0 success (also when the parameters are incomplete or unknown bytes\n"
       "  follow them: a warning then goes to standard error), 1 the file could not be read\n"
       "  (damaged, or larger than 512 MB), 64 wrong usage.\n";
-
-namespace {
 
 // Grid files hold one grid stream and nothing else: the steel specification table and the
 // tag template.
@@ -85,72 +70,62 @@ bool readGridFile(const QString &path, grid::GridClass &grid, QString &error)
 int printSheet(const Command &command, std::FILE *out, const grid::GridClass &sheet,
     const QStringList *parameters)
 {
-#ifdef Q_OS_WIN
-    _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
-#endif
+    useLineFeeds(out);
     QString error;
-    if (!writeTsv(out, sheet, parameters, error))
+    if (!document::writeTsv(out, sheet, parameters, error))
         return command.failure(QStringLiteral("writing the output failed: %1").arg(error));
+    return ExitOk;
+}
+
+// Writes `doc` to the -o of `command`.
+int save(const Command &command, document::Document &doc)
+{
+    QString error;
+    if (!doc.saveAs(command.output, &error))
+        return command.failure(error);
     return ExitOk;
 }
 
 } // namespace
 
-void setupNewDocument(document::Document &doc)
-{
-    doc.setupNew(document::SheetSettings {},
-        document::readLayoutFile(settings::programFile(QStringLiteral("Layout.sys"))));
-}
-
 int runNew(const QStringList &args, std::FILE *out, std::FILE *err)
 {
     Command command("new", kNewUsage, out, err);
-    if (const auto status = command.parse(args, 0, Command::OutputOption))
+    if (const auto status
+        = command.parse(args, {.positional = 0, .output = Command::Syntax::RequiredOutput}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("btl")}))
         return *status;
 
     document::Document doc;
     setupNewDocument(doc);
-    QString error;
-    if (!doc.saveAs(command.output, &error))
-        return command.failure(error);
-    return ExitOk;
+    return save(command, doc);
 }
 
 int runImport(const QStringList &args, std::FILE *out, std::FILE *err)
 {
     Command command("import", kImportUsage, out, err);
-    if (const auto status = command.parse(args, 1, Command::OutputOption))
+    if (const auto status = command.parse(args, {.output = Command::Syntax::RequiredOutput}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("btl")}))
         return *status;
-    const QString &input = command.positional.front();
 
     document::Document doc;
-    setupNewDocument(doc);
-    QString error;
-    QStringList parameters;
-    if (!readTsvFile(input, doc.sheet(), error, &parameters))
-        return command.failure(error);
-    if (!parameters.isEmpty()) {
-        doc.parameters = parameters;
-        doc.numberFormat = barlist::parameterItem(parameters, barlist::ParamNumberFormat);
-    }
-    if (!doc.saveAs(command.output, &error))
-        return command.failure(error);
-    return ExitOk;
+    if (!command.openText(command.positional.front(), doc))
+        return ExitFailure;
+    return save(command, doc);
 }
 
 int runDump(const QStringList &args, std::FILE *out, std::FILE *err)
 {
     Command command("dump", kDumpUsage, out, err);
-    if (const auto status = command.parse(args, 1, Command::ParamsOption))
+    if (const auto status = command.parse(args, {.flags = {"--params"}}))
         return *status;
 
     const QString &path = command.positional.front();
+    const bool params = command.flag("--params");
     if (isGridFile(path)) {
-        if (command.params)
+        if (params)
             return command.usageError(QStringLiteral("--params: a grid file has no parameters"));
         grid::GridClass grid;
         QString error;
@@ -160,12 +135,9 @@ int runDump(const QStringList &args, std::FILE *out, std::FILE *err)
     }
 
     document::Document doc;
-    const document::ReadResult read = doc.open(path);
-    if (read.status == document::ReadStatus::Failed)
-        return command.failure(read.error);
-    if (read.warning())
-        command.warn(read.error);
-    return printSheet(command, out, doc.sheet(), command.params ? &doc.parameters : nullptr);
+    if (!command.open(path, doc))
+        return ExitFailure;
+    return printSheet(command, out, doc.sheet(), params ? &doc.parameters : nullptr);
 }
 
 } // namespace cli

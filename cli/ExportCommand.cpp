@@ -1,7 +1,5 @@
-#include "ExportCommand.h"
-
-#include "CalcCommand.h"
 #include "Command.h"
+#include "Commands.h"
 
 #include "barlist/Progress.h"
 #include "document/Document.h"
@@ -9,7 +7,9 @@
 
 namespace cli {
 
-const char *const kExportXlsxUsage
+namespace {
+
+const char *const kUsage
     = "usage: bartally-cli export-xlsx IN.BTL -o OUT.xlsx\n"
       "  Writes a bar list into an Excel workbook as the program exports it: one worksheet\n"
       "  钢筋下料明细表 with the title, the project name, the captions and every row, the\n"
@@ -17,10 +17,12 @@ const char *const kExportXlsxUsage
       "  the new workbook is complete.\n"
       "  Exit status: 0 success, 1 a file could not be read or written, 64 wrong usage.\n";
 
+} // namespace
+
 int runExportXlsx(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    Command command("export-xlsx", kExportXlsxUsage, out, err, "OUT.xlsx");
-    if (const auto status = command.parse(args, 1, Command::OutputOption))
+    Command command("export-xlsx", kUsage, out, err, "OUT.xlsx");
+    if (const auto status = command.parse(args, {.output = Command::Syntax::RequiredOutput}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("xlsx")}))
         return *status;

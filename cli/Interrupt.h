@@ -6,9 +6,6 @@
 
 namespace cli {
 
-// 128 + SIGINT, as a shell reports a program ended by Ctrl+C.
-inline constexpr int ExitInterrupted = 130;
-
 // Catches SIGINT from now on. A second Ctrl+C ends the program at once.
 void catchInterrupt();
 

@@ -1,7 +1,5 @@
-#include "PlanCommand.h"
-
-#include "CalcCommand.h"
 #include "Command.h"
+#include "Commands.h"
 #include "Interrupt.h"
 
 #include "barlist/Columns.h"
@@ -9,6 +7,7 @@
 #include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
 #include "reports/CutPlan.h"
+#include "reports/PlanReport.h"
 #include "reports/ReportLayout.h"
 #include "settings/AppOptions.h"
 #include "settings/PlanSettings.h"
@@ -21,7 +20,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace cli {
 
-const char *const kPlanUsage
+namespace {
+
+const char *const kUsage
     = "usage: bartally-cli plan IN.BTL [--stock LIST] [--kerf MM] [--keep MM] [--verbose]\n"
       "                              [-o OUT.tsv|OUT.pdf|OUT.xlsx]\n"
       "  Plans how to cut the list's bars out of stock bars with the least waste, each grade\n"
@@ -47,15 +48,17 @@ const char *const kPlanUsage
       "  be planned, 64 wrong usage or bad settings, 130 interrupted (Ctrl+C; nothing is\n"
       "  written).\n";
 
+} // namespace
+
 int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    QStringList rest = args;
-    const bool verbose = rest.removeAll(QStringLiteral("--verbose")) > 0;
-    Command command("plan", kPlanUsage, out, err, "OUT");
-    if (const auto status = command.parse(rest, 1, Command::OptionalOutput,
-            {{"--stock", "--stock needs a list of lengths in mm"},
-                {"--kerf", "--kerf needs a length in mm"},
-                {"--keep", "--keep needs a length in mm"}}))
+    Command command("plan", kUsage, out, err, "OUT");
+    if (const auto status = command.parse(args,
+            {.output = Command::Syntax::OptionalOutput,
+                .valued = {{"--stock", "--stock needs a list of lengths in mm"},
+                    {"--kerf", "--kerf needs a length in mm"},
+                    {"--keep", "--keep needs a length in mm"}},
+                .flags = {"--verbose"}}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("tsv"), QStringLiteral("txt"),
             QStringLiteral("pdf"), QStringLiteral("xlsx")}))
@@ -64,26 +67,24 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
     QList<settings::SettingProblem> problems;
     plan::Settings settings = settings::readPlanSettings(settings::configPath(), &problems);
     // What the options replace does not matter.
-    const std::map<QString, QString> optionFor {{u"StockLengths"_s, u"--stock"_s},
-        {u"Kerf"_s, u"--kerf"_s}, {u"KeepOffcut"_s, u"--keep"_s}};
+    const std::map<QString, const char *> optionFor {
+        {u"StockLengths"_s, "--stock"}, {u"Kerf"_s, "--kerf"}, {u"KeepOffcut"_s, "--keep"}};
     for (const settings::SettingProblem &problem : problems) {
         const auto option = optionFor.find(problem.key);
-        if (option == optionFor.end() || !command.values.contains(option->second))
+        if (option == optionFor.end() || !command.given(option->second))
             command.warn(problem.text);
     }
     QString why;
-    if (command.values.contains(QStringLiteral("--stock"))) {
-        const auto stock
-            = settings::parseStockList(command.values.value(QStringLiteral("--stock")), &why);
+    if (command.given("--stock")) {
+        const auto stock = settings::parseStockList(command.value("--stock"), &why);
         if (!stock)
             return command.usageError(why);
         settings.stock = *stock;
     }
     auto millimetres = [&](const char *option, const QString &what, int &value) {
-        const QString name = QLatin1String(option);
-        if (!command.values.contains(name))
+        if (!command.given(option))
             return true;
-        const auto mm = settings::parseMillimetres(command.values.value(name), what, &why);
+        const auto mm = settings::parseMillimetres(command.value(option), what, &why);
         if (mm)
             value = *mm;
         return mm.has_value();
@@ -108,7 +109,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
         command.warn(QStringLiteral("interrupted; nothing written"));
         return ExitInterrupted;
     }
-    if (verbose) {
+    if (command.flag("--verbose")) {
         for (const reports::PlanGroupResult &group : result.groups) {
             std::fprintf(err, "%s\n",
                 QStringLiteral("%1\t%2\tlower bound %3 mm\tplanned %4 mm")
@@ -126,20 +127,20 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
         const QByteArray text = reports::planTsv(result).toUtf8();
         std::fwrite(text.constData(), 1, size_t(text.size()), out);
         std::fflush(out);
-    } else if (suffix == QLatin1String("pdf") || suffix == QLatin1String("xlsx")) {
+    } else if (suffix == QLatin1String("pdf")) {
         grid::GridClass table;
         reports::fillPlanTable(table, result);
+        loadProgramSymbolFont();
+        reports::ReportLayout layout;
+        reports::setUpPlanLayout(
+            layout, table, barlist::parameterItem(doc.parameters, barlist::ParamProject));
         QString error;
-        if (suffix == QLatin1String("pdf")) {
-            loadProgramSymbolFont();
-            reports::ReportLayout layout;
-            reports::setUpPlanLayout(
-                layout, table, barlist::parameterItem(doc.parameters, barlist::ParamProject));
-            if (!layout.writePdf(output, &error))
-                return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-        } else if (!reports::exportPlan(table, output, &error)) {
+        if (!layout.writePdf(output, &error))
+            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+    } else if (suffix == QLatin1String("xlsx")) {
+        QString error;
+        if (!reports::exportPlan(result, output, &error))
             return command.failure(error);
-        }
     } else {
         QString error;
         if (!fileio::writeFile(output, reports::planTsv(result).toUtf8(), &error))

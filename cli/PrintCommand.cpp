@@ -1,22 +1,19 @@
-#include "PrintCommand.h"
-
-#include "CalcCommand.h"
 #include "Command.h"
-#include "DocumentCommands.h"
+#include "Commands.h"
 
 #include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
-#include "grid/SymbolFont.h"
 #include "reports/BarListReport.h"
 #include "settings/AppOptions.h"
-#include "settings/ProgramFolder.h"
 
 #include <QFileInfo>
 
 namespace cli {
 
-const char *const kPrintPdfUsage
+namespace {
+
+const char *const kUsage
     = "usage: bartally-cli print-pdf IN.BTL -o OUT.pdf\n"
       "  Prints a bar list into a PDF file as the program prints it: the same report, with\n"
       "  the page settings (PageInfo, ReportFormat) and the options Recalc and PrintRep of\n"
@@ -24,10 +21,12 @@ const char *const kPrintPdfUsage
       "  Exit status: 0 success, 1 a file could not be read or written or there is\n"
       "  nothing to print, 64 wrong usage.\n";
 
+} // namespace
+
 int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    Command command("print-pdf", kPrintPdfUsage, out, err, "OUT.pdf");
-    if (const auto status = command.parse(args, 1, Command::OutputOption))
+    Command command("print-pdf", kUsage, out, err, "OUT.pdf");
+    if (const auto status = command.parse(args, {.output = Command::Syntax::RequiredOutput}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("pdf")}))
         return *status;

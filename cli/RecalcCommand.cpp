@@ -1,25 +1,20 @@
-#include "RecalcCommand.h"
-
-#include "CalcCommand.h"
 #include "Command.h"
-#include "DocumentCommands.h"
-#include "Tsv.h"
+#include "Commands.h"
 
+#include "barlist/Columns.h"
 #include "barlist/Progress.h"
 #include "document/Document.h"
+#include "document/TsvText.h"
 #include "fileio/SafeFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace cli {
 
-const char *const kRecalcUsage
+namespace {
+
+const char *const kUsage
     = "usage: bartally-cli recalc IN [-o OUT] [--format PATTERN]\n"
       "  Recalculates every row of a bar list as the program's full recalculation (F9)\n"
       "  does: cutting lengths, total bars, weights and joints. IN is a bar list, or\n"
@@ -31,8 +26,6 @@ const char *const kRecalcUsage
       "  --format PATTERN  number pattern of the cutting lengths (0.000, 0.##, 0.######, ...)\n"
       "                    instead of the document's own; a bar list written records it\n"
       "  Exit status: 0 success, 1 a file could not be read or written, 64 wrong usage.\n";
-
-namespace {
 
 bool isTextFile(const QString &path)
 {
@@ -53,16 +46,33 @@ bool isNumberPattern(const QString &pattern)
     return true;
 }
 
+int writeText(const Command &command, const grid::GridClass &sheet)
+{
+    const QString &output = command.output;
+    QSaveFile file(output);
+    QString error;
+    if (!fileio::open(file, &error))
+        return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+    if (!document::writeTsv(file, sheet, nullptr, error)) {
+        fileio::discard(file);
+        return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+    }
+    if (!fileio::commit(file, &error))
+        return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
+    return ExitOk;
+}
+
 } // namespace
 
 int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    Command command("recalc", kRecalcUsage, out, err, "OUT");
-    if (const auto status = command.parse(
-            args, 1, Command::OptionalOutput, {{"--format", "--format needs a pattern"}}))
+    Command command("recalc", kUsage, out, err, "OUT");
+    if (const auto status = command.parse(args,
+            {.output = Command::Syntax::OptionalOutput,
+                .valued = {{"--format", "--format needs a pattern"}}}))
         return *status;
-    const QString pattern = command.values.value(QStringLiteral("--format"));
-    if (command.values.contains(QStringLiteral("--format")) && !isNumberPattern(pattern)) {
+    const QString pattern = command.value("--format");
+    if (command.given("--format") && !isNumberPattern(pattern)) {
         return command.usageError(
             QStringLiteral("--format wants a pattern such as 0.000 or 0.###, not \"%1\"")
                 .arg(pattern));
@@ -75,23 +85,8 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
     const QString &output = command.output;
 
     document::Document doc;
-    QString error;
-    if (isTextFile(input)) {
-        setupNewDocument(doc);
-        QStringList parameters;
-        if (!readTsvFile(input, doc.sheet(), error, &parameters))
-            return command.failure(error);
-        if (!parameters.isEmpty()) {
-            doc.parameters = parameters;
-            doc.numberFormat = barlist::parameterItem(parameters, barlist::ParamNumberFormat);
-        }
-    } else {
-        const document::ReadResult read = doc.open(input);
-        if (read.status == document::ReadStatus::Failed)
-            return command.failure(read.error);
-        if (read.warning())
-            command.warn(read.error);
-    }
+    if (!(isTextFile(input) ? command.openText(input, doc) : command.open(input, doc)))
+        return ExitFailure;
     if (!pattern.isEmpty()) {
         doc.numberFormat = pattern;
         while (doc.parameters.size() <= barlist::ParamNumberFormat)
@@ -102,25 +97,17 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
     barlist::NullProgress progress;
     doc.calculator().RecalcAll(progress);
 
+    QString error;
     if (output.isNull()) {
-#ifdef Q_OS_WIN
-        _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
-#endif
-        if (!writeTsv(out, doc.sheet(), nullptr, error))
+        useLineFeeds(out);
+        if (!document::writeTsv(out, doc.sheet(), nullptr, error))
             return command.failure(QStringLiteral("writing the output failed: %1").arg(error));
-    } else if (isTextFile(output)) {
-        QSaveFile file(output);
-        if (!fileio::open(file, &error))
-            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-        if (!writeTsv(file, doc.sheet(), nullptr, error)) {
-            fileio::discard(file);
-            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-        }
-        if (!fileio::commit(file, &error))
-            return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
-    } else if (!doc.saveAs(output, &error)) {
-        return command.failure(error);
+        return ExitOk;
     }
+    if (isTextFile(output))
+        return writeText(command, doc.sheet());
+    if (!doc.saveAs(output, &error))
+        return command.failure(error);
     return ExitOk;
 }
 

@@ -1,12 +1,10 @@
-#include "ShapeCommands.h"
-
-#include "CalcCommand.h"
-#include "DocumentCommands.h"
-#include "Tsv.h"
+#include "Command.h"
+#include "Commands.h"
 
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
+#include "document/TsvText.h"
 #include "fileio/SafeFile.h"
 #include "library/DataModule.h"
 #include "library/ShapeDrawing.h"
@@ -15,6 +13,10 @@
 #include <QFileInfo>
 
 namespace cli {
+
+using document::escapeField;
+
+namespace {
 
 const char *const kShapesUsage
     = "usage: bartally-cli shapes [--library FILE]\n"
@@ -39,58 +41,32 @@ const char *const kShapeUsage
       "  Exit status: 0 success, 1 unknown shape, a parameter without a usable value, a\n"
       "  formula that fails, or a file that could not be read or written; 64 wrong usage.\n";
 
-namespace {
-
-struct Messages
-{
-    const char *command;
-    const char *usage;
-    std::FILE *err;
-
-    int failure(const QString &problem) const
-    {
-        printLine(err, QStringLiteral("bartally-cli %1: %2").arg(QLatin1String(command), problem));
-        return ExitFailure;
-    }
-    int usageError(const QString &problem) const
-    {
-        failure(problem);
-        std::fputs(usage, err);
-        return ExitUsage;
-    }
-};
-
 } // namespace
 
 int runShapes(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    const Messages m {"shapes", kShapesUsage, err};
-    QString path = library::shapeLibraryPath();
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--library")) {
-            if (i + 1 >= args.size())
-                return m.usageError(QStringLiteral("--library needs a value"));
-            path = args[++i];
-        } else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
-            std::fputs(kShapesUsage, out);
-            return ExitOk;
-        } else {
-            return m.usageError(QStringLiteral("unexpected argument %1").arg(args[i]));
-        }
-    }
+    Command command("shapes", kShapesUsage, out, err);
+    if (const auto status = command.parse(
+            args, {.positional = -1, .valued = {{"--library", "--library needs a value", true}}}))
+        return *status;
+    if (!command.positional.isEmpty())
+        return command.usageError(
+            QStringLiteral("unexpected argument %1").arg(command.positional.front()));
+    const QString path
+        = command.given("--library") ? command.value("--library") : library::shapeLibraryPath();
     library::TDataModuleFrm data(path);
     const auto categories = data.categoryNames();
     if (!categories)
-        return m.failure(data.lastError());
+        return command.failure(data.lastError());
     for (const QString &category : *categories) {
         const auto id = data.categoryId(category);
         if (!id)
-            return m.failure(data.lastError());
+            return command.failure(data.lastError());
         if (*id == 0)
             continue;
         const auto shapes = data.shapesOf(*id);
         if (!shapes)
-            return m.failure(data.lastError());
+            return command.failure(data.lastError());
         for (const library::ShapeRecord &shape : *shapes) {
             printLine(out,
                 QStringList {escapeField(category), QString::number(shape.id),
@@ -104,72 +80,54 @@ int runShapes(const QStringList &args, std::FILE *out, std::FILE *err)
 
 int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    const Messages m {"shape", kShapeUsage, err};
-    QString path = library::shapeLibraryPath();
-    QString idText;
-    QString output;
-    QString diameter;
-    bool budget = false;
+    Command command("shape", kShapeUsage, out, err);
+    if (const auto status = command.parse(args,
+            {.positional = -1,
+                .valued = {{"--set", "--set needs a value", true},
+                    {"--dia", "--dia needs a value", true}, {"-o", "-o needs a value", true},
+                    {"--library", "--library needs a value", true}},
+                .flags = {"--budget"},
+                .negativeNumbers = true}))
+        return *status;
+    if (command.positional.size() > 1)
+        return command.usageError(QStringLiteral("give exactly one shape ID"));
     QList<std::pair<QString, QString>> sets;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kShapeUsage, out);
-            return ExitOk;
-        } else if (arg == QLatin1String("--budget")) {
-            budget = true;
-        } else if (arg == QLatin1String("--library") || arg == QLatin1String("--dia")
-            || arg == QLatin1String("-o") || arg == QLatin1String("--set")) {
-            if (!hasValue)
-                return m.usageError(QStringLiteral("%1 needs a value").arg(arg));
-            const QString &value = args[++i];
-            if (arg == QLatin1String("--library")) {
-                path = value;
-            } else if (arg == QLatin1String("--dia")) {
-                diameter = value;
-            } else if (arg == QLatin1String("-o")) {
-                output = value;
-            } else {
-                const qsizetype equals = value.indexOf(u'=');
-                if (equals <= 0)
-                    return m.usageError(
-                        QStringLiteral("--set wants NAME=EXPR, not \"%1\"").arg(value));
-                sets.append({value.left(equals), value.mid(equals + 1)});
-            }
-        } else if (arg.startsWith(u'-') && arg.size() > 1 && !arg[1].isDigit()) {
-            return m.usageError(QStringLiteral("unknown option %1").arg(arg));
-        } else if (idText.isNull()) {
-            idText = arg;
-        } else {
-            return m.usageError(QStringLiteral("give exactly one shape ID"));
-        }
+    for (const QString &set : command.values("--set")) {
+        const qsizetype equals = set.indexOf(u'=');
+        if (equals <= 0)
+            return command.usageError(QStringLiteral("--set wants NAME=EXPR, not \"%1\"").arg(set));
+        sets.append({set.left(equals), set.mid(equals + 1)});
     }
     bool isNumber = false;
-    const int id = idText.toInt(&isNumber);
+    const int id = command.positional.value(0).toInt(&isNumber);
     if (!isNumber || id <= 0)
-        return m.usageError(QStringLiteral("give the shape ID as a positive number"));
+        return command.usageError(QStringLiteral("give the shape ID as a positive number"));
+    const QString diameter = command.value("--dia");
     if (!diameter.isNull() && !calc::parseDecimal(diameter.trimmed()))
-        return m.usageError(QStringLiteral("--dia wants a number, not \"%1\"").arg(diameter));
+        return command.usageError(QStringLiteral("--dia wants a number, not \"%1\"").arg(diameter));
+    const QString output = command.value("-o");
+    const QString path
+        = command.given("--library") ? command.value("--library") : library::shapeLibraryPath();
     // The picture written is a JPEG or, for .svg, the drawing: no other name, so that no
     // library or list can be written over by a picture.
     const QString outputSuffix = QFileInfo(output).suffix().toLower();
     if (!output.isEmpty() && outputSuffix != QLatin1String("jpg")
         && outputSuffix != QLatin1String("jpeg") && outputSuffix != QLatin1String("svg"))
-        return m.usageError(
-            QStringLiteral("-o %1: the name must end in .jpg, .jpeg or .svg, as the file written is")
+        return command.usageError(
+            QStringLiteral("-o %1: the name must end in .jpg, .jpeg or .svg, as the file "
+                           "written is")
                 .arg(output));
 
     library::TDataModuleFrm data(path);
     // The drawing is read only to be drawn into OUT.
     const auto shape = data.shape(id, !output.isEmpty());
     if (!shape)
-        return m.failure(data.lastError());
+        return command.failure(data.lastError());
     if (!*shape)
-        return m.failure(QStringLiteral("the library has no shape %1").arg(id));
+        return command.failure(QStringLiteral("the library has no shape %1").arg(id));
 
     library::ShapeForm form;
-    form.load(**shape, budget);
+    form.load(**shape, command.flag("--budget"));
     form.setDiameter(library::diameterOf(diameter));
     for (const auto &[name, expression] : sets) {
         int row = -1;
@@ -178,15 +136,16 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
                 row = i;
         }
         if (row < 0) {
-            return m.failure(QStringLiteral("shape %1 has no parameter %2 (its parameters: %3)")
-                                 .arg(id)
-                                 .arg(name, (*shape)->parameters));
+            return command.failure(
+                QStringLiteral("shape %1 has no parameter %2 (its parameters: %3)")
+                    .arg(id)
+                    .arg(name, (*shape)->parameters));
         }
         form.setExpression(row, expression);
     }
     for (const int row : form.incompleteRows()) {
         const library::ParameterValue value = form.value(row);
-        return m.failure(value.state == library::ParameterValue::Blank
+        return command.failure(value.state == library::ParameterValue::Blank
                 ? QStringLiteral("parameter %1 has no value (--set %1=...)").arg(form.name(row))
                 : QStringLiteral("the expression of parameter %1, \"%2\", cannot be evaluated")
                       .arg(form.name(row), form.expression(row)));
@@ -199,8 +158,8 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
     const calc::CalcResult length
         = library::evaluateWithDiameter(insertion.formula, form.diameter());
     if (!length)
-        return m.failure(QStringLiteral("the formula \"%1\" cannot be evaluated: %2")
-                             .arg(insertion.formula, calc::faultText(length.fault)));
+        return command.failure(QStringLiteral("the formula \"%1\" cannot be evaluated: %2")
+                                   .arg(insertion.formula, calc::faultText(length.fault)));
 
     if (!output.isEmpty()) {
         // The drawing as the sheet keeps it for a name ending in .svg, else a JPEG picture.
@@ -210,10 +169,11 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
             picture = drawing.load(insertion.picture) ? drawing.renderJpeg() : QByteArray();
         }
         if (picture.isEmpty())
-            return m.failure(QStringLiteral("the drawing of shape %1 cannot be painted").arg(id));
+            return command.failure(
+                QStringLiteral("the drawing of shape %1 cannot be painted").arg(id));
         QString why;
         if (!fileio::writeFile(output, picture, &why))
-            return m.failure(QStringLiteral("%1 cannot be written: %2").arg(output, why));
+            return command.failure(QStringLiteral("%1 cannot be written: %2").arg(output, why));
     }
     printLine(out, insertion.formula);
     printLine(out, calc::formatNumber(length.value, u"0.###"));

@@ -1,25 +1,18 @@
-#include "SummaryCommand.h"
-
-#include "CalcCommand.h"
 #include "Command.h"
-#include "DocumentCommands.h"
-#include "Tsv.h"
+#include "Commands.h"
 
 #include "barlist/Progress.h"
 #include "document/Document.h"
-#include "grid/GridClass.h"
+#include "document/TsvText.h"
 #include "reports/Summary.h"
 
 #include <optional>
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace cli {
 
-const char *const kSummaryUsage
+namespace {
+
+const char *const kUsage
     = "usage: bartally-cli summary IN.BTL [--by diameter|grade|member] [-o OUT.xlsx]\n"
       "  Sums the weights (column 重量) of a bar list as the program's summary does and\n"
       "  prints one line per group, name and weight in kg tab-separated, then the total as\n"
@@ -29,8 +22,6 @@ const char *const kSummaryUsage
       "  --by member    by member name, in the order of each one's last row\n"
       "  -o OUT.xlsx    writes the summary table as a workbook instead\n"
       "  Exit status: 0 success, 1 a file could not be read or written, 64 wrong usage.\n";
-
-namespace {
 
 std::optional<reports::SummaryKind> kindNamed(const QString &name)
 {
@@ -45,29 +36,32 @@ std::optional<reports::SummaryKind> kindNamed(const QString &name)
 
 void printSummary(std::FILE *out, const reports::Summary &summary)
 {
-#ifdef Q_OS_WIN
-    _setmode(_fileno(out), _O_BINARY); // lines end in LF alone
-#endif
-    for (const reports::SummaryGroup &group : summary.groups)
-        printLine(out, escapeField(group.name) + u'\t' + escapeField(group.weight));
-    printLine(out, QString::fromUtf16(reports::SummaryTotalName) + u'\t' + summary.total);
+    useLineFeeds(out);
+    for (const reports::SummaryGroup &group : summary.groups) {
+        printLine(out,
+            document::escapeField(group.name) + u'\t' + reports::summaryWeightText(group.weight));
+    }
+    printLine(out,
+        QString::fromUtf16(reports::SummaryTotalName) + u'\t'
+            + reports::summaryWeightText(summary.total));
 }
 
 } // namespace
 
 int runSummary(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    Command command("summary", kSummaryUsage, out, err, "OUT.xlsx");
-    if (const auto status = command.parse(
-            args, 1, Command::OptionalOutput, {{"--by", "--by needs diameter, grade or member"}}))
+    Command command("summary", kUsage, out, err, "OUT.xlsx");
+    if (const auto status = command.parse(args,
+            {.output = Command::Syntax::OptionalOutput,
+                .valued = {{"--by", "--by needs diameter, grade or member"}}}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("xlsx")}))
         return *status;
     const QString &input = command.positional.front();
     const QString &output = command.output;
     std::optional<reports::SummaryKind> kind = reports::SummaryKind::Diameter;
-    if (command.values.contains(QStringLiteral("--by"))) {
-        const QString by = command.values.value(QStringLiteral("--by"));
+    if (command.given("--by")) {
+        const QString by = command.value("--by");
         kind = kindNamed(by);
         if (!kind) {
             return command.usageError(
@@ -86,10 +80,8 @@ int runSummary(const QStringList &args, std::FILE *out, std::FILE *err)
         printSummary(out, summary);
         return ExitOk;
     }
-    grid::GridClass table;
-    reports::fillSummaryTable(table, summary);
     QString error;
-    if (!reports::exportSummary(table, output, &error))
+    if (!reports::exportSummary(summary, output, &error))
         return command.failure(error);
     return ExitOk;
 }

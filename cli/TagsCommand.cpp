@@ -1,24 +1,21 @@
-#include "TagsCommand.h"
-
-#include "CalcCommand.h"
 #include "Command.h"
-#include "DocumentCommands.h"
+#include "Commands.h"
 
 #include "barlist/Columns.h"
 #include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
-#include "grid/SymbolFont.h"
 #include "reports/ReportLayout.h"
 #include "reports/TagSheet.h"
 #include "settings/AppOptions.h"
-#include "settings/ProgramFolder.h"
 
 #include <QFileInfo>
 
 namespace cli {
 
-const char *const kTagsUsage
+namespace {
+
+const char *const kUsage
     = "usage: bartally-cli tags IN.BTL -o OUT.pdf\n"
       "  Prints the processing tags of a bar list into a PDF file: one tag for every bar\n"
       "  entry with a diameter, four across, made from the tag template SteelCard.Gtp with\n"
@@ -26,8 +23,6 @@ const char *const kTagsUsage
       "  Exit status: 0 success, 1 a file could not be read or written, the template lacks\n"
       "  a named cell or is no usable tag, no entry has a diameter or more entries have one\n"
       "  than a tag sheet holds, 64 wrong usage.\n";
-
-namespace {
 
 bool anyTag(const grid::GridClass &sheet)
 {
@@ -42,8 +37,8 @@ bool anyTag(const grid::GridClass &sheet)
 
 int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
 {
-    Command command("tags", kTagsUsage, out, err, "OUT.pdf");
-    if (const auto status = command.parse(args, 1, Command::OutputOption))
+    Command command("tags", kUsage, out, err, "OUT.pdf");
+    if (const auto status = command.parse(args, {.output = Command::Syntax::RequiredOutput}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("pdf")}))
         return *status;

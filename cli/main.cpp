@@ -1,23 +1,77 @@
-#include "CalcCommand.h"
-#include "DocumentCommands.h"
-#include "ExportCommand.h"
+#include "Command.h"
+#include "Commands.h"
 #include "Interrupt.h"
-#include "PlanCommand.h"
-#include "PrintCommand.h"
-#include "RecalcCommand.h"
-#include "ShapeCommands.h"
-#include "SummaryCommand.h"
-#include "TagsCommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
+
+struct SubCommand
+{
+    const char *name;
+    const char *summary; // a line of the usage
+    // Paints drawings or text, which needs a GUI application; it runs on the offscreen
+    // platform, so no display is needed.
+    bool paints;
+    // Polls cli::interrupted(): Ctrl+C is caught from the start, so that it stops the
+    // start-up cleanly too. The other commands end on Ctrl+C as usual.
+    bool interruptible;
+    int (*run)(const QStringList &args, std::FILE *out, std::FILE *err);
+};
+
+constexpr SubCommand kCommands[] = {
+    {"calc", "evaluate a cutting-length formula", false, false, cli::runCalc},
+    {"new", "write a new, empty bar list", false, false, cli::runNew},
+    {"import", "write a bar list made from tab-separated text", false, false, cli::runImport},
+    {"dump", "print a bar list or grid file as tab-separated text", false, false, cli::runDump},
+    {"recalc", "recalculate every row of a bar list", false, false, cli::runRecalc},
+    {"print-pdf", "print a bar list into a PDF file", true, false, cli::runPrintPdf},
+    {"export-xlsx", "export a bar list to an Excel workbook", true, false, cli::runExportXlsx},
+    {"summary", "the weight summary of a bar list", false, false, cli::runSummary},
+    {"tags", "print the processing tags of a bar list", true, false, cli::runTags},
+    {"plan", "how to cut the bars out of stock bars with the least waste", true, true,
+        cli::runPlan},
+    {"shapes", "list the shapes of the shape library", true, false, cli::runShapes},
+    {"shape", "fill in a library shape's parameters", true, false, cli::runShape},
+};
+
+const SubCommand *commandNamed(const QString &name)
+{
+    for (const SubCommand &command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+// A line per command: its name, what it does and where its help is; the help goes on a
+// line of its own where the line would grow too long.
+std::string usage()
+{
+    constexpr std::size_t kNameWidth = 6;
+    constexpr std::size_t kLineWidth = 90;
+    std::string text = "usage: bartally-cli COMMAND [ARGUMENTS]\ncommands:\n";
+    for (const SubCommand &command : kCommands) {
+        std::string line = std::string("  ") + command.name;
+        line.resize(std::max(line.size(), 2 + kNameWidth), ' ');
+        line += std::string("  ") + command.summary;
+        const std::string help = std::string("(bartally-cli ") + command.name + " --help)";
+        if (line.size() + 1 + help.size() > kLineWidth)
+            line += '\n' + std::string(2 + kNameWidth + 2, ' ');
+        else
+            line += ' ';
+        text += line + help + '\n';
+    }
+    return text;
+}
 
 // The offscreen platform warns about a missing runtime folder it does not need.
 void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -26,23 +80,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext &context, const QStr
         return;
     std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
 }
-
-const char *const kUsage
-    = "usage: bartally-cli COMMAND [ARGUMENTS]\n"
-      "commands:\n"
-      "  calc    evaluate a cutting-length formula (bartally-cli calc --help)\n"
-      "  new     write a new, empty bar list (bartally-cli new --help)\n"
-      "  import  write a bar list made from tab-separated text (bartally-cli import --help)\n"
-      "  dump    print a bar list or grid file as tab-separated text (bartally-cli dump --help)\n"
-      "  recalc  recalculate every row of a bar list (bartally-cli recalc --help)\n"
-      "  print-pdf  print a bar list into a PDF file (bartally-cli print-pdf --help)\n"
-      "  export-xlsx  export a bar list to an Excel workbook (bartally-cli export-xlsx --help)\n"
-      "  summary  the weight summary of a bar list (bartally-cli summary --help)\n"
-      "  tags    print the processing tags of a bar list (bartally-cli tags --help)\n"
-      "  plan    how to cut the bars out of stock bars with the least waste\n"
-      "          (bartally-cli plan --help)\n"
-      "  shapes  list the shapes of the shape library (bartally-cli shapes --help)\n"
-      "  shape   fill in a library shape's parameters (bartally-cli shape --help)\n";
 
 // Standard output is a file or pipe the caller reads: a full disk or a closed standard
 // output that swallowed what was printed is a failure, whatever the command thought.
@@ -59,38 +96,16 @@ int checkedOutput(int status)
     return status;
 }
 
-int runCommand(const QString &command, const QStringList &args)
+int runCommand(const QString &name, const QStringList &args)
 {
-    if (command == QLatin1String("calc"))
-        return cli::runCalc(args, stdout, stderr);
-    if (command == QLatin1String("new"))
-        return cli::runNew(args, stdout, stderr);
-    if (command == QLatin1String("import"))
-        return cli::runImport(args, stdout, stderr);
-    if (command == QLatin1String("dump"))
-        return cli::runDump(args, stdout, stderr);
-    if (command == QLatin1String("recalc"))
-        return cli::runRecalc(args, stdout, stderr);
-    if (command == QLatin1String("print-pdf"))
-        return cli::runPrintPdf(args, stdout, stderr);
-    if (command == QLatin1String("export-xlsx"))
-        return cli::runExportXlsx(args, stdout, stderr);
-    if (command == QLatin1String("summary"))
-        return cli::runSummary(args, stdout, stderr);
-    if (command == QLatin1String("tags"))
-        return cli::runTags(args, stdout, stderr);
-    if (command == QLatin1String("plan"))
-        return cli::runPlan(args, stdout, stderr);
-    if (command == QLatin1String("shapes"))
-        return cli::runShapes(args, stdout, stderr);
-    if (command == QLatin1String("shape"))
-        return cli::runShape(args, stdout, stderr);
-    if (command == QLatin1String("--help") || command == QLatin1String("help")) {
-        std::fputs(kUsage, stdout);
+    if (const SubCommand *command = commandNamed(name))
+        return command->run(args, stdout, stderr);
+    if (name == QLatin1String("--help") || name == QLatin1String("help")) {
+        std::fputs(usage().c_str(), stdout);
         return cli::ExitOk;
     }
-    std::fprintf(stderr, "bartally-cli: unknown command \"%s\"\n", qPrintable(command));
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "bartally-cli: unknown command \"%s\"\n", qPrintable(name));
+    std::fputs(usage().c_str(), stderr);
     return cli::ExitUsage;
 }
 
@@ -98,29 +113,22 @@ int runCommand(const QString &command, const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    // The commands that poll cli::interrupted(); the others end on Ctrl+C as usual. Caught
-    // from the start, so that Ctrl+C during the start-up stops cleanly too.
-    if (argc > 1 && std::strcmp(argv[1], "plan") == 0)
+    const SubCommand *command = argc > 1 ? commandNamed(QString::fromLocal8Bit(argv[1])) : nullptr;
+    if (command && command->interruptible)
         cli::catchInterrupt();
-    // The shape commands, printing, the workbook export and the cutting plan paint drawings and
-    // text, which needs a GUI application; it runs on the offscreen platform, so no display
-    // is needed.
-    const bool drawings = argc > 1
-        && (std::strcmp(argv[1], "shapes") == 0 || std::strcmp(argv[1], "shape") == 0
-            || std::strcmp(argv[1], "print-pdf") == 0 || std::strcmp(argv[1], "tags") == 0
-            || std::strcmp(argv[1], "export-xlsx") == 0 || std::strcmp(argv[1], "plan") == 0);
-    if (drawings && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool paints = command && command->paints;
+    if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (drawings)
+    if (paints)
         qInstallMessageHandler(quietMessages);
-    const std::unique_ptr<QCoreApplication> app = drawings
+    const std::unique_ptr<QCoreApplication> app = paints
         ? std::make_unique<QGuiApplication>(argc, argv)
         : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        std::fputs(kUsage, stderr);
+        std::fputs(usage().c_str(), stderr);
         return cli::ExitUsage;
     }
-    const QString command = args.takeFirst();
-    return checkedOutput(runCommand(command, args));
+    const QString name = args.takeFirst();
+    return checkedOutput(runCommand(name, args));
 }

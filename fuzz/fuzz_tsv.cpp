@@ -1,7 +1,7 @@
 // The input is tab-separated text as import and recalc read it. Whatever is read must be
 // written and read back to the same cells and parameters.
-#include "cli/Tsv.h"
 #include "document/Document.h"
+#include "document/TsvText.h"
 #include "grid/GridClass.h"
 
 #include <QBuffer>
@@ -33,21 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     doc.setupNew({}, {});
     QString error;
     QStringList parameters;
-    if (!cli::readTsv(QByteArrayView(data, qsizetype(size)), QStringLiteral("in.tsv"), doc.sheet(),
-            error, &parameters))
+    if (!document::readTsv(QByteArrayView(data, qsizetype(size)), QStringLiteral("in.tsv"),
+            doc.sheet(), error, &parameters))
         return 0;
     if (parameters.isEmpty())
         parameters = doc.parameters;
 
     QBuffer written;
     written.open(QIODevice::WriteOnly);
-    if (!cli::writeTsv(written, doc.sheet(), &parameters, error))
+    if (!document::writeTsv(written, doc.sheet(), &parameters, error))
         std::abort();
     document::Document back;
     back.setupNew({}, {});
     QStringList readParameters;
-    if (!cli::readTsv(written.data(), QStringLiteral("back.tsv"), back.sheet(), error,
-            &readParameters))
+    if (!document::readTsv(
+            written.data(), QStringLiteral("back.tsv"), back.sheet(), error, &readParameters))
         std::abort();
     if (!sameCells(doc.sheet(), back.sheet()) || readParameters != parameters)
         std::abort();

@@ -3,7 +3,9 @@
 #include "barlist/Columns.h"
 #include "document/Document.h"
 #include "grid/GridView.h"
+#include "reports/PlanReport.h"
 #include "reports/PreviewWindow.h"
+#include "reports/Workbook.h"
 #include "settings/PlanSettings.h"
 #include "settings/ProgramFolder.h"
 
@@ -341,7 +343,7 @@ void TFrmPlan::exportWorkbook()
     if (path.isEmpty())
         return;
     QString error;
-    if (!exportPlan(PlanGrid, path, &error))
+    if (!exportPlan(m_result, path, &error, columnWidths(PlanGrid)))
         showError(QStringLiteral("导出到EXCEL"), error);
 }
 

@@ -6,13 +6,11 @@
 #include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
-#include "grid/GridCommands.h"
 #include "grid/SymbolFont.h"
 #include "reports/Workbook.h"
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <array>
@@ -67,9 +65,10 @@ double weightOf(const GridClass &sheet, int row)
     return numberIn(sheet.textView(ColWeight, row)).value_or(0);
 }
 
-QString weightText(double kg)
+// A sum of weights as shown: to the gram.
+double shownWeight(double kg)
 {
-    return calc::formatNumber(kg, u"0.###");
+    return double(calc::roundDecimal(kg, 3));
 }
 
 // Calls visit(row) for rows 1.. of the sheet and shows how far it got.
@@ -128,7 +127,7 @@ std::vector<SummaryGroup> keyedGroups(
     std::vector<SummaryGroup> groups;
     groups.reserve(found.size());
     for (const Group &g : found)
-        groups.push_back({g.key, weightText(g.sum)});
+        groups.push_back({g.key, shownWeight(g.sum)});
     return groups;
 }
 
@@ -152,13 +151,18 @@ std::vector<SummaryGroup> gradeGroups(const GridClass &sheet, barlist::ProgressS
     for (int g = 0; g < kGradeCount; ++g) {
         if (seen[g]) {
             const QChar symbol(char16_t(FirstGradeSymbol + g));
-            groups.push_back({symbol + QString::fromUtf16(kGradeNames[g]), weightText(sums[g])});
+            groups.push_back({symbol + QString::fromUtf16(kGradeNames[g]), shownWeight(sums[g])});
         }
     }
     return groups;
 }
 
 } // namespace
+
+QString summaryWeightText(double kg)
+{
+    return calc::formatNumber(kg, u"0.###");
+}
 
 QString summaryCaption(SummaryKind kind)
 {
@@ -182,8 +186,8 @@ Summary buildSummary(const GridClass &sheet, SummaryKind kind, barlist::Progress
     // The total adds up the weights as shown, so that it agrees with the table.
     double total = 0;
     for (const SummaryGroup &group : summary.groups)
-        total += numberIn(group.weight).value_or(0);
-    summary.total = weightText(total);
+        total += group.weight;
+    summary.total = shownWeight(total);
     return summary;
 }
 
@@ -209,13 +213,14 @@ void fillSummaryTable(GridClass &table, const Summary &summary)
     }
     for (int i = 0; i < groups; ++i) {
         table.setText(SummaryNameColumn, i + 1, summary.groups[size_t(i)].name);
-        table.setText(SummaryWeightColumn, i + 1, summary.groups[size_t(i)].weight);
+        table.setText(
+            SummaryWeightColumn, i + 1, summaryWeightText(summary.groups[size_t(i)].weight));
     }
     // Grade symbols need the larger size to be told apart.
     if (summary.kind != SummaryKind::Member && groups > 0)
         table.setFontSize(QRect(SummaryNameColumn, 1, 1, groups), kGroupNamePoints);
     table.setText(SummaryNameColumn, totalRow, QString::fromUtf16(SummaryTotalName));
-    table.setText(SummaryWeightColumn, totalRow, summary.total);
+    table.setText(SummaryWeightColumn, totalRow, summaryWeightText(summary.total));
     table.setBackground(
         QRect(SummaryNameColumn, totalRow, SummaryColumnCount - SummaryNameColumn, 1), kTotalColor);
     table.endUpdate();
@@ -226,43 +231,31 @@ void insertSummary(document::Document &document, const Summary &summary)
     const QString prefix = summaryCaption(summary.kind) + QStringLiteral("： ");
     QList<document::SummaryRow> rows;
     for (const SummaryGroup &group : summary.groups)
-        rows.append({prefix + group.name, group.weight});
+        rows.append({prefix + group.name, summaryWeightText(group.weight)});
     document.edits().insertSummary(rows);
 }
 
-bool exportSummary(const GridClass &table, const QString &path, QString *error)
+bool exportSummary(
+    const Summary &summary, const QString &path, QString *error, const std::vector<int> &widths)
 {
-    const auto fill = [&table](lxw_workbook *workbook, QString *why) {
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Sheet1");
-        lxw_format *bold = workbook_add_format(workbook);
-        if (!sheet || !bold) {
-            *why = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-            return false;
+    const auto fill = [&](lxw_workbook *workbook, QString *why) {
+        std::vector<TableWriter::Column> columns;
+        for (int c = 0; c < SummaryColumnCount; ++c) {
+            columns.push_back({QString::fromUtf16(kColumns[c].caption),
+                size_t(c) < widths.size() ? widths[size_t(c)] : kColumns[c].width});
         }
-        format_set_bold(bold);
-        for (int c = 0; c < table.columnCount(); ++c) {
-            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                workbookColumnWidth(table.columnWidth(c)), nullptr);
-        }
-        for (int r = 0; r < table.rowCount(); ++r) {
-            const bool caption = r < table.fixedRows();
-            lxw_format *format = caption ? bold : nullptr;
-            for (int c = 0; c < table.columnCount(); ++c) {
-                const QString text = table.text(c, r);
-                bool written = true;
-                // Row numbers as the grid draws them; weights as numbers a workbook can add.
-                if (!caption && c == SummaryNumberColumn && text.isEmpty()
-                    && table.fixedColumns() > 0)
-                    written = writeNumber(sheet, r, c, r, format, why);
-                else if (const auto kg = numberIn(text); !caption && c == SummaryWeightColumn && kg)
-                    written = writeNumber(sheet, r, c, *kg, format, why);
-                else if (!text.isEmpty())
-                    written = writeText(sheet, r, c, text, format, why);
-                if (!written)
-                    return false;
-            }
-        }
-        return true;
+        TableWriter sheet(workbook, columns);
+        // Row numbers as the table shows them; weights as numbers a workbook can add.
+        auto row = [&sheet](const QString &name, double weight) {
+            sheet.nextRow();
+            sheet.number(SummaryNumberColumn, sheet.row());
+            sheet.text(SummaryNameColumn, name);
+            sheet.number(SummaryWeightColumn, weight);
+        };
+        for (const SummaryGroup &group : summary.groups)
+            row(group.name, group.weight);
+        row(QString::fromUtf16(SummaryTotalName), summary.total);
+        return sheet.finish(why);
     };
     return writeWorkbook(path, fill, error);
 }

@@ -28,15 +28,18 @@ QString summaryCaption(SummaryKind kind);
 struct SummaryGroup
 {
     QString name;
-    QString weight; // kg, "0.###"
+    double weight = 0; // kg, to the gram as shown
 };
 
 struct Summary
 {
     SummaryKind kind = SummaryKind::Diameter;
     std::vector<SummaryGroup> groups;
-    QString total = QStringLiteral("0"); // the sum of the groups' weights as shown
+    double total = 0; // the sum of the groups' weights as shown, to the gram
 };
+
+// A weight as the summary shows it: kg to the gram, "0.###".
+QString summaryWeightText(double kg);
 
 inline constexpr char16_t SummaryTotalName[] = u"合  计";
 
@@ -63,8 +66,11 @@ void fillSummaryTable(grid::GridClass &table, const Summary &summary);
 // as one step of the sheet's history.
 void insertSummary(document::Document &document, const Summary &summary);
 
-// Writes the table as a one-sheet workbook; on failure an existing file at `path` stays as
-// it was and `error` names the file and the fault.
-bool exportSummary(const grid::GridClass &table, const QString &path, QString *error = nullptr);
+// Writes the summary table into a one-sheet workbook: the captions, a row per group and the
+// total, row numbers and weights as numbers; the columns as wide as `widths` (pixels, as the
+// table on screen has them) or else as the table starts. On failure an existing file at
+// `path` stays as it was and `error` names the file and the fault.
+bool exportSummary(const Summary &summary, const QString &path, QString *error = nullptr,
+    const std::vector<int> &widths = {});
 
 } // namespace reports

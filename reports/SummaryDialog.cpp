@@ -6,6 +6,7 @@
 #include "grid/CellPainter.h"
 #include "grid/GridView.h"
 #include "reports/PreviewWindow.h"
+#include "reports/Workbook.h"
 #include "settings/ProgramFolder.h"
 
 #include <QButtonGroup>
@@ -188,7 +189,7 @@ void TFrmTotal::exportWorkbook()
     if (path.isEmpty())
         return;
     QString error;
-    if (!exportSummary(SumGrid, path, &error))
+    if (!exportSummary(m_summary, path, &error, columnWidths(SumGrid)))
         showError(this, QStringLiteral("导出到EXCEL"), error);
 }
 

@@ -1,9 +1,13 @@
 #include "reports/Workbook.h"
 
+#include "calc/NumberFormat.h"
 #include "fileio/SafeFile.h"
+#include "grid/GridClass.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cmath>
 
 namespace reports {
 
@@ -67,6 +71,108 @@ bool writeNumber(
 double workbookColumnWidth(int pixels)
 {
     return pixels / kPixelsPerCharacter;
+}
+
+std::vector<int> columnWidths(const grid::GridClass &table)
+{
+    std::vector<int> widths;
+    for (int c = 0; c < table.columnCount(); ++c)
+        widths.push_back(table.columnWidth(c));
+    return widths;
+}
+
+TableWriter::TableWriter(lxw_workbook *workbook, const std::vector<Column> &columns)
+    : m_workbook(workbook)
+    , m_sheet(workbook_add_worksheet(workbook, "Sheet1"))
+    , m_columns(int(columns.size()))
+{
+    if (!m_sheet) {
+        failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return;
+    }
+    for (int c = 0; c < m_columns; ++c) {
+        const double width = workbookColumnWidth(columns[size_t(c)].width);
+        if (failed(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr)))
+            return;
+    }
+    for (int c = 0; c < m_columns; ++c)
+        text(c, columns[size_t(c)].caption, Look::Bold);
+}
+
+void TableWriter::nextRow()
+{
+    ++m_row;
+}
+
+void TableWriter::number(int column, double value, Look look)
+{
+    if (!std::isfinite(value)) {
+        text(column, calc::formatGeneral(value), look);
+        return;
+    }
+    lxw_format *const cellFormat = format(look);
+    if (m_error.isEmpty())
+        writeNumber(m_sheet, m_row, column, value, cellFormat, &m_error);
+}
+
+void TableWriter::text(int column, const QString &text, Look look)
+{
+    if (text.isEmpty())
+        return;
+    lxw_format *const cellFormat = format(look);
+    if (m_error.isEmpty())
+        writeText(m_sheet, m_row, column, text, cellFormat, &m_error);
+}
+
+void TableWriter::line(const QString &text, Look look)
+{
+    nextRow();
+    lxw_format *const lineFormat = format(look);
+    if (!m_error.isEmpty())
+        return;
+    const QByteArray bytes = text.toUtf8();
+    failed(worksheet_merge_range(m_sheet, lxw_row_t(m_row), 0, lxw_row_t(m_row),
+        lxw_col_t(m_columns - 1), bytes.constData(), lineFormat));
+}
+
+bool TableWriter::finish(QString *error) const
+{
+    if (m_error.isEmpty())
+        return true;
+    if (error)
+        *error = m_error;
+    return false;
+}
+
+bool TableWriter::failed(lxw_error fault)
+{
+    if (fault == LXW_NO_ERROR)
+        return false;
+    if (m_error.isEmpty())
+        m_error = QString::fromUtf8(lxw_strerror(fault));
+    return true;
+}
+
+// Formats are added when first used, so that a workbook holds only those it uses.
+lxw_format *TableWriter::format(Look look)
+{
+    if (look == Look::Plain || !m_error.isEmpty())
+        return nullptr;
+    lxw_format *&made = look == Look::Bold ? m_bold : m_wrapped;
+    if (!made) {
+        made = workbook_add_format(m_workbook);
+        if (!made) {
+            failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
+            return nullptr;
+        }
+        if (look == Look::Bold) {
+            format_set_bold(made);
+        } else {
+            format_set_text_wrap(made);
+            format_set_align(made, LXW_ALIGN_VERTICAL_TOP);
+        }
+    }
+    return made;
 }
 
 } // namespace reports

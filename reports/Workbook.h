@@ -8,6 +8,11 @@
 #include <xlsxwriter.h>
 
 #include <functional>
+#include <vector>
+
+namespace grid {
+class GridClass;
+}
 
 namespace reports {
 
@@ -27,5 +32,55 @@ bool writeNumber(
 
 // Column widths in pixels as the workbook counts them (characters of the default font).
 double workbookColumnWidth(int pixels);
+
+// The widths of a table's columns in pixels as they are now (the user may have dragged
+// them), for a workbook of the table.
+std::vector<int> columnWidths(const grid::GridClass &table);
+
+// A table as one worksheet "Sheet1": the captions in bold in the first row, the columns as
+// wide as on screen, then row by row number cells, text cells and lines across the table.
+// The first fault stops the writing; finish() tells it.
+class TableWriter
+{
+public:
+    enum class Look {
+        Plain,
+        Bold,
+        Wrapped, // wraps, aligned to the top
+    };
+    struct Column
+    {
+        QString caption;
+        int width; // pixels
+    };
+
+    TableWriter(lxw_workbook *workbook, const std::vector<Column> &columns);
+
+    // Starts the next row.
+    void nextRow();
+    // The row written to; 0 is the captions' row.
+    int row() const { return m_row; }
+    // A number a workbook can calculate with; one that is not finite goes in as its text.
+    void number(int column, double value, Look look = Look::Plain);
+    // Nothing for an empty text.
+    void text(int column, const QString &text, Look look = Look::Plain);
+    // A new row with `text` across all columns.
+    void line(const QString &text, Look look = Look::Plain);
+
+    // True when everything was written, else false with the reason.
+    bool finish(QString *error) const;
+
+private:
+    bool failed(lxw_error fault);
+    lxw_format *format(Look look);
+
+    lxw_workbook *m_workbook;
+    lxw_worksheet *m_sheet = nullptr;
+    int m_columns = 0;
+    int m_row = 0;
+    lxw_format *m_bold = nullptr;
+    lxw_format *m_wrapped = nullptr;
+    QString m_error;
+};
 
 } // namespace reports

@@ -5,6 +5,7 @@
 #include "plan/PlanCheck.h"
 #include "reports/CutPlan.h"
 #include "reports/CutPlanWindow.h"
+#include "reports/PlanReport.h"
 #include "settings/PlanSettings.h"
 
 #include "ProgramRun.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -48,6 +50,9 @@ private slots:
     void everyRowCutExactly();
     void knownPlanAsLines();
     void cancelledBeforeStart();
+    void drawingShowsKerf_data();
+    void drawingShowsKerf();
+    void workbookCells();
 
     // Settings
     void stockLists_data();
@@ -191,7 +196,8 @@ void TestCutPlan::countsNotNumbers()
     QFETCH(int, faulty);
     document::Document doc;
     fillDocument(doc,
-        {{u"1"_s, u""_s, g1, u"12"_s, u"6"_s, u"2"_s}, {u"2"_s, u""_s, g1, u"12"_s, u"3"_s, count}});
+        {{u"1"_s, u""_s, g1, u"12"_s, u"6"_s, u"2"_s},
+            {u"2"_s, u""_s, g1, u"12"_s, u"3"_s, count}});
     const PlanInput input = collectPlanInput(doc.sheet(), plan::Settings {});
     QCOMPARE(input.faultyRows, faulty);
     QCOMPARE(input.groups.size(), size_t(1));
@@ -292,6 +298,79 @@ void TestCutPlan::cancelledBeforeStart()
     QVERIFY(planTsv(result).contains(u"# cancelled\n"_s));
 }
 
+void TestCutPlan::drawingShowsKerf_data()
+{
+    QTest::addColumn<int>("kerf");
+    QTest::newRow("shearing") << 0;
+    QTest::newRow("saw") << 3;
+    QTest::newRow("wide cut") << 100;
+}
+
+// A pattern's drawing is the stock bar to scale: each piece, then the cut it costs, the
+// offcut at the end; pieces, cuts and offcut fill the bar exactly.
+void TestCutPlan::drawingShowsKerf()
+{
+    QFETCH(int, kerf);
+    document::Document doc;
+    fillDocument(doc, {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"4"_s, u"2"_s}});
+    plan::Settings settings;
+    settings.stock = {{12000, 0}};
+    settings.kerf = kerf;
+    const CutPlanResult result = planCuts(collectPlanInput(doc.sheet(), settings), settings);
+    QCOMPARE(result.groups.size(), size_t(1));
+    QCOMPARE(result.groups[0].plan.patterns.size(), size_t(1));
+    const plan::Pattern &pattern = result.groups[0].plan.patterns[0];
+    QCOMPARE(pattern.offcut, 4000 - 2 * kerf);
+
+    grid::GridClass table;
+    fillPlanTable(table, result);
+    const int picture = table.cellPicture(PlanDrawingColumn, 2);
+    QVERIFY(picture >= 0);
+    const QString svg = QString::fromUtf8(table.pictureBytes(picture));
+    static const QRegularExpression rect(
+        QStringLiteral("<rect x=\"([\\d.]+)\" y=\"[\\d.]+\" width=\"([\\d.]+)\""));
+    QList<QPair<double, double>> boxes; // left, right
+    for (const QRegularExpressionMatch &m : rect.globalMatch(svg)) {
+        const double x = m.captured(1).toDouble();
+        boxes.append({x, x + m.captured(2).toDouble()});
+    }
+    QCOMPARE(boxes.size(), 3); // two pieces and the offcut
+    const double scale = 298.0 / 12000;
+    QVERIFY2(qAbs(boxes[0].second - boxes[0].first - 4000 * scale) < 0.02, qPrintable(svg));
+    for (int i = 1; i < boxes.size(); ++i) {
+        const double cut = boxes[i].first - boxes[i - 1].second;
+        QVERIFY2(qAbs(cut - kerf * scale) < 0.02,
+            qPrintable(u"cut %1 before box %2 in %3"_s.arg(cut).arg(i).arg(svg)));
+    }
+    QVERIFY2(qAbs(boxes.last().second - 299) < 0.02, qPrintable(svg));
+}
+
+// The workbook holds the table's cells: lengths and counts as numbers, the rest as text, also
+// a group name that reads as a number (a grade typed as a digit).
+void TestCutPlan::workbookCells()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, u"3"_s, u"12"_s, u"13"_s, u"2"_s},
+            {u"2"_s, u"KL2"_s, u"3"_s, u"12"_s, u"6"_s, u"2"_s}});
+    plan::Settings settings;
+    settings.stock = {{12000, 0}};
+    const CutPlanResult result = planCuts(collectPlanInput(doc.sheet(), settings), settings);
+    const QString book = path(u"plan.xlsx"_s);
+    QString error;
+    QVERIFY2(exportPlan(result, book, &error), qPrintable(error));
+
+    const QJsonArray rows = readWorkbook(book);
+    QCOMPARE(rows.size(), 7);
+    QVERIFY(rows[1].toArray()[0].toString().startsWith(u"312  共 2 件"_s));
+    QCOMPARE(rows[2].toArray(),
+        (QJsonArray {12000, 1, u"6000×2"_s, u"6000：2 KL2×2"_s, 0, QJsonValue()}));
+    QCOMPARE(rows[4].toArray()[0].toString(), u"需要接头的钢筋（长于最长的原材，未列入切割）"_s);
+    QCOMPARE(rows[5].toArray(),
+        (QJsonArray {u"312"_s, 2, u"13000"_s, u"1 KL1（第1行）"_s, QJsonValue(), QJsonValue()}));
+    QVERIFY(rows[6].toArray()[0].toString().startsWith(u"合计：2 件"_s));
+}
+
 void TestCutPlan::stockLists_data()
 {
     QTest::addColumn<QString>("text");
@@ -375,17 +454,16 @@ void TestCutPlan::badSettingsFile_data()
     QTest::newRow("nine stock lengths")
         << QByteArray("StockLengths=1000,2000,3000,4000,5000,6000,7000,8000,9000")
         << u"StockLengths"_s << u"9000"_s;
-    QTest::newRow("stock count 0") << QByteArray("StockLengths=9000:0") << u"9000:0"_s
-                                   << u"9000"_s;
+    QTest::newRow("stock count 0") << QByteArray("StockLengths=9000:0") << u"9000:0"_s << u"9000"_s;
     QTest::newRow("no stock") << QByteArray("StockLengths=") << u"StockLengths"_s << u"9000"_s;
-    QTest::newRow("keep negative") << QByteArray("StockLengths=7000\r\nKeepOffcut=-1")
-                                   << u"KeepOffcut"_s << u"7000"_s;
+    QTest::newRow("keep negative")
+        << QByteArray("StockLengths=7000\r\nKeepOffcut=-1") << u"KeepOffcut"_s << u"7000"_s;
     QTest::newRow("kerf no number")
         << QByteArray("StockLengths=7000\r\nKerf=3mm") << u"Kerf"_s << u"7000"_s;
     QTest::newRow("kerf as long as the stock")
         << QByteArray("StockLengths=7000\r\nKerf=7000") << u"Kerf"_s << u"7000"_s;
-    QTest::newRow("file over 1 MB") << QByteArray((1 << 20) + 1, ';') << u"SteelConfig.ini"_s
-                                    << u"9000"_s;
+    QTest::newRow("file over 1 MB")
+        << QByteArray((1 << 20) + 1, ';') << u"SteelConfig.ini"_s << u"9000"_s;
     QTest::newRow("fifo") << QByteArray("fifo") << u"不是普通文件"_s << u"9000"_s;
 }
 
@@ -408,8 +486,8 @@ void TestCutPlan::badSettingsFile()
     document::Document doc;
     fillDocument(doc, {{u"1"_s, u""_s, g1, u"20"_s, u"6.5"_s, u"1"_s}});
     QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
-    const Run run = runProgram(QStringLiteral(BARTALLY_CLI), {u"plan"_s, path(u"in.BTL"_s)},
-        m_dir->path());
+    const Run run
+        = runProgram(QStringLiteral(BARTALLY_CLI), {u"plan"_s, path(u"in.BTL"_s)}, m_dir->path());
     QCOMPARE(run.status, 0);
     const QString err = QString::fromUtf8(run.err);
     QVERIFY2(err.contains(u"bartally-cli plan: "_s) && err.contains(named), qPrintable(err));
@@ -588,8 +666,7 @@ void TestCutPlan::cliInterrupted()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
     QVERIFY2(process.readAllStandardError().contains("interrupted"), "no message");
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
-        QStringList {u"in.BTL"_s});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"in.BTL"_s});
 }
 
 void TestCutPlan::windowPlansAndExports()

@@ -25,6 +25,7 @@ private slots:
     void decimalText();
     void literalsAgreeWithTheCLibrary();
     void fifteenDigitsAgreeWithTheCLibrary();
+    void roundedValuesAgreeWithTheirText();
 };
 
 void TestNumberFormat::pattern_data()
@@ -76,6 +77,11 @@ void TestNumberFormat::pattern()
     // The same through double, as values read back from cells arrive.
     if (pattern != QLatin1String("0") || value.value < 1e15L)
         QCOMPARE(calc::formatNumber(double(value.value), pattern), expected);
+    // The value as shown, as a number, is what the text reads back as.
+    const qsizetype point = pattern.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
+    if (!pattern.isEmpty() && !pattern.contains(u','))
+        QCOMPARE(calc::roundDecimal(value.value, decimals), *calc::parseDecimal(expected));
 }
 
 void TestNumberFormat::general_data()
@@ -191,6 +197,38 @@ void TestNumberFormat::fifteenDigitsAgreeWithTheCLibrary()
         check(nextafterl(tie, 10));
     }
     freelocale(c);
+}
+
+// A value rounded as shown is, to the last bit, what its shown text reads back as: a total of
+// shown weights or a number written to a workbook agrees with the text beside it.
+void TestNumberFormat::roundedValuesAgreeWithTheirText()
+{
+    QRandomGenerator random(1216);
+    auto check = [](long double value, int decimals) {
+        const QString pattern = QStringLiteral("0.") + QString(decimals, u'#');
+        const QString text = calc::formatNumber(value, pattern);
+        const long double rounded = calc::roundDecimal(value, decimals);
+        QVERIFY2(rounded == *calc::parseDecimal(text),
+            qPrintable(QStringLiteral("%1 to %2 decimals: %3")
+                           .arg(double(value))
+                           .arg(decimals)
+                           .arg(text)));
+        QCOMPARE(calc::formatNumber(rounded, pattern), text);
+    };
+    for (int n = 0; n < 20000; ++n) {
+        const int decimals = random.bounded(0, 7);
+        const long double value
+            = (1 + random.generateDouble() * 9) * powl(10, random.bounded(-8, 16));
+        check(value, decimals);
+        check(-value, decimals);
+        // Sums of weights as the summary adds them, and values at a tie of the last decimal.
+        const long double sum
+            = random.bounded(1, 100000) / 1000.0L + random.bounded(1, 1000) / 8.0L;
+        check(sum, 3);
+        check(std::floor(value * 1000) / 1000 + 0.0005L, 3);
+    }
+    check(std::numeric_limits<long double>::max() / 3, 3);
+    check(1e-30L, 3);
 }
 
 QTEST_GUILESS_MAIN(TestNumberFormat)

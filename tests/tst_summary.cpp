@@ -97,8 +97,8 @@ QStringList lines(const Summary &summary)
 {
     QStringList out;
     for (const SummaryGroup &g : summary.groups)
-        out << g.name + u'\t' + g.weight;
-    return out << kTotal + u'\t' + summary.total;
+        out << g.name + u'\t' + summaryWeightText(g.weight);
+    return out << kTotal + u'\t' + summaryWeightText(summary.total);
 }
 
 QStringList sheetText(const grid::GridClass &sheet)
@@ -275,7 +275,7 @@ void TestSummary::table()
 {
     QFETCH(SummaryKind, kind);
     QFETCH(int, namePoints);
-    const Summary summary {kind, {{g1 + u"12"_s, u"1.5"_s}, {g1 + u"14"_s, u"2"_s}}, u"3.5"_s};
+    const Summary summary {kind, {{g1 + u"12"_s, 1.5}, {g1 + u"14"_s, 2}}, 3.5};
     grid::GridClass table;
     fillSummaryTable(table, summary);
 
@@ -302,7 +302,8 @@ void TestSummary::table()
         QCOMPARE(table.style(SummaryNameColumn, r).fontSize, namePoints);
         QCOMPARE(table.text(SummaryNumberColumn, r), QString()); // the grid numbers the rows
         QCOMPARE(table.text(SummaryNameColumn, r), summary.groups[size_t(r - 1)].name);
-        QCOMPARE(table.text(SummaryWeightColumn, r), summary.groups[size_t(r - 1)].weight);
+        QCOMPARE(table.text(SummaryWeightColumn, r),
+            summaryWeightText(summary.groups[size_t(r - 1)].weight));
     }
     QCOMPARE(table.text(SummaryNameColumn, 3), kTotal);
     QCOMPARE(table.text(SummaryWeightColumn, 3), u"3.5"_s);
@@ -312,7 +313,7 @@ void TestSummary::table()
     QCOMPARE(table.style(SummaryWeightColumn, 3).hAlign, HAlign::Right);
 
     // Filled again for another summary, nothing of the first stays.
-    fillSummaryTable(table, Summary {kind, {}, u"0"_s});
+    fillSummaryTable(table, Summary {kind, {}, 0});
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(table.text(SummaryNameColumn, 1), kTotal);
     QCOMPARE(table.text(SummaryWeightColumn, 1), u"0"_s);
@@ -367,7 +368,7 @@ void TestSummary::insertion()
         QStringList expected(sheet.columnCount());
         expected[ColMark] = u"*"_s;
         expected[ColFormula] = prefix + group.name;
-        expected[ColWeight] = group.weight;
+        expected[ColWeight] = summaryWeightText(group.weight);
         // No length computed from the text and no formula error: a summary row.
         QCOMPARE(sheetText(sheet)[r], expected.join(u'\t'));
     }
@@ -380,25 +381,25 @@ void TestSummary::insertion()
     QCOMPARE(sheetText(sheet), original);
     QCOMPARE(sheet.saveToBytes(), originalBytes);
 
-    insertSummary(doc, Summary {kind, {}, u"0"_s}); // nothing to insert, no step
+    insertSummary(doc, Summary {kind, {}, 0}); // nothing to insert, no step
     QCOMPARE(history->index(), 0);
     QCOMPARE(sheetText(sheet), original);
 }
 
 // The table goes into the workbook as shown, captions bold, row numbers and weights as
-// numbers; an existing file is replaced and nothing is left beside it.
+// numbers, the columns as wide as on screen; an existing file is replaced and nothing is left
+// beside it.
 void TestSummary::workbookReadBack()
 {
     document::Document doc;
     fillDocument(doc, kMixed);
     barlist::NullProgress progress;
-    grid::GridClass table;
-    fillSummaryTable(table, buildSummary(doc.sheet(), SummaryKind::Diameter, progress));
+    const Summary summary = buildSummary(doc.sheet(), SummaryKind::Diameter, progress);
     const QString target = path(u"汇总.xlsx"_s);
     QVERIFY(writeAll(target, "old"));
 
     QString error;
-    QVERIFY2(exportSummary(table, target, &error), qPrintable(error));
+    QVERIFY2(exportSummary(summary, target, &error), qPrintable(error));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {u"汇总.xlsx"_s});
     const QJsonObject book = readWorkbook(target);
     QVERIFY(!book.isEmpty());
@@ -430,6 +431,11 @@ void TestSummary::workbookReadBack()
         const double width = widths[QLatin1String(column)].toDouble();
         QVERIFY2(qAbs(width - pixels / 7.0) < 1, qPrintable(u"%1: %2"_s.arg(column).arg(width)));
     }
+
+    // A column widened on screen is as wide in the workbook.
+    QVERIFY2(exportSummary(summary, target, &error, {30, 350, 100, 80, 100}), qPrintable(error));
+    const double widened = readWorkbook(target)["widths"].toObject()["B"].toDouble();
+    QVERIFY2(qAbs(widened - 50) < 1, qPrintable(QString::number(widened)));
 }
 
 void TestSummary::failedExportKeepsTarget_data()
@@ -454,8 +460,7 @@ void TestSummary::failedExportKeepsTarget()
         QVERIFY(QDir(m_dir->path()).mkdir(target));
     const QStringList before
         = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    grid::GridClass table;
-    fillSummaryTable(table, Summary {SummaryKind::Member, {{u"KL1"_s, u"1"_s}}, u"1"_s});
+    const Summary summary {SummaryKind::Member, {{u"KL1"_s, 1}}, 1};
 
     QString error;
     bool exported = false;
@@ -465,7 +470,7 @@ void TestSummary::failedExportKeepsTarget()
             full = std::make_unique<FileSizeLimit>(16);
             QVERIFY(full->ok());
         }
-        exported = exportSummary(table, file, &error);
+        exported = exportSummary(summary, file, &error);
     }
     QVERIFY(!exported);
     QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));

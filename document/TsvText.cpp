@@ -1,4 +1,4 @@
-#include "Tsv.h"
+#include "document/TsvText.h"
 
 #include "document/DocumentFile.h"
 #include "fileio/SafeFile.h"
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-namespace cli {
+namespace document {
 
 namespace {
 
@@ -240,7 +240,7 @@ bool readTsvFile(
 {
     QByteArray bytes;
     QString why;
-    if (fileio::readFile(path, document::MaxDocumentFileSize, bytes, &why)
+    if (fileio::readFile(path, MaxDocumentFileSize, bytes, &why)
         != fileio::ReadFault::None) {
         error = QStringLiteral("cannot read %1: %2").arg(path, why);
         return false;
@@ -258,8 +258,8 @@ bool readTsv(QByteArrayView data, const QString &path, grid::GridClass &sheet, Q
     // as the sheet has columns, which text for rows from column 1 on never has.
     const qsizetype firstEnd = data.indexOf('\n');
     const QByteArrayView firstLine = firstEnd < 0 ? data : data.first(firstEnd);
-    const bool dumped = std::count(firstLine.begin(), firstLine.end(), '\t') + 1
-        == sheet.columnCount();
+    const bool dumped
+        = std::count(firstLine.begin(), firstLine.end(), '\t') + 1 == sheet.columnCount();
     QByteArrayView params;
     if (dumped) {
         for (const char *marker : {"\n[params]\n", "\n[params]\r\n"}) {
@@ -377,4 +377,4 @@ QString escapeField(QStringView text)
     return escaped;
 }
 
-} // namespace cli
+} // namespace document

@@ -12,11 +12,12 @@ namespace grid {
 class GridClass;
 } // namespace grid
 
-namespace cli {
+namespace document {
 
-// The tab-separated form of a sheet that import reads and dump prints: UTF-8, one line per
-// row, the fields of a line in columns 1, 2, ... (dump also prints column 0). In a field,
-// \\ \t \r \n stand for a backslash, tab, carriage return and line feed.
+// The tab-separated text of a sheet and its parameters (what bartally-cli import and recalc
+// read and dump prints): UTF-8, one line per row, the fields of a line in columns 1, 2, ...
+// (what writeTsv writes starts at column 0). In a field, \\ \t \r \n stand for a
+// backslash, tab, carriage return and line feed.
 
 // Puts line n of the file into row n of `sheet`, adding rows as needed, without starting
 // any calculation. A UTF-8 byte order mark is skipped; lines end in LF or CR LF. What
@@ -24,8 +25,8 @@ namespace cli {
 // first, puts line n into row n - 1 from column 0 on, and the items after "[params]" go to
 // `parameters` when given. False with a message naming the file when it cannot be read, is
 // not UTF-8 or does not fit the sheet.
-bool readTsvFile(const QString &path, grid::GridClass &sheet, QString &error,
-    QStringList *parameters = nullptr);
+bool readTsvFile(
+    const QString &path, grid::GridClass &sheet, QString &error, QStringList *parameters = nullptr);
 // The same for bytes already read; `path` names them in messages.
 bool readTsv(QByteArrayView data, const QString &path, grid::GridClass &sheet, QString &error,
     QStringList *parameters = nullptr);
@@ -41,4 +42,4 @@ bool writeTsv(
 // One field with its backslash, tab, CR and LF written as the escapes above.
 QString escapeField(QStringView text);
 
-} // namespace cli
+} // namespace document
