@@ -12,6 +12,8 @@
 #include "grid/CellFormat.h"
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +26,9 @@
 
 using namespace barlist;
 using namespace grid;
+using ui::askDocumentPath;
+using ui::askYesNo;
+using ui::showMessage;
 
 namespace document {
 
