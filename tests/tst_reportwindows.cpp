@@ -1,4 +1,5 @@
 // The summary dialog and the tag window as the main window opens them.
+#include "ScriptedPrompt.h"
 #include "ShellFixture.h"
 
 #include "barlist/Columns.h"
@@ -90,20 +91,21 @@ void TestReportWindows::summaryShowsInsertsAndExports()
     QStringList afterSwitch;
     QString header;
     bool exported = false;
+    ScriptedPrompt prompt;
+    prompt.paths = {home(u"sum.xlsx"_s)};
+    prompt.onPreview = [&](reports::ReportLayout &layout) {
+        for (const reports::PageLine &line : layout.header)
+            header += line.caption + u'|';
+    };
     onModal<reports::TFrmTotal>(this, [&](reports::TFrmTotal *dialog) {
+        dialog->setPrompt(&prompt);
         const grid::GridClass &table = dialog->table();
         for (int r = 1; r < table.rowCount(); ++r)
             names << table.text(1, r) + u'=' + table.text(3, r);
         dialog->findChild<QRadioButton *>(QStringLiteral("RoBtnGj"))->click();
         for (int r = 1; r < dialog->table().rowCount(); ++r)
             afterSwitch << dialog->table().text(1, r);
-        // The preview sets the header; the window itself is replaced here.
-        dialog->showPreview = [&](reports::ReportLayout &layout) {
-            for (const reports::PageLine &line : layout.header)
-                header += line.caption + u'|';
-        };
         dialog->preview();
-        dialog->askWorkbookPath = [this] { return home(QStringLiteral("sum.xlsx")); };
         dialog->exportWorkbook();
         exported = QFile(home(QStringLiteral("sum.xlsx"))).size() > 0;
         dialog->findChild<QPushButton *>(QStringLiteral("BtnInsGrid"))->click();
@@ -119,6 +121,8 @@ void TestReportWindows::summaryShowsInsertsAndExports()
     QCOMPARE(afterSwitch, QStringList({u"柱"_s, u"梁"_s, u"合  计"_s}));
     QCOMPARE(header, u"工程名称：测试工程|第&[Page]页 共&[Pages]页|"_s);
     QVERIFY(exported);
+    QCOMPARE(prompt.asked, QStringList {u"导出到EXCEL"_s});
+    QCOMPARE(prompt.messages.size(), 0);
     // The member groups went in on top as marked rows, as one step of the history.
     const grid::GridClass &sheet = child->sheet();
     QCOMPARE(sheet.text(ColMark, 1), u"*"_s);
