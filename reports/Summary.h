@@ -20,6 +20,8 @@ class GridClass;
 
 namespace reports {
 
+class ReportLayout;
+
 enum class SummaryKind { Diameter, Grade, Member };
 
 // "直径汇总", "等级汇总", "构件汇总"
@@ -66,5 +68,10 @@ void insertSummary(document::Document &document, const Summary &summary);
 // Writes the table as a one-sheet workbook; on failure an existing file at `path` stays as
 // it was and `error` names the file and the fault.
 bool exportSummary(const grid::GridClass &table, const QString &path, QString *error = nullptr);
+
+// The printed summary: portrait A4 with its own margins, the title, the project and the page
+// numbers above the table, which shrinks to the page's width. Preview, printer and PDF all
+// print through it.
+void setUpSummaryLayout(ReportLayout &layout, const grid::GridClass &table, const QString &project);
 
 } // namespace reports

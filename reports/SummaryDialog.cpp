@@ -16,7 +16,6 @@ namespace reports {
 namespace {
 
 constexpr int kTableRowHeight = 21;
-constexpr int kTitlePixels = 19; // the title's character height
 
 } // namespace
 
@@ -58,27 +57,9 @@ TFrmTotal::TFrmTotal(document::Document &document, calc::ProgressSink &progress,
 
     addTable(SumGrid);
     placeOnScreen(QSize(603, 523), true);
-
-    // The printer of this dialog: its own margins, portrait A4, the caption row and the
-    // number column on every page.
-    m_layout.documentName = QStringLiteral("钢筋工程量汇总表");
-    m_layout.paper = QPageSize(QPageSize::A4);
-    m_layout.orientation = QPageLayout::Portrait;
-    m_layout.marginTop = 15;
-    m_layout.marginLeft = 20;
-    m_layout.marginRight = 12;
-    m_layout.marginBottom = 10;
-    m_layout.headerHeight = 20;
-    m_layout.footerHeight = 8;
-    m_layout.range = PrintRange {1, 1, -1, 1, 1};
-    m_layout.extendToPageHeight = false;
-    m_layout.monochrome = false;
-    QFont title(QStringLiteral("黑体"));
-    title.setPixelSize(kTitlePixels);
-    m_layout.titles
-        = {ReportTitle {QStringLiteral("钢筋工程量汇总表"), title, 0, Qt::AlignHCenter}};
-    m_layout.setGrid(&SumGrid);
     rebuild();
+    setUpSummaryLayout(
+        m_layout, SumGrid, barlist::parameterItem(m_document.parameters, barlist::ParamProject));
 }
 
 TFrmTotal::~TFrmTotal() = default;
@@ -106,15 +87,6 @@ void TFrmTotal::rebuild()
 
 void TFrmTotal::preview()
 {
-    m_layout.fitToPageWidth = true;
-    m_layout.header.clear();
-    QFont font(SumGrid.defaultFontName());
-    font.setPointSize(std::max(1, SumGrid.defaultFontSize()));
-    const QString project = barlist::parameterItem(m_document.parameters, barlist::ParamProject);
-    m_layout.header.append(
-        PageLine {QStringLiteral("工程名称：") + project, Qt::AlignLeft, 4, 0, font});
-    m_layout.header.append(
-        PageLine {QStringLiteral("第&[Page]页 共&[Pages]页"), Qt::AlignRight, 4, 3, font});
     prompt().preview(m_layout);
 }
 
