@@ -7,11 +7,11 @@
 #include "grid/GridView.h"
 #include "settings/AppOptions.h"
 #include "settings/ProgramFolder.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,21 +20,16 @@
 
 using namespace barlist;
 using namespace grid;
+using ui::askDocumentPath;
+using ui::askYesNo;
+using ui::askYesNoCancel;
+using ui::showMessage;
 
 namespace document {
 
 namespace {
 
-const QString MessageTitle = QStringLiteral("提示");
 constexpr int PulseMilliseconds = 200;
-
-QMessageBox::StandardButton ask(
-    QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(QMessageBox::Information, MessageTitle, text, buttons, parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    return QMessageBox::StandardButton(box.exec());
-}
 
 SheetSettings sheetSettings(const settings::AppOptions &options)
 {
@@ -42,38 +37,6 @@ SheetSettings sheetSettings(const settings::AppOptions &options)
 }
 
 } // namespace
-
-void showMessage(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::Information, MessageTitle, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-bool askYesNo(QWidget *parent, const QString &text)
-{
-    return ask(parent, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-QMessageBox::StandardButton askYesNoCancel(QWidget *parent, const QString &text)
-{
-    return ask(parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-}
-
-QString askDocumentPath(QWidget *parent, const QString &title, bool saving)
-{
-    QFileDialog dialog(
-        parent, title, settings::programFolder(), QStringLiteral("明川钢筋下料文件(*.BTL)"));
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("BTL"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    QString path = dialog.selectedFiles().constFirst();
-    // Desktop dialogs do not all honour the default suffix.
-    if (saving && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".BTL");
-    return path;
-}
 
 QString cellPositionText(const QPoint &cell)
 {

@@ -5,7 +5,6 @@
 #include "grid/GridClass.h"
 
 #include <QIcon>
-#include <QMessageBox>
 #include <QWidget>
 
 class QMenu;
@@ -77,14 +76,6 @@ public:
         Q_UNUSED(preview);
     }
 };
-
-// The program's message boxes: modal, titled "提示", with the information icon.
-void showMessage(QWidget *parent, const QString &text);
-bool askYesNo(QWidget *parent, const QString &text);
-QMessageBox::StandardButton askYesNoCancel(QWidget *parent, const QString &text);
-// The open or save dialog for documents, starting in the program folder. Returns the chosen
-// path with ".BTL" added when typed without an extension; empty when cancelled.
-QString askDocumentPath(QWidget *parent, const QString &title, bool saving);
 
 // The status bar's text for the current cell.
 QString cellPositionText(const QPoint &cell);

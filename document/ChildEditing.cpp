@@ -11,6 +11,8 @@
 #include "grid/CellClipboard.h"
 #include "grid/CellFormat.h"
 #include "grid/GridView.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,9 @@
 
 using namespace barlist;
 using namespace grid;
+using ui::askDocumentPath;
+using ui::askYesNo;
+using ui::showMessage;
 
 namespace document {
 

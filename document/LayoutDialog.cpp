@@ -4,10 +4,10 @@
 #include "grid/GridClass.h"
 #include "grid/GridView.h"
 #include "settings/ProgramFolder.h"
+#include "ui/MessageBoxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -154,7 +154,7 @@ void TFrmLayout::Button1Click()
     const QStringList layout = typedLayout();
     QString error;
     if (!writeLayoutFile(settings::programFile(QStringLiteral("Layout.sys")), layout, &error)) {
-        QMessageBox::information(this, QStringLiteral("提示"), error);
+        ui::showMessage(this, error);
         return;
     }
     m_layoutList = layout;

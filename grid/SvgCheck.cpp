@@ -368,7 +368,7 @@ QSize rasterSize(QByteArrayView bytes, QByteArray *format)
     return size.isValid() ? size : QSize();
 }
 
-QImage renderPicture(const QByteArray &bytes, QSize size)
+QImage renderPicture(const QByteArray &bytes, QSize size, Qt::AspectRatioMode mode, int scale)
 {
     // Nothing is decoded or drawn that has not passed the gate, whatever its way in.
     if (!GridClass::isSvg(bytes)) {
@@ -382,8 +382,15 @@ QImage renderPicture(const QByteArray &bytes, QSize size)
     if (!checkSvg(bytes))
         return {};
     QSvgRenderer renderer(bytes);
-    if (!size.isValid())
+    if (!size.isValid()) {
         size = renderer.defaultSize();
+    } else if (mode == Qt::KeepAspectRatio) {
+        const QSizeF natural = renderer.viewBoxF().size();
+        if (natural.isEmpty())
+            return {};
+        size = natural.scaled(QSizeF(size), mode).toSize().expandedTo(QSize(1, 1));
+    }
+    size *= std::max(1, scale);
     // A drawing is a few hundred pixels wide; a forged size must not exhaust memory.
     if (!renderer.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > MaxImagePixels)
         return {};

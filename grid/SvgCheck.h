@@ -47,9 +47,12 @@ QByteArray admitPicture(QByteArrayView bytes, QString *error = nullptr);
 QSize rasterSize(QByteArrayView bytes, QByteArray *format = nullptr);
 
 // A picture as an image: a drawing rendered at `size` (its own size when invalid), on white;
-// a raster image decoded and scaled to fit `size`. Only what passes the gate is decoded or
-// rendered, and never past MaxImagePixels; a null image otherwise.
-QImage renderPicture(const QByteArray &bytes, QSize size = {});
+// a raster image decoded and scaled to fit `size`. With Qt::KeepAspectRatio a drawing takes
+// the size of its view box fitted into `size` instead, in whole pixels, and is rendered
+// `scale` times as large (to print sharp). Only what passes the gate is decoded or rendered,
+// and never past MaxImagePixels; a null image otherwise.
+QImage renderPicture(const QByteArray &bytes, QSize size = {},
+    Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio, int scale = 1);
 
 bool isGzip(QByteArrayView bytes);
 // Inflates gzip or zlib data, stopping as soon as more than `limit` bytes would come out.

@@ -3,6 +3,7 @@
 #include "handbook/Handbook.h"
 #include "settings/AppOptions.h"
 #include "settings/NamedWidget.h"
+#include "ui/MessageBoxes.h"
 
 #include "grid/GridClass.h"
 #include "grid/GridView.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -137,7 +137,7 @@ void TFrmScale::BtnSumClick()
     QStringList rows;
     for (int row : refused)
         rows.append(QString::number(row - m_grid->fixedRows() + 1));
-    QMessageBox::information(this, u"提示"_s,
+    ui::showMessage(this,
         u"以下各行的市场价不是数字，未计算单价：第 %1 行"_s.arg(rows.join(u"、"_s)));
 }
 

@@ -1,10 +1,10 @@
 #include "library/GjShow.h"
 
-#include "document/Child.h"
 #include "library/DataModule.h"
 #include "library/ShapeView.h"
 #include "library/SteelMap.h"
 #include "settings/AppOptions.h"
+#include "ui/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -241,7 +241,7 @@ void TFrmGjShow::markSelected()
 void TFrmGjShow::BtnOKClick()
 {
     if (LblID->text().isEmpty()) {
-        document::showMessage(this, QStringLiteral("请选中一个钢筋构件后，再试?"));
+        ui::showMessage(this, QStringLiteral("请选中一个钢筋构件后，再试?"));
         return;
     }
     hide();

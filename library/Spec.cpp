@@ -5,6 +5,7 @@
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"
 #include "library/SpecTable.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,7 +56,7 @@ void TFrmSpec::showEvent(QShowEvent *event)
     if (m_fileUnreadable && !m_loadErrorShown) {
         m_loadErrorShown = true;
         QTimer::singleShot(0, this, [this] {
-            document::showMessage(this, m_loadError + QStringLiteral("\n\n当前显示的是空表。"));
+            ui::showMessage(this, m_loadError + QStringLiteral("\n\n当前显示的是空表。"));
         });
     }
 }
@@ -224,7 +225,7 @@ void TFrmSpec::PmenPauseClick()
             return;
         block = grid::blockFromText(data->text());
         if (block.rows == 0 && !data->text().isEmpty()) {
-            document::showMessage(this, QString::fromUtf16(grid::RaggedTextMessage));
+            ui::showMessage(this, QString::fromUtf16(grid::RaggedTextMessage));
             return;
         }
     }
@@ -247,7 +248,7 @@ void TFrmSpec::PmenAddRowClick()
 
 void TFrmSpec::PmenDelRowClick()
 {
-    if (!document::askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
+    if (!ui::askYesNo(this, QStringLiteral("你真的要删除当前选择的所有行吗?")))
         return;
     // Never the caption row.
     const QRect area = selectedArea();
@@ -281,14 +282,14 @@ void TFrmSpec::PmenSaveClick()
     // A table file that could not be read shows as the empty table; saving would replace
     // whatever it still holds, so that takes the user's word.
     if (m_fileUnreadable
-        && !document::askYesNo(this,
+        && !ui::askYesNo(this,
             QStringLiteral("文件 %1 无法读取，当前显示的是空表。\n\n"
                            "保存将用当前表格替换该文件，要保存吗?")
                 .arg(specFilePath())))
         return;
     QString error;
     if (!saveSpecTable(m_table, specFilePath(), &error)) {
-        document::showMessage(this, QStringLiteral("保存失败: ") + error);
+        ui::showMessage(this, QStringLiteral("保存失败: ") + error);
         return;
     }
     m_fileUnreadable = false;

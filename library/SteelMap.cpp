@@ -1,17 +1,16 @@
 #include "library/SteelMap.h"
 
 #include "barlist/Columns.h"
-#include "document/Child.h"
 #include "grid/GridClass.h"
 #include "library/DataModule.h"
 #include "library/ShapeView.h"
 #include "settings/AppOptions.h"
+#include "ui/MessageBoxes.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -44,7 +43,7 @@ QTableWidgetItem *fixedItem(const QString &text, Qt::Alignment alignment)
 // the screen rather than where the hidden window would be.
 void showLibraryError(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent && parent->isVisible() ? parent : nullptr,
+    ui::showBox(parent && parent->isVisible() ? parent : nullptr, QMessageBox::Critical,
         QGuiApplication::applicationDisplayName(), text);
 }
 
@@ -269,7 +268,7 @@ void TFrmSteelMap::BtnDyClick()
     // written, and the dialog stays for the user to complete the values.
     const std::size_t questions = m_form.incompleteRows().size();
     for (std::size_t i = 0; i < questions; ++i) {
-        if (!document::askYesNo(this, QStringLiteral("钢筋参数输入不全，你确认要调用吗？")))
+        if (!ui::askYesNo(this, QStringLiteral("钢筋参数输入不全，你确认要调用吗？")))
             return;
     }
     const ShapeInsertion insertion = m_form.apply();

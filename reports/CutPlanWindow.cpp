@@ -4,57 +4,38 @@
 #include "document/Document.h"
 #include "grid/GridView.h"
 #include "reports/PlanReport.h"
-#include "reports/PreviewWindow.h"
 #include "reports/Workbook.h"
 #include "settings/PlanSettings.h"
-#include "settings/ProgramFolder.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace reports {
 
-TFrmPlan::TFrmPlan(document::Document &document, const QString &iniPath,
-    const std::function<QIcon(const QString &)> &icon, QWidget *parent)
-    : QDialog(parent)
+TFrmPlan::TFrmPlan(
+    document::Document &document, const QString &iniPath, const IconSource &icon, QWidget *parent)
+    : ReportWindow(QStringLiteral("TFrmPlan"), QStringLiteral("断料优化"), icon, parent)
     , m_document(document)
     , m_iniPath(iniPath)
 {
-    setObjectName(QStringLiteral("TFrmPlan"));
-    setWindowTitle(QStringLiteral("断料优化"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-
-    auto *bar = new QToolBar(this);
-    bar->setIconSize(QSize(20, 20));
-    auto button = [&](const char *name, const QString &image, const QString &hint) {
-        return addToolButton(bar, name, icon ? icon(image) : QIcon(), hint);
-    };
-    connect(button("ToolPreview", QStringLiteral("TBBtnPreview"), QStringLiteral("打印预览")),
+    connect(addButton("ToolPreview", QStringLiteral("TBBtnPreview"), QStringLiteral("打印预览")),
         &QToolButton::clicked, this, &TFrmPlan::preview);
-    connect(button("ToolPrint", QStringLiteral("TBbtnPrint"), QStringLiteral("打印")),
+    connect(addButton("ToolPrint", QStringLiteral("TBbtnPrint"), QStringLiteral("打印")),
         &QToolButton::clicked, this, &TFrmPlan::print);
-    connect(button("ToolPdf", QStringLiteral("TBbtnPdf"), QStringLiteral("导出PDF")),
+    connect(addButton("ToolPdf", QStringLiteral("TBbtnPdf"), QStringLiteral("导出PDF")),
         &QToolButton::clicked, this, &TFrmPlan::exportPdf);
-    connect(button("ToolExcel", QStringLiteral("ToolExcel"), QStringLiteral("导出EXCEL")),
+    connect(addButton("ToolExcel", QStringLiteral("ToolExcel"), QStringLiteral("导出EXCEL")),
         &QToolButton::clicked, this, &TFrmPlan::exportWorkbook);
-    connect(button("ToolExit", QStringLiteral("TBbtnExit"), QStringLiteral("退出")),
+    connect(addButton("ToolExit", QStringLiteral("TBbtnExit"), QStringLiteral("退出")),
         &QToolButton::clicked, this, &QDialog::close);
 
     // The settings, as they were last used.
@@ -115,23 +96,10 @@ TFrmPlan::TFrmPlan(document::Document &document, const QString &iniPath,
     progressRow->addWidget(BtnCancel);
     progressRow->addWidget(m_status, 1);
 
-    m_view = new grid::GridView(this);
-    m_view->canEdit = [](int, int) { return false; };
-    m_view->setGrid(&PlanGrid);
-
-    auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->addWidget(bar);
-    box->addLayout(form);
-    box->addLayout(progressRow);
-    box->addWidget(m_view, 1);
-    resize(1000, 640);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect room = screen->availableGeometry();
-        resize(size().boundedTo(room.size() - QSize(40, 60)));
-        move(room.center() - rect().center());
-    }
+    addRow(form);
+    addRow(progressRow);
+    addTable(PlanGrid);
+    placeOnScreen(QSize(1000, 640));
 
     m_poll = new QTimer(this);
     m_poll->setInterval(100);
@@ -142,14 +110,6 @@ TFrmPlan::TFrmPlan(document::Document &document, const QString &iniPath,
 
     setUpPlanLayout(
         m_layout, PlanGrid, barlist::parameterItem(m_document.parameters, barlist::ParamProject));
-    showPreview = [this](ReportLayout &layout) {
-        TPreviewWindow window(layout, this);
-        window.exec();
-    };
-    showError = [this](const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-        box.exec();
-    };
     setRunning(false);
     m_status->setText(QStringLiteral("按“计算”开始优化"));
     // The plan with the settings last used, as soon as the window shows.
@@ -288,63 +248,36 @@ void TFrmPlan::reject()
 
 void TFrmPlan::preview()
 {
-    if (isRunning())
-        return;
-    if (showPreview)
-        showPreview(m_layout);
+    if (!isRunning())
+        prompt().preview(m_layout);
 }
 
 void TFrmPlan::print()
 {
-    if (isRunning())
-        return;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        showError(QStringLiteral("打印"), QStringLiteral("没有可用的打印机。"));
-        return;
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    QString error;
-    if (!printOn(m_layout, printer, &error))
-        showError(QStringLiteral("打印"), error.isEmpty() ? QStringLiteral("打印失败。") : error);
+    if (!isRunning())
+        printOnDefaultPrinter(m_layout);
 }
 
-QString TFrmPlan::savePath(const QString &title, const QString &filter, const QString &suffix)
+void TFrmPlan::showError(const QString &title, const QString &text)
 {
-    if (askPath)
-        return askPath(title, filter, suffix);
-    QFileDialog dialog(this, title, settings::programFolder(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        return dialog.selectedFiles().front();
-    return {};
+    prompt().message(QMessageBox::Warning, title, text);
 }
 
 void TFrmPlan::exportPdf()
 {
     if (isRunning())
         return;
-    const QString path = savePath(
-        QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)"), QStringLiteral("pdf"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!m_layout.writePdf(path, &error))
-        showError(QStringLiteral("导出PDF"), error);
+    exportFile(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)"), QStringLiteral("pdf"),
+        [this](const QString &path, QString *error) { return m_layout.writePdf(path, error); });
 }
 
 void TFrmPlan::exportWorkbook()
 {
     if (isRunning())
         return;
-    const QString path = savePath(
-        QStringLiteral("导出到EXCEL"), QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!exportPlan(m_result, path, &error, columnWidths(PlanGrid)))
-        showError(QStringLiteral("导出到EXCEL"), error);
+    exportFile(QStringLiteral("导出到EXCEL"), QStringLiteral("Excel文件(*.xlsx)"),
+        QStringLiteral("xlsx"),
+        [this](const QString &path, QString *error) { return exportPlan(m_result, path, error, columnWidths(PlanGrid)); });
 }
 
 } // namespace reports

@@ -7,11 +7,8 @@
 #include "grid/GridClass.h"
 #include "reports/CutPlan.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportWindow.h"
 
-#include <QDialog>
-#include <QIcon>
-
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -25,19 +22,15 @@ class QTimer;
 namespace document {
 class Document;
 }
-namespace grid {
-class GridView;
-}
-
 namespace reports {
 
-class TFrmPlan : public QDialog
+class TFrmPlan : public ReportWindow
 {
     Q_OBJECT
 
 public:
-    TFrmPlan(document::Document &document, const QString &iniPath,
-        const std::function<QIcon(const QString &)> &icon, QWidget *parent = nullptr);
+    TFrmPlan(document::Document &document, const QString &iniPath, const IconSource &icon,
+        QWidget *parent = nullptr);
     ~TFrmPlan() override;
 
     // Reads the settings from the controls (a fault is shown and nothing starts), keeps
@@ -57,15 +50,6 @@ public:
     void exportPdf();
     void exportWorkbook();
 
-    // Where a file goes, for a filter like "PDF文件(*.pdf)"; empty: cancelled. The save
-    // dialog unless replaced.
-    std::function<QString(const QString &title, const QString &filter, const QString &suffix)>
-        askPath;
-    // Opens the preview window; replaced by tests.
-    std::function<void(ReportLayout &)> showPreview;
-    // Shows a fault; a message box unless replaced.
-    std::function<void(const QString &title, const QString &text)> showError;
-
 signals:
     void planned(); // a plan (possibly cancelled) is in the table
 
@@ -76,12 +60,11 @@ protected:
 private:
     void finish();
     void setRunning(bool running);
-    QString savePath(const QString &title, const QString &filter, const QString &suffix);
+    void showError(const QString &title, const QString &text);
 
     document::Document &m_document;
     QString m_iniPath;
     grid::GridClass PlanGrid;
-    grid::GridView *m_view = nullptr;
     ReportLayout m_layout;
     CutPlanResult m_result;
     PlanProgress m_progress;

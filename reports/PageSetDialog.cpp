@@ -4,6 +4,7 @@
 
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
+#include "ui/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QFontDialog>
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -334,7 +334,7 @@ void TFrmPageSet::BtnOKClick()
 {
     QString error;
     if (!values().write(m_iniPath, &error)) {
-        QMessageBox::critical(this, QStringLiteral("页面设置"), error);
+        ui::showBox(this, QMessageBox::Critical, QStringLiteral("页面设置"), error);
         return;
     }
     accept();
@@ -347,7 +347,7 @@ void TFrmPageSet::changeFont(QLineEdit *fontEdit, QLineEdit *sizeEdit)
     bool ok = false;
     const int size = sizeEdit->text().toInt(&ok);
     if (!ok) {
-        QMessageBox::warning(this, QStringLiteral("错误"),
+        ui::showBox(this, QMessageBox::Warning, QStringLiteral("错误"),
             QStringLiteral("\"%1\"不是有效的整数值").arg(sizeEdit->text()));
         return;
     }

@@ -1,6 +1,7 @@
 #include "reports/PreviewWindow.h"
 
 #include "reports/ReportLayout.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,12 +29,6 @@ constexpr qreal kScreenDpi = 96;
 constexpr int kPageGap = 16; // around the page, in the window's background
 constexpr int kShadow = 4;
 const int kZoomSteps[] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
-
-void showError(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("打印"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
 
 } // namespace
 
@@ -87,19 +81,6 @@ protected:
     }
 };
 
-QToolButton *addToolButton(QToolBar *bar, const char *name, const QIcon &icon, const QString &hint)
-{
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(icon);
-    if (icon.isNull())
-        button->setText(hint);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
-}
-
 bool printOn(ReportLayout &layout, QPrinter &printer, QString *error)
 {
     const int from = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 0;
@@ -145,7 +126,8 @@ bool printWithDialog(ReportLayout &layout, QWidget *parent)
     const bool printed = printOn(layout, printer, &error);
     QApplication::restoreOverrideCursor();
     if (!printed)
-        showError(parent, error.isEmpty() ? QStringLiteral("打印失败。") : error);
+        ui::showBox(parent, QMessageBox::Warning, QStringLiteral("打印"),
+            error.isEmpty() ? QStringLiteral("打印失败。") : error);
     return printed;
 }
 

@@ -13,8 +13,6 @@ class QLabel;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
-class QIcon;
-class QToolBar;
 class QToolButton;
 
 namespace reports {
@@ -29,9 +27,6 @@ bool printWithDialog(ReportLayout &layout, QWidget *parent);
 
 // Prints onto a printer set up by the dialog; for a PDF file the same through a safe save.
 bool printOn(ReportLayout &layout, QPrinter &printer, QString *error);
-
-// A button of a report window's tool bar: its image, or its hint as text without one.
-QToolButton *addToolButton(QToolBar *bar, const char *name, const QIcon &icon, const QString &hint);
 
 class PageView;
 

@@ -254,12 +254,12 @@ QSizeF ReportLayout::pageSize() const
 }
 
 void ReportLayout::paintLines(
-    QPainter &p, const QList<PageLine> &lines, qreal top, qreal left, qreal right, int page) const
+    QPainter &p, const QList<PageLine> &lines, const QRectF &area, int page) const
 {
     int rows = 0;
     for (const PageLine &line : lines)
         rows = std::max(rows, line.row);
-    qreal y = top;
+    qreal y = area.top();
     const int pages = pageCount();
     for (int row = 1; row <= rows; ++row) {
         qreal rowHeight = 0;
@@ -276,111 +276,59 @@ void ReportLayout::paintLines(
                     : line.column == 1   ? Qt::AlignHCenter
                                          : Qt::AlignLeft;
             // A line keeps to its third of the width unless it is alone in its row.
-            const QRectF rect(left, y, right - left, h);
+            const QRectF rect(area.left(), y, area.width(), h);
             p.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextDontClip, text);
         }
         y += rowHeight;
     }
 }
 
-void ReportLayout::paintPage(QPainter &p, int page)
+namespace {
+
+// Where the cells of one page lie, in grid pixels from the table's top-left corner: the
+// title columns, then the band's; the title rows, then the page's body rows.
+class CellPlacement
 {
-    if (page < 0 || page >= pageCount())
-        return;
-    const Band &band = m_bands[size_t(page) / m_rowSpans.size()];
-    const RowSpan &span = m_rowSpans[size_t(page) % m_rowSpans.size()];
-    p.save();
-    p.setPen(Qt::black);
-
-    // The table's size in grid pixels.
-    qint64 tableWidth = 0;
-    if (m_grid) {
-        for (int c : m_titleColumns)
-            tableWidth += columnWidth(c);
-        for (int c : band.columns)
-            tableWidth += columnWidth(c);
-    }
-    qint64 titleRowsHeight = 0, bodyHeight = 0;
-    if (m_grid) {
-        for (int r : m_titleRows)
-            titleRowsHeight += m_grid->rowHeight(r);
-        for (int r = span.first; r <= span.last; ++r)
-            bodyHeight += m_grid->rowHeight(r);
-    }
-    int extraRows = 0;
-    int extraHeight = m_grid ? std::max(1, m_grid->defaultRowHeight()) : 1;
-    if (m_grid && gridLines && extendToPageHeight && tableWidth > 0) {
-        const qreal room = m_tableArea.height() / m_scale - qreal(titleRowsHeight + bodyHeight);
-        extraRows = std::max(0, int(room / extraHeight));
-    }
-    const qint64 tableHeight = titleRowsHeight + bodyHeight + qint64(extraRows) * extraHeight;
-    const qreal widthPx = qreal(tableWidth) * m_scale;
-    const qreal heightPx = qreal(tableHeight) * m_scale;
-    const qreal x0 = m_tableArea.left()
-        + (centerHorizontally ? std::max(0.0, (m_tableArea.width() - widthPx) / 2) : 0);
-    const qreal y0 = m_tableArea.top()
-        + (centerVertically ? std::max(0.0, (m_tableArea.height() - heightPx) / 2) : 0);
-    const qreal textLeft = x0, textRight = x0 + std::max(widthPx, mm(20));
-
-    // Titles and the header above the table, the footer below it.
-    qreal y = m_headerTop;
-    for (const ReportTitle &title : titles) {
-        const qreal h = titleHeight(title);
-        if (h <= 0)
-            continue;
-        p.setFont(paperFont(title.font));
-        const Qt::Alignment align = title.alignment & Qt::AlignHorizontal_Mask;
-        p.drawText(QRectF(textLeft, y, textRight - textLeft, h),
-            int((align ? align : Qt::AlignHCenter) | Qt::AlignVCenter) | Qt::TextDontClip,
-            expandMacros(title.caption, page + 1, pageCount(), date));
-        y += h;
-    }
-    paintLines(p, header, y, textLeft, textRight, page);
-    paintLines(p, footer, m_footerTop, textLeft, textRight, page);
-
-    if (!m_grid || tableWidth <= 0) {
-        p.restore();
-        return;
+public:
+    // `widths` holds the printed width of every column of the grid.
+    CellPlacement(const GridClass &grid, std::vector<int> widths,
+        const std::vector<int> &titleColumns, const std::vector<int> &bandColumns,
+        const std::vector<int> &titleRows, int firstRow, int lastRow)
+        : m_grid(grid)
+        , m_width(std::move(widths))
+        , m_colStart(m_width.size(), -1)
+        , m_titleRowEnd(int(titleRows.size()) - 1)
+        , m_firstRow(firstRow)
+        , m_lastRow(lastRow)
+    {
+        qint64 x = 0;
+        for (const std::vector<int> *columns : {&titleColumns, &bandColumns}) {
+            for (int c : *columns) {
+                m_colStart[size_t(c)] = x;
+                x += m_width[size_t(c)];
+            }
+        }
+        qint64 y = 0;
+        for (int r : titleRows) {
+            m_titleRowStart.push_back(y);
+            y += grid.rowHeight(r);
+        }
+        m_bodyRowStart.reserve(size_t(std::max(0, lastRow - firstRow + 1)));
+        for (int r = firstRow; r <= lastRow; ++r) {
+            m_bodyRowStart.push_back(y);
+            y += grid.rowHeight(r);
+        }
     }
 
-    // Cell positions on this page, in grid pixels from the table's top-left corner.
-    const int columnCount = m_grid->columnCount();
-    std::vector<qint64> colStart(size_t(columnCount), -1);
-    qint64 x = 0;
-    for (int c : m_titleColumns) {
-        colStart[size_t(c)] = x;
-        x += columnWidth(c);
-    }
-    for (int c : band.columns) {
-        colStart[size_t(c)] = x;
-        x += columnWidth(c);
-    }
-    std::vector<qint64> titleRowStart;
-    qint64 yy = 0;
-    for (int r : m_titleRows) {
-        titleRowStart.push_back(yy);
-        yy += m_grid->rowHeight(r);
-    }
-    std::vector<qint64> bodyRowStart;
-    bodyRowStart.reserve(size_t(std::max(0, span.last - span.first + 1)));
-    for (int r = span.first; r <= span.last; ++r) {
-        bodyRowStart.push_back(yy);
-        yy += m_grid->rowHeight(r);
-    }
-    const int titleRowEnd = int(m_titleRows.size()) - 1;
-    auto rowStart = [&](int r) -> qint64 {
-        if (r >= 0 && r <= titleRowEnd)
-            return titleRowStart[size_t(r)];
-        if (r >= span.first && r <= span.last)
-            return bodyRowStart[size_t(r - span.first)];
-        return -1;
-    };
-    const auto spanRect = [&](const QRect &cells) -> QRect {
+    // The rectangle of the cells shown on this page; empty when none is.
+    QRect spanRect(const QRect &cells) const
+    {
         qint64 left = -1, right = -1, top = -1, bottom = -1;
+        const int columnCount = int(m_colStart.size());
         for (int c = std::max(0, cells.left()); c <= std::min(cells.right(), columnCount - 1);
              ++c) {
-            const qint64 s = colStart[size_t(c)];
-            const int w = columnWidth(c);
+            const qint64 s = m_colStart[size_t(c)];
+            const int w = m_width[size_t(c)];
             if (s < 0 || w <= 0)
                 continue;
             if (left < 0)
@@ -389,7 +337,7 @@ void ReportLayout::paintPage(QPainter &p, int page)
         }
         auto takeRow = [&](int r) {
             const qint64 s = rowStart(r);
-            const int h = m_grid->rowHeight(r);
+            const int h = m_grid.rowHeight(r);
             if (s < 0 || h <= 0)
                 return;
             if (top < 0)
@@ -397,24 +345,104 @@ void ReportLayout::paintPage(QPainter &p, int page)
             bottom = s + h;
         };
         // Title rows, then only the rows of this page: a merged range may be long.
-        for (int r = std::max(cells.top(), 0); r <= std::min(cells.bottom(), titleRowEnd); ++r)
+        for (int r = std::max(cells.top(), 0); r <= std::min(cells.bottom(), m_titleRowEnd); ++r)
             takeRow(r);
-        for (int r = std::max(cells.top(), span.first); r <= std::min(cells.bottom(), span.last);
+        for (int r = std::max(cells.top(), m_firstRow); r <= std::min(cells.bottom(), m_lastRow);
              ++r)
             takeRow(r);
         if (left < 0 || top < 0)
             return {};
         return QRect(int(left), int(top), int(right - left), int(bottom - top));
-    };
+    }
 
-    p.translate(x0, y0);
-    p.scale(m_scale, m_scale);
+private:
+    qint64 rowStart(int r) const
+    {
+        if (r >= 0 && r <= m_titleRowEnd)
+            return m_titleRowStart[size_t(r)];
+        if (r >= m_firstRow && r <= m_lastRow)
+            return m_bodyRowStart[size_t(r - m_firstRow)];
+        return -1;
+    }
+
+    const GridClass &m_grid;
+    std::vector<int> m_width;
+    std::vector<qint64> m_colStart; // -1: not on this page
+    std::vector<qint64> m_titleRowStart;
+    std::vector<qint64> m_bodyRowStart;
+    int m_titleRowEnd;
+    int m_firstRow;
+    int m_lastRow;
+};
+
+} // namespace
+
+ReportLayout::PageGeometry ReportLayout::pageGeometry(const Band &band, const RowSpan &span) const
+{
+    PageGeometry g;
+    if (m_grid) {
+        for (int c : m_titleColumns)
+            g.tableWidth += columnWidth(c);
+        for (int c : band.columns)
+            g.tableWidth += columnWidth(c);
+        for (int r : m_titleRows)
+            g.titleRowsHeight += m_grid->rowHeight(r);
+        for (int r = span.first; r <= span.last; ++r)
+            g.bodyHeight += m_grid->rowHeight(r);
+        g.fillRowHeight = std::max(1, m_grid->defaultRowHeight());
+    }
+    if (m_grid && gridLines && extendToPageHeight && g.tableWidth > 0) {
+        const qreal room = m_tableArea.height() / m_scale - qreal(g.titleRowsHeight + g.bodyHeight);
+        g.fillRows = std::max(0, int(room / g.fillRowHeight));
+    }
+    g.tableHeight = g.titleRowsHeight + g.bodyHeight + qint64(g.fillRows) * g.fillRowHeight;
+
+    const qreal widthPx = qreal(g.tableWidth) * m_scale;
+    const qreal heightPx = qreal(g.tableHeight) * m_scale;
+    const qreal x0 = m_tableArea.left()
+        + (centerHorizontally ? std::max(0.0, (m_tableArea.width() - widthPx) / 2) : 0);
+    const qreal y0 = m_tableArea.top()
+        + (centerVertically ? std::max(0.0, (m_tableArea.height() - heightPx) / 2) : 0);
+    g.table = QRectF(x0, y0, widthPx, heightPx);
+    // Titles and lines run across the table, and across some room however narrow it is.
+    const qreal textRight = x0 + std::max(widthPx, mm(20));
+    g.header = QRectF(x0, m_headerTop, textRight - x0, m_tableArea.top() - m_headerTop);
+    g.footer = QRectF(x0, m_footerTop, textRight - x0, m_page.height() - m_footerTop);
+    return g;
+}
+
+void ReportLayout::paintTitles(QPainter &p, const QRectF &area, int page) const
+{
+    qreal y = area.top();
+    for (const ReportTitle &title : titles) {
+        const qreal h = titleHeight(title);
+        if (h <= 0)
+            continue;
+        p.setFont(paperFont(title.font));
+        const Qt::Alignment align = title.alignment & Qt::AlignHorizontal_Mask;
+        p.drawText(QRectF(area.left(), y, area.width(), h),
+            int((align ? align : Qt::AlignHCenter) | Qt::AlignVCenter) | Qt::TextDontClip,
+            expandMacros(title.caption, page + 1, pageCount(), date));
+        y += h;
+    }
+    paintLines(p, header, QRectF(area.left(), y, area.width(), area.bottom() - y), page);
+}
+
+void ReportLayout::paintCells(QPainter &p, const Band &band, const RowSpan &span)
+{
+    std::vector<int> widths(size_t(m_grid->columnCount()));
+    for (size_t c = 0; c < widths.size(); ++c)
+        widths[c] = columnWidth(int(c));
+    const CellPlacement placement(*m_grid, std::move(widths), m_titleColumns, band.columns,
+        m_titleRows, span.first, span.last);
+    const CellPainter::SpanRect spanRect
+        = [&placement](const QRect &cells) { return placement.spanRect(cells); };
     m_cells->monochrome = monochrome;
     m_cells->gridLines = gridLines;
     m_cells->fontScale = kScreenDpi / p.device()->logicalDpiY();
-    const qreal gridPerInch = m_dpi / m_scale;
-    m_cells->gridLineWidth = std::max(1, lineTwips) / kTwipsPerInch * gridPerInch;
+    m_cells->gridLineWidth = std::max(1, lineTwips) / kTwipsPerInch * gridPerInch();
     const QList<QRect> merges = m_grid->mergedRanges();
+    const int titleRowEnd = int(m_titleRows.size()) - 1;
     const int titleColumnEnd = int(m_titleColumns.size()) - 1;
     const int bandFirst = band.columns.empty() ? 0 : band.columns.front();
     const int bandLast = band.columns.empty() ? -1 : band.columns.back();
@@ -431,40 +459,63 @@ void ReportLayout::paintPage(QPainter &p, int page)
     block(bandFirst, bandLast, 0, titleRowEnd);
     block(0, titleColumnEnd, span.first, span.last);
     block(bandFirst, bandLast, span.first, span.last);
+}
 
-    // Empty ruled rows down to the foot of the page.
-    QPen pen(monochrome ? QColor(Qt::black) : QColor(Qt::black), m_cells->gridLineWidth);
-    p.setPen(pen);
-    const qreal bodyEnd = qreal(titleRowsHeight + bodyHeight);
-    if (extraRows > 0) {
-        qint64 edge = 0;
-        auto vertical = [&](int c) {
-            const int w = columnWidth(c);
-            if (w <= 0)
-                return;
-            edge += w;
-            p.drawLine(QPointF(qreal(edge), bodyEnd), QPointF(qreal(edge), qreal(tableHeight)));
-        };
-        for (int c : m_titleColumns)
-            vertical(c);
-        for (int c : band.columns)
-            vertical(c);
-        for (int i = 1; i <= extraRows; ++i) {
-            const qreal ry = bodyEnd + qreal(i) * extraHeight;
-            p.drawLine(QPointF(0, ry), QPointF(qreal(tableWidth), ry));
-        }
+void ReportLayout::paintFillRows(QPainter &p, const Band &band, const PageGeometry &g) const
+{
+    const qreal bodyEnd = qreal(g.titleRowsHeight + g.bodyHeight);
+    qint64 edge = 0;
+    auto vertical = [&](int c) {
+        const int w = columnWidth(c);
+        if (w <= 0)
+            return;
+        edge += w;
+        p.drawLine(QPointF(qreal(edge), bodyEnd), QPointF(qreal(edge), qreal(g.tableHeight)));
+    };
+    for (int c : m_titleColumns)
+        vertical(c);
+    for (int c : band.columns)
+        vertical(c);
+    for (int i = 1; i <= g.fillRows; ++i) {
+        const qreal ry = bodyEnd + qreal(i) * g.fillRowHeight;
+        p.drawLine(QPointF(0, ry), QPointF(qreal(g.tableWidth), ry));
     }
-    if (!gridLines) {
-        p.restore();
-        return;
-    }
-    // The outer border: thin like the grid lines, or bold.
+}
+
+void ReportLayout::paintOuterBorder(QPainter &p, const QPen &gridPen, const PageGeometry &g) const
+{
+    // Thin like the grid lines, or bold.
+    QPen pen = gridPen;
     if (boldOuterBorder)
         pen.setWidthF(std::max(
-            m_cells->gridLineWidth * kBoldBorderFactor, kMinBoldBorderMm / 25.4 * gridPerInch));
+            m_cells->gridLineWidth * kBoldBorderFactor, kMinBoldBorderMm / 25.4 * gridPerInch()));
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0, 0, qreal(tableWidth), qreal(tableHeight)));
+    p.drawRect(QRectF(0, 0, qreal(g.tableWidth), qreal(g.tableHeight)));
+}
+
+void ReportLayout::paintPage(QPainter &p, int page)
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    const Band &band = m_bands[size_t(page) / m_rowSpans.size()];
+    const RowSpan &span = m_rowSpans[size_t(page) % m_rowSpans.size()];
+    const PageGeometry g = pageGeometry(band, span);
+    p.save();
+    p.setPen(Qt::black);
+    paintTitles(p, g.header, page);
+    paintLines(p, footer, g.footer, page);
+    if (m_grid && g.tableWidth > 0) {
+        p.translate(g.table.topLeft());
+        p.scale(m_scale, m_scale);
+        paintCells(p, band, span);
+        const QPen pen(QColor(Qt::black), m_cells->gridLineWidth);
+        p.setPen(pen);
+        if (g.fillRows > 0)
+            paintFillRows(p, band, g);
+        if (gridLines)
+            paintOuterBorder(p, pen, g);
+    }
     p.restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPen;
 
 namespace grid {
 class CellPainter;
@@ -140,14 +142,35 @@ private:
         int first = 0;
         int last = -1;
     };
+    // Where the parts of one page lie: rectangles in device pixels, the table's size in grid
+    // pixels (with the empty rows that continue it to the foot of the page).
+    struct PageGeometry
+    {
+        QRectF header; // the titles, then the header lines, across the table
+        QRectF table;
+        QRectF footer;
+        qint64 tableWidth = 0;
+        qint64 titleRowsHeight = 0;
+        qint64 bodyHeight = 0;
+        qint64 tableHeight = 0;
+        int fillRows = 0;
+        int fillRowHeight = 1;
+    };
     qreal mm(qreal millimetres) const { return millimetres * m_dpi / 25.4; }
+    qreal gridPerInch() const { return m_dpi / m_scale; }
     qreal fontHeight(const QFont &font) const;
     qreal lineBlockHeight(const QList<PageLine> &lines) const;
     qreal titleHeight(const ReportTitle &title) const;
     qreal titlesHeight() const;
     int columnWidth(int column) const;
-    void paintLines(QPainter &p, const QList<PageLine> &lines, qreal top, qreal left, qreal right,
-        int page) const;
+    PageGeometry pageGeometry(const Band &band, const RowSpan &span) const;
+    // The painters of a page. The cells and the lines drawn with them get a painter in grid
+    // pixels from the table's top-left corner.
+    void paintTitles(QPainter &p, const QRectF &area, int page) const;
+    void paintLines(QPainter &p, const QList<PageLine> &lines, const QRectF &area, int page) const;
+    void paintCells(QPainter &p, const Band &band, const RowSpan &span);
+    void paintFillRows(QPainter &p, const Band &band, const PageGeometry &g) const;
+    void paintOuterBorder(QPainter &p, const QPen &gridPen, const PageGeometry &g) const;
 
     const grid::GridClass *m_grid = nullptr;
     std::unique_ptr<grid::CellPainter> m_cells;

@@ -10,8 +10,6 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <array>
@@ -293,23 +291,11 @@ const Picture &SheetWriter::picture(int index, QSize box)
     Picture &made = m_pictures[key];
     const QByteArray bytes = m_grid.pictureBytes(index);
     if (grid::GridClass::isSvg(bytes)) {
-        if (!grid::checkSvg(bytes))
+        QImage image = grid::renderPicture(bytes, box, Qt::KeepAspectRatio, kOversampling);
+        if (image.isNull())
             return made;
-        QSvgRenderer renderer(bytes);
-        const QSizeF natural = renderer.viewBoxF().size();
-        if (!renderer.isValid() || natural.isEmpty())
-            return made;
-        const QSize shown
-            = natural.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-        QImage image(shown * kOversampling, QImage::Format_RGB32);
         image.setDotsPerMeterX(kDotsPerMeter);
         image.setDotsPerMeterY(kDotsPerMeter);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        renderer.render(&painter, QRectF(QPointF(), QSizeF(image.size())));
-        painter.end();
         QBuffer buffer(&made.bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))

@@ -20,6 +20,8 @@ class GridClass;
 
 namespace reports {
 
+class ReportLayout;
+
 enum class SummaryKind { Diameter, Grade, Member };
 
 // "直径汇总", "等级汇总", "构件汇总"
@@ -72,5 +74,10 @@ void insertSummary(document::Document &document, const Summary &summary);
 // `path` stays as it was and `error` names the file and the fault.
 bool exportSummary(const Summary &summary, const QString &path, QString *error = nullptr,
     const std::vector<int> &widths = {});
+
+// The printed summary: portrait A4 with its own margins, the title, the project and the page
+// numbers above the table, which shrinks to the page's width. Preview, printer and PDF all
+// print through it.
+void setUpSummaryLayout(ReportLayout &layout, const grid::GridClass &table, const QString &project);
 
 } // namespace reports

@@ -5,12 +5,8 @@
 
 #include "grid/GridClass.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportWindow.h"
 #include "reports/Summary.h"
-
-#include <QDialog>
-#include <QIcon>
-
-#include <functional>
 
 class QRadioButton;
 
@@ -20,19 +16,16 @@ class ProgressSink;
 namespace document {
 class Document;
 }
-namespace grid {
-class GridView;
-}
 
 namespace reports {
 
-class TFrmTotal : public QDialog
+class TFrmTotal : public ReportWindow
 {
     Q_OBJECT
 
 public:
-    TFrmTotal(document::Document &document, barlist::ProgressSink &progress,
-        const std::function<QIcon(const QString &)> &icon, QWidget *parent = nullptr);
+    TFrmTotal(document::Document &document, barlist::ProgressSink &progress, const IconSource &icon,
+        QWidget *parent = nullptr);
     ~TFrmTotal() override;
 
     SummaryKind kind() const { return m_kind; }
@@ -45,11 +38,6 @@ public:
     void exportWorkbook();
     void insertIntoSheet();
 
-    // Where the workbook goes; empty: cancelled. The save dialog unless replaced.
-    std::function<QString()> askWorkbookPath;
-    // Opens the preview window; replaced by tests.
-    std::function<void(ReportLayout &)> showPreview;
-
 private:
     void rebuild();
 
@@ -58,7 +46,6 @@ private:
     SummaryKind m_kind = SummaryKind::Diameter;
     Summary m_summary;
     grid::GridClass SumGrid;
-    grid::GridView *m_view = nullptr;
     ReportLayout m_layout;
     QRadioButton *RoBtnDia = nullptr;
     QRadioButton *RoBtnDist = nullptr;

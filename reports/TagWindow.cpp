@@ -4,19 +4,14 @@
 #include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/GridView.h"
-#include "reports/PreviewWindow.h"
 #include "reports/ReportLayout.h"
 #include "reports/TagSheet.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace reports {
 
@@ -61,27 +56,19 @@ private:
 } // namespace
 
 TFrmGjCard::TFrmGjCard(const document::Document &document, const QString &iniPath,
-    const QString &templatePath, const std::function<QIcon(const QString &)> &icon, QWidget *parent)
-    : QDialog(parent)
+    const QString &templatePath, const IconSource &icon, QWidget *parent)
+    : ReportWindow(QStringLiteral("TFrmGjCard"), QStringLiteral("钢筋加工料牌"), icon, parent)
     , m_document(document)
     , m_templatePath(templatePath)
 {
-    setObjectName(QStringLiteral("TFrmGjCard"));
-    setWindowTitle(QStringLiteral("钢筋加工料牌"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-
-    auto *bar = new QToolBar(this);
-    bar->setIconSize(QSize(20, 20));
-    auto button = [&](const char *name, const QString &image, const QString &hint) {
-        return addToolButton(bar, name, icon ? icon(image) : QIcon(), hint);
-    };
-    connect(button("ToolButton1", QStringLiteral("TBBtnPreview"), QStringLiteral("打印预览")),
+    connect(addButton("ToolButton1", QStringLiteral("TBBtnPreview"), QStringLiteral("打印预览")),
         &QToolButton::clicked, this, &TFrmGjCard::preview);
-    connect(button("ToolButton2", QStringLiteral("TBbtnPrint"), QStringLiteral("打印")),
+    connect(addButton("ToolButton2", QStringLiteral("TBbtnPrint"), QStringLiteral("打印")),
         &QToolButton::clicked, this, &TFrmGjCard::print);
-    connect(button("ToolButton19", QStringLiteral("TBbtnExit"), QStringLiteral("退出")),
+    connect(addButton("ToolButton19", QStringLiteral("TBbtnExit"), QStringLiteral("退出")),
         &QToolButton::clicked, this, &QDialog::reject);
+    QToolBar *bar = toolBar();
     bar->addSeparator();
     ProgressBars = new QProgressBar(bar);
     ProgressBars->setObjectName(QStringLiteral("ProgressBars"));
@@ -91,30 +78,12 @@ TFrmGjCard::TFrmGjCard(const document::Document &document, const QString &iniPat
     m_progressShown->setVisible(false);
 
     setUpTagSheet(EGridCard);
-    m_view = new grid::GridView(this);
-    m_view->canEdit = [](int, int) { return false; };
-    m_view->setGrid(&EGridCard);
-
-    auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->addWidget(bar);
-    box->addWidget(m_view, 1);
-    resize(856, 649);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    m_view = addTable(EGridCard);
+    placeOnScreen(QSize(856, 649));
 
     m_corpName = cardCorpName(iniPath);
     if (m_document.parameters.size() > barlist::ParamClient)
         m_client = m_document.parameters[barlist::ParamClient];
-    showPreview = [this](ReportLayout &layout) {
-        TPreviewWindow window(layout, this);
-        window.exec();
-    };
-    showError = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok, this);
-        box.exec();
-    };
     // The window is on screen while the tags are built.
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -142,8 +111,7 @@ void TFrmGjCard::buildTags()
         m_error = error;
         m_building = false;
         m_built = true;
-        if (showError)
-            showError(error);
+        prompt().message(QMessageBox::Critical, QStringLiteral("错误"), error);
         return;
     }
     m_building = false;
@@ -158,8 +126,7 @@ void TFrmGjCard::preview()
     buildTags();
     ReportLayout layout;
     setUpTagLayout(layout, EGridCard, m_tagRows);
-    if (showPreview)
-        showPreview(layout);
+    prompt().preview(layout);
 }
 
 void TFrmGjCard::print()
@@ -167,7 +134,7 @@ void TFrmGjCard::print()
     buildTags();
     ReportLayout layout;
     setUpTagLayout(layout, EGridCard, m_tagRows);
-    printWithDialog(layout, this);
+    prompt().print(layout);
 }
 
 } // namespace reports

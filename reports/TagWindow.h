@@ -3,11 +3,7 @@
 // "钢筋加工料牌": one processing tag per bar entry, four across, for the bending shop.
 
 #include "grid/GridClass.h"
-
-#include <QDialog>
-#include <QIcon>
-
-#include <functional>
+#include "reports/ReportWindow.h"
 
 class QAction;
 class QProgressBar;
@@ -22,9 +18,7 @@ class GridView;
 
 namespace reports {
 
-class ReportLayout;
-
-class TFrmGjCard : public QDialog
+class TFrmGjCard : public ReportWindow
 {
     Q_OBJECT
 
@@ -32,8 +26,7 @@ public:
     // The tags are built from `templatePath` once the window shows; the company name comes
     // from the settings file at `iniPath`.
     TFrmGjCard(const document::Document &document, const QString &iniPath,
-        const QString &templatePath, const std::function<QIcon(const QString &)> &icon,
-        QWidget *parent = nullptr);
+        const QString &templatePath, const IconSource &icon, QWidget *parent = nullptr);
     ~TFrmGjCard() override;
 
     const grid::GridClass &tagSheet() const { return EGridCard; }
@@ -43,11 +36,6 @@ public:
     void buildTags();
     void preview();
     void print();
-
-    // Opens the preview window; replaced by tests.
-    std::function<void(ReportLayout &)> showPreview;
-    // Shows a failure of the build; a message box unless replaced.
-    std::function<void(const QString &)> showError;
 
 private:
     const document::Document &m_document;

@@ -10,6 +10,7 @@
 #include "settings/IniFile.h"
 #include "settings/ProgramFolder.h"
 #include "shell/FileAssociation.h"
+#include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -274,7 +275,7 @@ void TFrmMain::showEvent(QShowEvent *event)
 void TFrmMain::FormShow()
 {
     if (!m_settingsError.isEmpty())
-        document::showMessage(this, m_settingsError);
+        ui::showMessage(this, m_settingsError);
     if (!m_startupFile.isEmpty())
         openStartupFile(m_startupFile);
     FileAssociation(QCoreApplication::applicationFilePath()).ensure();
@@ -291,7 +292,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
 {
     const QList<document::TFrmChild *> open = documents();
     if (open.isEmpty()) {
-        if (!document::askYesNo(this, QStringLiteral("你真的要退出\"明川钢筋下料软件\"吗?"))) {
+        if (!ui::askYesNo(this, QStringLiteral("你真的要退出\"明川钢筋下料软件\"吗?"))) {
             event->ignore();
             return;
         }

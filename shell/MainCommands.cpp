@@ -21,11 +21,12 @@
 #include "settings/Systemset.h"
 #include "shell/About.h"
 #include "shell/HelpWindow.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -238,17 +239,14 @@ void TFrmMain::MenExcelOutClick()
     const QFileInfo info(child->caption());
     const QString folder
         = child->document().hasFile() ? info.absolutePath() : settings::programFolder();
-    QFileDialog dialog(this, QStringLiteral("导出到EXCEL"),
-        QDir(folder).filePath(info.completeBaseName() + QStringLiteral(".xlsx")),
-        QStringLiteral("Excel文件(*.xlsx)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = ui::askSavePath(this, QStringLiteral("导出到EXCEL"),
+        QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"),
+        QDir(folder).filePath(info.completeBaseName() + QStringLiteral(".xlsx")));
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().front();
     QString error;
     if (!reports::exportSheet(child->document(), path, progressSink(), &error)) {
-        document::showMessage(this, error);
+        ui::showMessage(this, error);
         return;
     }
     if (!openExternal(QUrl::fromLocalFile(path)))

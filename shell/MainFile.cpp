@@ -1,5 +1,7 @@
 // The file commands of the main window: new, open, the recent-file items, save and close.
 #include "Main.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -38,7 +40,7 @@ bool TFrmMain::activateIfOpen(const QString &path)
     if (!window)
         return false;
     m_mdi->setActiveSubWindow(window);
-    document::showMessage(this, QStringLiteral("此文件当前已打开,已为你激活此文件的窗口"));
+    ui::showMessage(this, QStringLiteral("此文件当前已打开,已为你激活此文件的窗口"));
     return true;
 }
 
@@ -57,7 +59,7 @@ document::TFrmChild *TFrmMain::readIntoWindow(const QString &path, document::Rea
     }
     updateCommandState();
     if (!result.ok())
-        document::showMessage(this, result.error);
+        ui::showMessage(this, result.error);
     return child;
 }
 
@@ -76,7 +78,7 @@ document::TFrmChild *TFrmMain::openDocument(const QString &path)
 void TFrmMain::openRecent(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
-        document::showMessage(this,
+        ui::showMessage(this,
             QStringLiteral("文件：") + path + QStringLiteral("\n\n")
                 + QStringLiteral("不存存，请检查文件路径是否正确。"));
         return;
@@ -104,7 +106,7 @@ void TFrmMain::MenNewClick()
 
 void TFrmMain::MenOpenClick()
 {
-    const QString path = document::askDocumentPath(this, QStringLiteral("打开"), false);
+    const QString path = ui::askDocumentPath(this, QStringLiteral("打开"), false);
     if (path.isEmpty() || activateIfOpen(path))
         return;
     openDocument(path);

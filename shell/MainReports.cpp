@@ -7,6 +7,7 @@
 #include "reports/PageSetDialog.h"
 #include "reports/PreviewWindow.h"
 #include "settings/AppOptions.h"
+#include "ui/MessageBoxes.h"
 
 #include <QScopeGuard>
 
@@ -23,11 +24,11 @@ void TFrmMain::showReport(document::TFrmChild *child, bool preview)
     QStringList problems;
     if (!reports::prepareBarListReport(child->document(), copy, layout, appOptions(),
             settings::configPath(), progressSink(), &problems)) {
-        document::showMessage(child, QString::fromUtf16(reports::NothingToPrintMessage));
+        ui::showMessage(child, QString::fromUtf16(reports::NothingToPrintMessage));
         return;
     }
     if (!problems.isEmpty())
-        document::showMessage(child, problems.join(u'\n'));
+        ui::showMessage(child, problems.join(u'\n'));
     if (!preview) {
         reports::printWithDialog(layout, child);
         return;

@@ -1,10 +1,10 @@
 #include "Main.h"
 #include "MainIcons.h"
 #include "Splash.h"
-#include "document/Child.h"
 #include "grid/SymbolFont.h"
 #include "library/DataModule.h"
 #include "settings/ProgramFolder.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception &error) {
-            document::showMessage(activeWindow(), QString::fromUtf8(error.what()));
+            ui::showMessage(activeWindow(), QString::fromUtf8(error.what()));
         }
         return false;
     }

@@ -9,6 +9,7 @@
 #include "settings/PlanSettings.h"
 
 #include "ProgramRun.h"
+#include "ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -507,7 +508,8 @@ void TestCutPlan::badSettingsFile()
     settings::readPlanSettings(ini, &problems);
     QVERIFY(!problems.isEmpty());
     TFrmPlan window(doc, ini, {});
-    window.showError = [](const QString &, const QString &) {};
+    ScriptedPrompt prompt;
+    window.setPrompt(&prompt);
     QSignalSpy planned(&window, &TFrmPlan::planned);
     window.show();
     QVERIFY(planned.wait(20000));
@@ -677,8 +679,8 @@ void TestCutPlan::windowPlansAndExports()
             {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s, QString(), u"2.47"_s}});
     const QString ini = path(u"SteelConfig.ini"_s);
     TFrmPlan window(doc, ini, {});
-    QString shown;
-    window.showError = [&shown](const QString &, const QString &text) { shown = text; };
+    ScriptedPrompt prompt;
+    window.setPrompt(&prompt);
     QSignalSpy planned(&window, &TFrmPlan::planned);
     window.show();
     QVERIFY(planned.wait(20000)); // started as the window shows
@@ -692,12 +694,11 @@ void TestCutPlan::windowPlansAndExports()
     QCOMPARE(settings::stockListText(settings::readPlanSettings(ini).stock), u"9000,12000"_s);
 
     const QString pdf = path(u"w.pdf"_s), book = path(u"w.xlsx"_s);
-    window.askPath = [&](const QString &, const QString &, const QString &suffix) {
-        return suffix == u"pdf" ? pdf : book;
-    };
+    prompt.paths = {pdf, book};
     window.exportPdf();
     window.exportWorkbook();
-    QCOMPARE(shown, QString());
+    QCOMPARE(prompt.asked, QStringList({u"导出PDF"_s, u"导出到EXCEL"_s}));
+    QCOMPARE(prompt.messages.size(), 0);
     QCOMPARE(pdfInfo(pdf).value_or(PdfInfo {}).pages, 1);
     QVERIFY(readWorkbook(book).size() >= 4);
 }
@@ -707,14 +708,15 @@ void TestCutPlan::windowRefusesBadSettings()
     document::Document doc;
     fillDocument(doc, {{u"1"_s, u""_s, g1, u"20"_s, u"6"_s, u"4"_s}});
     TFrmPlan window(doc, path(u"SteelConfig.ini"_s), {});
-    QString shown;
-    window.showError = [&shown](const QString &, const QString &text) { shown = text; };
+    ScriptedPrompt prompt;
+    window.setPrompt(&prompt);
     QSignalSpy planned(&window, &TFrmPlan::planned);
     window.show();
     QVERIFY(planned.wait(20000));
     window.findChild<QLineEdit *>(u"EdStock"_s)->setText(u"9000,zwölf"_s);
     QVERIFY(!window.start());
-    QVERIFY(shown.contains(u"zwölf"_s));
+    QCOMPARE(prompt.messages.size(), 1);
+    QVERIFY(prompt.messages[0].text.contains(u"zwölf"_s));
     QVERIFY(!window.isRunning());
     // What was refused is not remembered.
     QCOMPARE(settings::stockListText(settings::readPlanSettings(path(u"SteelConfig.ini"_s)).stock),

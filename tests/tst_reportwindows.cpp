@@ -1,4 +1,6 @@
 // The summary dialog and the tag window as the main window opens them.
+#include "ProgramRun.h"
+#include "ScriptedPrompt.h"
 #include "ShellFixture.h"
 
 #include "barlist/Columns.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QUndoStack>
 #include <QtTest>
@@ -45,6 +48,7 @@ class TestReportWindows : public ShellFixture
 
 private slots:
     void summaryShowsInsertsAndExports();
+    void summaryPrintsWithoutPreview();
     void tagWindowBuildsOnShowing();
     void tagWindowReportsSpoiltTemplate();
     void excelExportAsksNameThenOpens();
@@ -90,20 +94,21 @@ void TestReportWindows::summaryShowsInsertsAndExports()
     QStringList afterSwitch;
     QString header;
     bool exported = false;
+    ScriptedPrompt prompt;
+    prompt.paths = {home(u"sum.xlsx"_s)};
+    prompt.onPreview = [&](reports::ReportLayout &layout) {
+        for (const reports::PageLine &line : layout.header)
+            header += line.caption + u'|';
+    };
     onModal<reports::TFrmTotal>(this, [&](reports::TFrmTotal *dialog) {
+        dialog->setPrompt(&prompt);
         const grid::GridClass &table = dialog->table();
         for (int r = 1; r < table.rowCount(); ++r)
             names << table.text(1, r) + u'=' + table.text(3, r);
         dialog->findChild<QRadioButton *>(QStringLiteral("RoBtnGj"))->click();
         for (int r = 1; r < dialog->table().rowCount(); ++r)
             afterSwitch << dialog->table().text(1, r);
-        // The preview sets the header; the window itself is replaced here.
-        dialog->showPreview = [&](reports::ReportLayout &layout) {
-            for (const reports::PageLine &line : layout.header)
-                header += line.caption + u'|';
-        };
         dialog->preview();
-        dialog->askWorkbookPath = [this] { return home(QStringLiteral("sum.xlsx")); };
         dialog->exportWorkbook();
         exported = QFile(home(QStringLiteral("sum.xlsx"))).size() > 0;
         dialog->findChild<QPushButton *>(QStringLiteral("BtnInsGrid"))->click();
@@ -119,6 +124,8 @@ void TestReportWindows::summaryShowsInsertsAndExports()
     QCOMPARE(afterSwitch, QStringList({u"柱"_s, u"梁"_s, u"合  计"_s}));
     QCOMPARE(header, u"工程名称：测试工程|第&[Page]页 共&[Pages]页|"_s);
     QVERIFY(exported);
+    QCOMPARE(prompt.asked, QStringList {u"导出到EXCEL"_s});
+    QCOMPARE(prompt.messages.size(), 0);
     // The member groups went in on top as marked rows, as one step of the history.
     const grid::GridClass &sheet = child->sheet();
     QCOMPARE(sheet.text(ColMark, 1), u"*"_s);
@@ -127,6 +134,47 @@ void TestReportWindows::summaryShowsInsertsAndExports()
     QCOMPARE(sheet.text(ColMark, 3), u"1"_s);
     sheet.undoStack()->undo();
     QCOMPARE(sheet.text(ColMark, 1), u"1"_s);
+}
+
+// Printing straight from the window, without the preview first, prints the page as the
+// preview shows it: the project and page numbers above the table, all within the margins.
+void TestReportWindows::summaryPrintsWithoutPreview()
+{
+    QVERIFY(listWithEntries());
+    const QString pdf = home(u"summary.pdf"_s);
+    QString error;
+    bool printed = false;
+    onModal<reports::TFrmTotal>(this, [&](reports::TFrmTotal *dialog) {
+        printed = dialog->layout().writePdf(pdf, &error);
+        dialog->reject();
+    });
+    action("MenZjf")->trigger();
+    QVERIFY2(printed, qPrintable(error));
+
+    const auto page = poppler(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    QVERIFY(page);
+    static const QRegularExpression pageSize(u"<page width=\"([\\d.]+)\""_s);
+    static const QRegularExpression word(
+        u"<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"_s);
+    const qreal width = pageSize.match(*page).captured(1).toDouble();
+    QVERIFY(width > 0);
+    // Portrait A4 with margins of 20 and 12 mm.
+    const qreal left = 20 / 25.4 * 72, right = width - 12 / 25.4 * 72;
+    QString text;
+    for (auto it = word.globalMatch(*page); it.hasNext();) {
+        const auto match = it.next();
+        const QString w = match.captured(3).normalized(QString::NormalizationForm_KC);
+        text += w + u' ';
+        const bool inside
+            = match.captured(1).toDouble() >= left - 1 && match.captured(2).toDouble() <= right + 1;
+        QVERIFY2(inside, qPrintable(w + u" outside the margins"_s));
+    }
+    // pdftotext writes some CJK characters as their compatibility forms (页 as a radical).
+    for (const QString &expected :
+        {u"钢筋工程量汇总表"_s, u"工程名称：测试工程"_s, u"第1"_s, u"共1"_s, u"15.75"_s}) {
+        const QString normal = expected.normalized(QString::NormalizationForm_KC);
+        QVERIFY2(text.contains(normal), qPrintable(normal + u" not in: "_s + text));
+    }
 }
 
 void TestReportWindows::tagWindowBuildsOnShowing()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "reports/ReportWindow.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+// Answers a report window's questions without a dialog and keeps what the window told.
+class ScriptedPrompt : public reports::ReportPrompt
+{
+public:
+    struct Message
+    {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QString text;
+    };
+
+    QStringList paths; // the answers to "save where?", in turn; none left: cancelled
+    QStringList asked; // the titles of those questions
+    QList<Message> messages;
+    // What the preview and the print dialog would have shown.
+    std::function<void(reports::ReportLayout &)> onPreview;
+    std::function<void(reports::ReportLayout &)> onPrint;
+
+    QString savePath(const QString &title, const QString &, const QString &) override
+    {
+        asked << title;
+        return paths.isEmpty() ? QString() : paths.takeFirst();
+    }
+    void message(QMessageBox::Icon icon, const QString &title, const QString &text) override
+    {
+        messages.append({icon, title, text});
+    }
+    void preview(reports::ReportLayout &layout) override
+    {
+        if (onPreview)
+            onPreview(layout);
+    }
+    void print(reports::ReportLayout &layout) override
+    {
+        if (onPrint)
+            onPrint(layout);
+    }
+};
