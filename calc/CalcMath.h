@@ -1,6 +1,7 @@
 #pragma once
 
-#include "CalcClass.h"
+#include "calc/CalcClass.h"
+#include "calc/Kind.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,0 +1,339 @@
+#include "plan/IntegerPlan.h"
+
+#include <CbcEventHandler.hpp>
+#include <CbcModel.hpp>
+#include <CbcStrategy.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace plan {
+
+namespace {
+
+constexpr int kResidualRounds = 3; // column rounds after each rounding step
+// All patterns go to CBC when there are this few, found within so many nodes.
+constexpr int kEnumerateItems = 60;
+constexpr long long kEnumerateLimit = 20'000;
+constexpr long long kEnumerateNodes = 1'000'000;
+// The weight of counted work (see Control) per piece placed by first-fit or best-fit
+// decreasing.
+constexpr long long kPiecesPerUnit = 4;
+
+// Stops CBC when cancelled, when its work is spent (its LP iterations and nodes, each
+// costing a simplex iteration), or when it found a plan no plan can beat.
+class CbcStop : public CbcEventHandler
+{
+public:
+    CbcStop(Stopper &stopper, long long work, long long each, double target)
+        : m_stop(stopper)
+        , m_work(work)
+        , m_each(each)
+        , m_target(target)
+    {
+    }
+    CbcAction event(CbcEvent which) override
+    {
+        if (m_stop() || used() >= m_work)
+            return stop;
+        if ((which == solution || which == heuristicSolution) && model_->getObjValue() <= m_target)
+            return stop;
+        return noAction;
+    }
+    CbcEventHandler *clone() const override { return new CbcStop(*this); }
+
+private:
+    long long used() const
+    {
+        return (model_->getIterationCount() + (long long)model_->getNodeCount()) * m_each;
+    }
+
+    Stopper &m_stop;
+    long long m_work;
+    long long m_each;
+    double m_target;
+};
+
+} // namespace
+
+IntegerPlan::IntegerPlan(const Problem &problem, Stopper &stop)
+    : m_p(problem)
+    , m_stop(stop)
+{
+    for (int s = 0; s < problem.stocks(); ++s)
+        m_step = std::gcd(m_step, problem.stock[s]);
+    // No plan uses less stock than the pieces' length together.
+    for (int i = 0; i < problem.items(); ++i)
+        m_bound += double(problem.count[size_t(i)]) * problem.length[size_t(i)];
+}
+
+void IntegerPlan::consider(std::vector<Layout> bars)
+{
+    std::vector<long long> made(size_t(m_p.items()), 0);
+    for (const Layout &b : bars) {
+        for (const auto &[item, count] : b.pieces)
+            made[size_t(item)] += b.times * count;
+    }
+    for (int i = 0; i < m_p.items(); ++i) {
+        if (made[size_t(i)] < m_p.count[size_t(i)])
+            return;
+    }
+    trimSurplus(m_p, bars);
+    if (!moveToShortest(m_p, bars, m_p.limit))
+        return;
+    const long long used = stockUsedBy(m_p, bars);
+    if (used < m_best.used)
+        m_best = {std::move(bars), used};
+}
+
+// What no integer plan can beat: the bound rounded up to a multiple of the step that
+// all sums of stock lengths are multiples of.
+long long IntegerPlan::target() const
+{
+    const double steps = std::ceil(m_bound / m_step - 1e-6);
+    return (long long)steps * m_step;
+}
+
+GroupPlan IntegerPlan::finish(bool undecided) const
+{
+    GroupPlan plan;
+    if (m_best.used != LLONG_MAX)
+        plan = toPlan(m_p, m_best.bars);
+    else if (!m_stop.stopped())
+        plan.error = undecided ? NoPlanWithinWork : NotEnoughStock;
+    plan.lpBound = m_bound;
+    plan.cancelled = m_stop.stopped();
+    return plan;
+}
+
+void IntegerPlan::roundAndRepair(Master &master, Work &work)
+{
+    std::vector<Layout> bars;
+    std::vector<long long> rhs = m_p.count, left = m_p.limit;
+    const auto open = [&] {
+        return std::any_of(rhs.begin(), rhs.end(), [](long long r) { return r > 0; });
+    };
+    while (open() && !m_stop()) {
+        std::vector<Layout> take;
+        int most = -1;
+        double mostX = 0;
+        for (const auto &[pattern, x] : master.solution()) {
+            const Column &c = master.columns()[size_t(pattern)];
+            const long long n = (long long)std::floor(x + 1e-6);
+            if (n > 0)
+                take.push_back({c.stock, n, c.pieces});
+            if (x > mostX) {
+                most = pattern;
+                mostX = x;
+            }
+        }
+        if (take.empty()) {
+            if (most < 0)
+                break;
+            const Column &c = master.columns()[size_t(most)];
+            take.push_back({c.stock, 1, refill(c, rhs)});
+        }
+        for (const Layout &b : take) {
+            for (const auto &[item, count] : b.pieces)
+                rhs[size_t(item)] = std::max(0LL, rhs[size_t(item)] - b.times * count);
+            if (left[size_t(b.stock)] != Unlimited)
+                left[size_t(b.stock)] -= b.times;
+            bars.push_back(b);
+        }
+        if (!open())
+            break;
+        complete(bars, rhs, left, &work);
+        if (work.spent())
+            break;
+        master.setDemand(rhs, left);
+        if (master.generate(false, kResidualRounds) != Master::Outcome::Done)
+            break;
+    }
+    if (!open())
+        consider(std::move(bars));
+    else
+        complete(bars, rhs, left);
+}
+
+// The pattern cut down to the pieces still wanted, then filled up, longest first, with
+// more of them where room is left.
+Pieces IntegerPlan::refill(const Column &c, const std::vector<long long> &rhs) const
+{
+    std::vector<long long> want = rhs;
+    std::map<int, int> pieces;
+    long long room = m_p.capacity(c.stock);
+    for (const auto &[item, count] : c.pieces) {
+        const int n = int(std::min<long long>(count, want[size_t(item)]));
+        if (n > 0) {
+            pieces[item] += n;
+            want[size_t(item)] -= n;
+            room -= (long long)n * m_p.weight(item);
+        }
+    }
+    for (int i = 0; i < m_p.items(); ++i) {
+        const long long n = std::min(want[size_t(i)], room / m_p.weight(i));
+        if (n > 0) {
+            pieces[i] += int(n);
+            room -= n * m_p.weight(i);
+        }
+    }
+    return Pieces(pieces.begin(), pieces.end());
+}
+
+// The bars so far plus first-fit or best-fit decreasing for the rest, if that is best.
+void IntegerPlan::complete(const std::vector<Layout> &bars, const std::vector<long long> &rhs,
+    const std::vector<long long> &left, Work *work)
+{
+    if (work)
+        work->charge(2 * std::accumulate(rhs.begin(), rhs.end(), 0LL) / kPiecesPerUnit + 1);
+    for (const bool bestFit : {false, true}) {
+        std::vector<Layout> rest;
+        if (packDecreasing(m_p, rhs, left, bestFit, rest, &m_stop)) {
+            rest.insert(rest.end(), bars.begin(), bars.end());
+            consider(std::move(rest));
+        }
+    }
+}
+
+// All maximal patterns of every stock length, when there are few: with them the integer
+// program covers every plan.
+bool IntegerPlan::enumerate(std::vector<Column> &out) const
+{
+    if (m_p.items() > kEnumerateItems)
+        return false;
+    long long n = 0, nodes = 0;
+    std::vector<int> take(size_t(m_p.items()), 0);
+    for (int s = 0; s < m_p.stocks(); ++s) {
+        const int capacity = m_p.capacity(s);
+        std::vector<int> bound(size_t(m_p.items()));
+        for (int i = 0; i < m_p.items(); ++i)
+            bound[size_t(i)]
+                = int(std::min<long long>(m_p.count[size_t(i)], capacity / m_p.weight(i)));
+        bool tooMany = false;
+        auto walk = [&](auto &self, int i, int room) -> void {
+            tooMany = tooMany || ++nodes > kEnumerateNodes;
+            if (tooMany)
+                return;
+            if (i == m_p.items()) {
+                for (int j = 0; j < m_p.items(); ++j) {
+                    if (take[size_t(j)] < bound[size_t(j)] && m_p.weight(j) <= room)
+                        return; // another piece fits: not maximal
+                }
+                Pieces pieces;
+                for (int j = 0; j < m_p.items(); ++j) {
+                    if (take[size_t(j)] > 0)
+                        pieces.push_back({j, take[size_t(j)]});
+                }
+                if (!pieces.empty())
+                    out.push_back({s, std::move(pieces)});
+                tooMany = ++n > kEnumerateLimit;
+                return;
+            }
+            const int most = std::min(bound[size_t(i)], room / m_p.weight(i));
+            for (int k = most; k >= 0 && !tooMany; --k) {
+                take[size_t(i)] = k;
+                self(self, i + 1, room - k * m_p.weight(i));
+            }
+            take[size_t(i)] = 0;
+        };
+        walk(walk, 0, capacity);
+        if (tooMany)
+            return false;
+    }
+    return true;
+}
+
+void IntegerPlan::improveWithCbc(const Master &master, Work &work)
+{
+    std::vector<Column> columns = master.columns();
+    std::vector<Column> all;
+    if (enumerate(all))
+        columns.insert(columns.end(), all.begin(), all.end());
+    std::map<Column, long long> start;
+    for (const Layout &b : m_best.bars)
+        start[{b.stock, b.pieces}] += b.times;
+    for (const auto &[c, times] : start)
+        columns.push_back(c);
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+
+    const double longest = m_p.stock.back();
+    const int items = m_p.items();
+    std::vector<int> limitRow(size_t(m_p.stocks()), -1);
+    int rows = items;
+    for (int s = 0; s < m_p.stocks(); ++s) {
+        if (m_p.limit[size_t(s)] != Unlimited)
+            limitRow[size_t(s)] = rows++;
+    }
+    std::vector<double> lower, upper, objective, first, elements;
+    std::vector<int> indexes, lengths;
+    std::vector<CoinBigIndex> starts;
+    for (const Column &c : columns) {
+        starts.push_back(CoinBigIndex(indexes.size()));
+        long long most = 0; // more bars of one pattern than this only add surplus
+        for (const auto &[item, count] : c.pieces) {
+            indexes.push_back(item);
+            elements.push_back(count);
+            most = std::max(most, (m_p.count[size_t(item)] + count - 1) / count);
+        }
+        if (limitRow[size_t(c.stock)] >= 0) {
+            indexes.push_back(limitRow[size_t(c.stock)]);
+            elements.push_back(1);
+            most = std::min(most, m_p.limit[size_t(c.stock)]);
+        }
+        lengths.push_back(int(CoinBigIndex(indexes.size()) - starts.back()));
+        lower.push_back(0);
+        upper.push_back(double(most));
+        objective.push_back(m_p.stock[size_t(c.stock)] / longest);
+        const auto it = start.find(c);
+        first.push_back(it == start.end() ? 0.0 : double(it->second));
+    }
+    const CoinPackedMatrix matrix(true, rows, int(columns.size()), CoinBigIndex(elements.size()),
+        elements.data(), indexes.data(), starts.data(), lengths.data());
+    std::vector<double> rowLower(size_t(rows), -COIN_DBL_MAX), rowUpper(size_t(rows), COIN_DBL_MAX);
+    for (int i = 0; i < items; ++i)
+        rowLower[size_t(i)] = double(m_p.count[size_t(i)]);
+    for (int s = 0; s < m_p.stocks(); ++s) {
+        if (limitRow[size_t(s)] >= 0)
+            rowUpper[size_t(limitRow[size_t(s)])] = double(m_p.limit[size_t(s)]);
+    }
+
+    OsiClpSolverInterface solver;
+    solver.messageHandler()->setLogLevel(0);
+    solver.getModelPtr()->setLogLevel(0);
+    solver.loadProblem(
+        matrix, lower.data(), upper.data(), objective.data(), rowLower.data(), rowUpper.data());
+    for (int j = 0; j < int(columns.size()); ++j)
+        solver.setInteger(j);
+
+    CbcModel model(solver);
+    model.setLogLevel(0);
+    model.messageHandler()->setLogLevel(0);
+    // Plans cost whole steps: a plan must be a step cheaper to count.
+    model.setDblParam(CbcModel::CbcCutoffIncrement, 0.999 * m_step / longest);
+    CbcStrategyDefault strategy(1, 5, 5, 0);
+    model.setStrategy(strategy);
+    const long long each = iterationCost(rows, (long long)elements.size());
+    CbcStop stop(m_stop, work.left(), each, (target() + 0.5) / longest);
+    model.passInEventHandler(&stop);
+    if (m_best.used != LLONG_MAX)
+        model.setBestSolution(first.data(), int(first.size()), double(m_best.used) / longest, true);
+    model.branchAndBound();
+    work.charge((model.getIterationCount() + (long long)model.getNodeCount()) * each);
+
+    const double *x = model.bestSolution();
+    if (!x)
+        return;
+    std::vector<Layout> bars;
+    for (size_t j = 0; j < columns.size(); ++j) {
+        const long long n = std::llround(x[j]);
+        if (n > 0)
+            bars.push_back({columns[j].stock, n, columns[j].pieces});
+    }
+    consider(std::move(bars));
+}
+
+} // namespace plan
