@@ -1,6 +1,7 @@
 #include "library/SteelMap.h"
 
 #include "barlist/Columns.h"
+#include "document/Document.h"
 #include "grid/GridClass.h"
 #include "library/DataModule.h"
 #include "library/ShapeView.h"
