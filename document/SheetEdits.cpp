@@ -52,8 +52,8 @@ CellStyle shapeStyle(const GridClass &sheet)
 
 // Calculates rows whole (length, total bars, weight, joints) after a command that changed
 // several of their inputs at once, which the per-cell routing would take in the wrong
-// order. Pushed with that command in one macro, so one undo takes back both: undo puts
-// back the rows' cells as the command had left them.
+// order. It always follows a KeepRowsCommand in the same macro, whose undo puts the rows
+// back exactly, so its own undo has nothing to do.
 class RowCalcCommand : public QUndoCommand
 {
 public:
@@ -67,33 +67,15 @@ public:
 
     void redo() override
     {
-        GridClass &sheet = m_doc.sheet();
-        const int last = std::min(m_last, sheet.rowCount() - 1);
-        if (!m_done) {
-            m_before
-                = sheet.copyBlock(QRect(0, m_first, sheet.columnCount(), last - m_first + 1));
-            m_done = true;
-        }
+        const int last = std::min(m_last, m_doc.sheet().rowCount() - 1);
         for (int row = m_first; row <= last; ++row)
             m_doc.calculator().CalcRowFully(row);
-    }
-
-    // Quietly: the cells go back to what the command before this one left, which the undo
-    // of that command then takes back in turn.
-    void undo() override
-    {
-        GridClass &sheet = m_doc.sheet();
-        sheet.beginUpdate();
-        sheet.pasteBlock(QPoint(0, m_first), m_before);
-        sheet.endUpdate();
     }
 
 private:
     Document &m_doc;
     int m_first;
     int m_last;
-    CellBlock m_before;
-    bool m_done = false;
 };
 
 // The first command of a step that calculates rows: its undo, the last of the step's, puts
