@@ -51,11 +51,6 @@ constexpr std::array<TableColumn, SummaryColumnCount> kColumns {{
     {u"备注", 100, HAlign::Left, false},
 }};
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Summary", text);
-}
-
 std::optional<double> numberIn(QStringView text)
 {
     const auto value = calc::parseDecimal(text);
