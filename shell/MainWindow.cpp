@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
+
+#include <utility>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -63,8 +65,9 @@ TFrmMain::TFrmMain(QWidget *parent)
 TFrmMain::~TFrmMain()
 {
     // The document windows go while the status bar and the rest they may reach still exist.
-    delete m_mdi;
-    m_mdi = nullptr;
+    // A window going may still commit its cell editor and so mark its document modified:
+    // by then there is no active document to ask the half-gone workspace for.
+    delete std::exchange(m_mdi, nullptr);
     // The shape dialogs go before the library they read.
     delete FrmGjShow;
     delete FrmSteelMap;
