@@ -1,6 +1,6 @@
 #include "SampleSheet.h"
 
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeForm.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // into a sheet row (values drawn in, picture encoded, row written and computed).
 #include "document/Document.h"
 #include "document/Layout.h"
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeForm.h"
 
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "calc/NumberFormat.h"
 #include "document/TsvText.h"
 #include "fileio/SafeFile.h"
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeDrawing.h"
 #include "library/ShapeForm.h"
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a shape's drawing and parameter list: the drawing is loaded, every
 // parameter's value is written into it, and the changed drawing must load again.
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeDrawing.h"
 #include "library/ShapeForm.h"
 

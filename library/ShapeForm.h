@@ -2,7 +2,7 @@
 
 #include "calc/CalcClass.h"
 #include "document/SheetEdits.h"
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeDrawing.h"
 
 #include <QByteArray>

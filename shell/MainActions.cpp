@@ -1,5 +1,5 @@
 // The commands of the main window: menus, tool bars and the window menu.
-#include "Main.h"
+#include "MainWindow.h"
 
 #include "MainIcons.h"
 

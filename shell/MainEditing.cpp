@@ -1,10 +1,10 @@
 // The edit commands of the main window: clipboard, rows, find, symbols and the formula
 // dialogs, each forwarded to the active document window.
-#include "Main.h"
+#include "MainWindow.h"
 
 #include "document/FindDialog.h"
-#include "document/Sign.h"
-#include "document/VarSum.h"
+#include "document/SymbolDialog.h"
+#include "document/VariableListDialog.h"
 
 #include <QAction>
 

@@ -1,5 +1,5 @@
 // The file commands of the main window: new, open, the recent-file items, save and close.
-#include "Main.h"
+#include "MainWindow.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 

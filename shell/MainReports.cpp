@@ -1,7 +1,7 @@
 // Preview and printing of a document window's list.
-#include "Main.h"
+#include "MainWindow.h"
 
-#include "document/Child.h"
+#include "document/DocumentWindow.h"
 #include "grid/GridView.h"
 #include "reports/BarListReport.h"
 #include "reports/PageSetDialog.h"

@@ -1,8 +1,8 @@
-#include "Main.h"
+#include "MainWindow.h"
 #include "MainIcons.h"
-#include "Splash.h"
+#include "SplashScreen.h"
 #include "grid/SymbolFont.h"
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "settings/ProgramFolder.h"
 #include "ui/MessageBoxes.h"
 

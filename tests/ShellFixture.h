@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/Child.h"
-#include "shell/Main.h"
+#include "document/DocumentWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

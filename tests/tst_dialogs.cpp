@@ -6,7 +6,7 @@
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
 #include "settings/ProgramFolder.h"
-#include "settings/Systemset.h"
+#include "settings/OptionsDialog.h"
 #include "settings/WebLinks.h"
 #include "shell/HelpWindow.h"
 

@@ -5,10 +5,10 @@
 #include "calc/NumberFormat.h"
 #include "document/Layout.h"
 #include "grid/GridView.h"
-#include "library/DataModule.h"
-#include "library/GjShow.h"
+#include "library/ShapeLibrary.h"
+#include "library/ShapeChoiceDialog.h"
 #include "library/ShapeView.h"
-#include "library/SteelMap.h"
+#include "library/ShapeParameterDialog.h"
 
 #include <QComboBox>
 #include <QHeaderView>

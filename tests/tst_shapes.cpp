@@ -5,7 +5,7 @@
 #include "barlist/SheetRules.h"
 #include "document/Document.h"
 #include "document/Layout.h"
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeDrawing.h"
 #include "library/ShapeForm.h"
 

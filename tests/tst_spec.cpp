@@ -3,7 +3,7 @@
 #include "document/Document.h"
 #include "document/Layout.h"
 #include "grid/GridView.h"
-#include "library/Spec.h"
+#include "library/SpecTableDialog.h"
 #include "library/SpecTable.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 
 #include <QString>
 #include <QStringList>

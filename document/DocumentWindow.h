@@ -107,7 +107,7 @@ public:
     bool saveAs();
     bool quickSave();
 
-    // Sheet commands of the pop-up menu and the main window (ChildEditing.cpp).
+    // Sheet commands of the pop-up menu and the main window (DocumentWindowEditing.cpp).
     void cutCells();
     void copyCells();
     void pasteCells();

@@ -1,4 +1,4 @@
-#include "About.h"
+#include "AboutDialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

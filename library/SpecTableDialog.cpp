@@ -1,6 +1,6 @@
-#include "library/Spec.h"
+#include "library/SpecTableDialog.h"
 
-#include "document/Child.h"
+#include "document/DocumentWindow.h"
 #include "grid/CellClipboard.h"
 #include "grid/GridCommands.h"
 #include "grid/GridView.h"

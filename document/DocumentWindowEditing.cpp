@@ -1,6 +1,6 @@
 // The sheet commands of a document window: pop-up menu, clipboard, rows and columns,
 // find, the drag sum and symbols.
-#include "document/Child.h"
+#include "document/DocumentWindow.h"
 
 #include "barlist/SheetRules.h"
 #include "document/FormulaPopup.h"

@@ -1,6 +1,6 @@
-#include "Splash.h"
+#include "SplashScreen.h"
 
-#include "Main.h"
+#include "MainWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

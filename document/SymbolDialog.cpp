@@ -1,7 +1,7 @@
-#include "document/Sign.h"
+#include "document/SymbolDialog.h"
 
 #include "document/FormulaAids.h"
-#include "document/Child.h"
+#include "document/DocumentWindow.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "library/GjShow.h"
+#include "library/ShapeChoiceDialog.h"
 
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeView.h"
-#include "library/SteelMap.h"
+#include "library/ShapeParameterDialog.h"
 #include "settings/AppOptions.h"
 #include "ui/MessageBoxes.h"
 

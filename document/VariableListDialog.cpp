@@ -1,7 +1,7 @@
-#include "document/VarSum.h"
+#include "document/VariableListDialog.h"
 
 #include "document/FormulaAids.h"
-#include "document/Child.h"
+#include "document/DocumentWindow.h"
 #include "document/Layout.h"
 #include "grid/GridView.h"
 

@@ -1,4 +1,4 @@
-#include "document/Child.h"
+#include "document/DocumentWindow.h"
 
 #include "barlist/SheetRules.h"
 #include "document/FormulaPopup.h"

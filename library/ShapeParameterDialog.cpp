@@ -1,9 +1,9 @@
-#include "library/SteelMap.h"
+#include "library/ShapeParameterDialog.h"
 
 #include "barlist/Columns.h"
 #include "document/Document.h"
 #include "grid/GridClass.h"
-#include "library/DataModule.h"
+#include "library/ShapeLibrary.h"
 #include "library/ShapeView.h"
 #include "settings/AppOptions.h"
 #include "ui/MessageBoxes.h"

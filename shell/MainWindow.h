@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/Child.h"
+#include "document/DocumentWindow.h"
 #include "document/RecentFiles.h"
-#include "document/VarSum.h"
+#include "document/VariableListDialog.h"
 #include "handbook/HandbookWindow.h"
 #include "settings/AppOptions.h"
 #include "settings/WebLinks.h"

@@ -1,4 +1,4 @@
-#include "Systemset.h"
+#include "OptionsDialog.h"
 
 #include "settings/NamedWidget.h"
 

@@ -1,4 +1,4 @@
-#include "DataModule.h"
+#include "ShapeLibrary.h"
 
 #include "grid/SvgCheck.h"
 #include "settings/ProgramFolder.h"
