@@ -42,14 +42,4 @@ QString systemCaption(int column)
         : QString();
 }
 
-QStringList splitParameters(const QString &joined)
-{
-    return joined.isEmpty() ? QStringList() : joined.split(u'|');
-}
-
-QString parameterItem(const QStringList &list, int item)
-{
-    return list.value(item);
-}
-
 } // namespace barlist

@@ -7,8 +7,8 @@
 
 #include <array>
 
-// What every part of the program knows of a bar list: its system columns and its
-// parameter list. The calculation, the document, the reports and the exports use it.
+// What every part of the program knows of a bar list: its system columns. The calculation,
+// the document, the reports and the exports use it.
 namespace barlist {
 
 // The system columns of a bar-list sheet, always addressed by index (users rename
@@ -48,27 +48,5 @@ struct SystemColumn
 
 const std::array<SystemColumn, SystemColumnCount> &systemColumns();
 QString systemCaption(int column);
-
-// The parameter list of a document.
-enum ParameterItem {
-    ParamProject = 0,
-    ParamContractor,
-    ParamPreparedBy,
-    ParamTitle,
-    ParamPrintContractor,
-    ParamPrintPreparer,
-    ParamPrintDate,
-    ParamNumberFormat,
-    ParamClient,
-    ParamItemCount
-};
-
-inline constexpr char16_t NewDocumentParameters[] = u"|||钢筋断料明细表|0|0|0|0.000";
-inline constexpr char16_t NewDocumentNumberFormat[] = u"0.000";
-
-// Splits at every "|" and nowhere else; an empty text gives an empty list.
-QStringList splitParameters(const QString &joined);
-// An item the list does not have reads as empty text.
-QString parameterItem(const QStringList &list, int item);
 
 } // namespace barlist

@@ -171,15 +171,13 @@ bool Command::openText(const QString &path, document::Document &doc) const
 {
     setupNewDocument(doc);
     QString error;
-    QStringList parameters;
+    std::optional<barlist::DocumentParameters> parameters;
     if (!document::readTsvFile(path, doc.sheet(), error, &parameters)) {
         failure(error);
         return false;
     }
-    if (!parameters.isEmpty()) {
-        doc.parameters = parameters;
-        doc.numberFormat = barlist::parameterItem(parameters, barlist::ParamNumberFormat);
-    }
+    if (parameters)
+        doc.parameters = *parameters;
     return true;
 }
 

@@ -68,7 +68,7 @@ bool readGridFile(const QString &path, grid::GridClass &grid, QString &error)
 }
 
 int printSheet(const Command &command, std::FILE *out, const grid::GridClass &sheet,
-    const QStringList *parameters)
+    const barlist::DocumentParameters *parameters)
 {
     useLineFeeds(out);
     QString error;

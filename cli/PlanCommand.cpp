@@ -133,7 +133,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
         loadProgramSymbolFont();
         reports::ReportLayout layout;
         reports::setUpPlanLayout(
-            layout, table, barlist::parameterItem(doc.parameters, barlist::ParamProject));
+            layout, table, doc.parameters.project);
         QString error;
         if (!layout.writePdf(output, &error))
             return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));

@@ -87,12 +87,8 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err)
     document::Document doc;
     if (!(isTextFile(input) ? command.openText(input, doc) : command.open(input, doc)))
         return ExitFailure;
-    if (!pattern.isEmpty()) {
-        doc.numberFormat = pattern;
-        while (doc.parameters.size() <= barlist::ParamNumberFormat)
-            doc.parameters << QString();
-        doc.parameters[barlist::ParamNumberFormat] = pattern;
-    }
+    if (!pattern.isEmpty())
+        doc.parameters.numberFormat = pattern;
 
     barlist::NullProgress progress;
     doc.calculator().RecalcAll(progress);

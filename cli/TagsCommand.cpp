@@ -61,7 +61,7 @@ int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
     grid::GridClass tags;
     barlist::NullProgress progress;
     if (!reports::buildTags(tags, templ, doc.sheet(), reports::cardCorpName(settings::configPath()),
-            barlist::parameterItem(doc.parameters, barlist::ParamClient), progress, &error))
+            doc.parameters.client, progress, &error))
         return command.failure(templatePath + QStringLiteral(": ") + error);
 
     reports::ReportLayout layout;

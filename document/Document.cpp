@@ -35,9 +35,8 @@ int Document::nextUntitledNumber()
 void Document::setupNew(const SheetSettings &settings, const QStringList &layout)
 {
     m_caption = QStringLiteral("未命名文件%1").arg(nextUntitledNumber());
-    numberFormat = QString::fromUtf16(NewDocumentNumberFormat);
+    parameters = barlist::DocumentParameters::forNewDocument();
     setupNewSheet(m_sheet, settings, layout);
-    parameters = splitParameters(QString::fromUtf16(NewDocumentParameters));
     m_readFailed = false;
     setModified(false);
 }
@@ -45,9 +44,8 @@ void Document::setupNew(const SheetSettings &settings, const QStringList &layout
 ReadResult Document::open(const QString &path)
 {
     m_caption = path;
-    parameters.clear();
+    parameters = barlist::DocumentParameters::fromItems({});
     const ReadResult result = readDocumentFile(path, m_sheet, parameters);
-    numberFormat = parameterItem(parameters, ParamNumberFormat);
     m_readFailed = result.status == ReadStatus::Failed;
     setModified(false);
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "barlist/Parameters.h"
 #include "barlist/RowCalc.h"
 #include "document/DocumentFile.h"
 #include "document/Layout.h"
@@ -10,8 +11,8 @@
 
 namespace document {
 
-// One bar-list document without its window: the sheet, the parameter list, the number
-// format for lengths, the modified state, the row calculation, which every change of a
+// One bar-list document without its window: the sheet, the parameters (titles, print
+// switches, the number format for lengths), the modified state, the row calculation, which every change of a
 // cell value reaches through the sheet's notification, and the edits (edits()), the one
 // way rows are changed. The caption is the file's full path once the document has one,
 // "未命名文件" and a number before.
@@ -26,8 +27,7 @@ public:
 
     grid::GridClass &sheet() { return m_sheet; }
     const grid::GridClass &sheet() const { return m_sheet; }
-    QStringList parameters;
-    QString numberFormat;
+    barlist::DocumentParameters parameters;
 
     // Changed since it was read, made or saved. Every edit, typing and calculation sets it;
     // reading, making and saving clear it.
@@ -57,7 +57,7 @@ signals:
 
 private:
     grid::GridClass m_sheet;
-    barlist::RowCalculator m_calc {m_sheet, numberFormat};
+    barlist::RowCalculator m_calc {m_sheet, parameters.numberFormat};
     SheetEdits m_edits {*this};
     QString m_caption;
     bool m_modified = false;

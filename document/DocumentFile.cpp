@@ -15,9 +15,8 @@ namespace document {
 
 namespace {
 
-constexpr int kRequiredParameters = ParamClient; // items 0-7
 
-const char16_t *const kItemNames[kRequiredParameters] = {u"工程名称", u"施工单位", u"编制人",
+const char16_t *const kItemNames[RequiredParameterItems] = {u"工程名称", u"施工单位", u"编制人",
     u"报表标题", u"打印施工单位", u"打印编制人", u"打印日期", u"数字格式"};
 
 ReadResult failed(const QString &name, const QString &what)
@@ -116,7 +115,7 @@ QStringList parseParameterBlock(const QByteArray &block)
 }
 
 ReadResult readDocumentBytes(
-    const QByteArray &bytes, const QString &name, GridClass &sheet, QStringList &parameters)
+    const QByteArray &bytes, const QString &name, GridClass &sheet, DocumentParameters &parameters)
 {
     qsizetype offset = 0;
     QByteArray block;
@@ -138,12 +137,12 @@ ReadResult readDocumentBytes(
         result.sheetRead = true;
         return result;
     }
-    parameters = parseParameterBlock(block);
+    parameters = DocumentParameters::fromItems(parseParameterBlock(block));
     upgradeAfterParameters(sheet);
     result.sheetRead = true;
     QStringList faults;
-    if (parameters.size() < kRequiredParameters) {
-        const auto missing = parameters.size();
+    if (parameters.storedItems < RequiredParameterItems) {
+        const int missing = parameters.storedItems;
         result.status = ReadStatus::MissingParameters;
         faults << QStringLiteral("文件 %1 的工程参数不完整：缺少第 %2 项（%3）")
                       .arg(name)
@@ -167,7 +166,7 @@ ReadResult readDocumentBytes(
     return result;
 }
 
-ReadResult readDocumentFile(const QString &path, GridClass &sheet, QStringList &parameters)
+ReadResult readDocumentFile(const QString &path, GridClass &sheet, DocumentParameters &parameters)
 {
     QByteArray bytes;
     QString why;
@@ -183,9 +182,9 @@ namespace {
 // The two blocks of a document file, each written after its length; false when either
 // is too large for the format.
 bool documentBlocks(
-    const GridClass &sheet, const QStringList &parameters, QByteArray &grid, QByteArray &params)
+    const GridClass &sheet, const DocumentParameters &parameters, QByteArray &grid, QByteArray &params)
 {
-    for (const QString &item : parameters)
+    for (const QString &item : parameters.items())
         params += fileio::encodeText(item) + "\r\n";
     if (params.size() > MaxParameterBlockSize)
         return false;
@@ -203,7 +202,7 @@ QByteArray lengthBytes(qsizetype size)
 
 } // namespace
 
-QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters)
+QByteArray documentBytes(const GridClass &sheet, const DocumentParameters &parameters)
 {
     QByteArray grid, params;
     if (!documentBlocks(sheet, parameters, grid, params))
@@ -216,7 +215,7 @@ QByteArray documentBytes(const GridClass &sheet, const QStringList &parameters)
 }
 
 bool writeDocumentFile(
-    const QString &path, const GridClass &sheet, const QStringList &parameters, QString *error)
+    const QString &path, const GridClass &sheet, const DocumentParameters &parameters, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "barlist/Parameters.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace grid {
 class GridClass;
@@ -44,17 +45,19 @@ struct ReadResult
 constexpr qint64 MaxDocumentFileSize = 512LL << 20;
 constexpr qint64 MaxParameterBlockSize = 64 << 10;
 
-ReadResult readDocumentFile(const QString &path, grid::GridClass &sheet, QStringList &parameters);
+ReadResult readDocumentFile(
+    const QString &path, grid::GridClass &sheet, barlist::DocumentParameters &parameters);
 // The same from bytes already in memory; `name` goes into the messages.
 ReadResult readDocumentBytes(
-    const QByteArray &bytes, const QString &name, grid::GridClass &sheet, QStringList &parameters);
+    const QByteArray &bytes, const QString &name, grid::GridClass &sheet,
+    barlist::DocumentParameters &parameters);
 
 // Empty when the sheet or the list is beyond what the reader takes.
-QByteArray documentBytes(const grid::GridClass &sheet, const QStringList &parameters);
+QByteArray documentBytes(const grid::GridClass &sheet, const barlist::DocumentParameters &parameters);
 // Writes beside the target and renames over it only when every byte is on disk, so a
 // failed write (a full disk, say) leaves the previous file as it was.
 bool writeDocumentFile(const QString &path, const grid::GridClass &sheet,
-    const QStringList &parameters, QString *error = nullptr);
+    const barlist::DocumentParameters &parameters, QString *error = nullptr);
 
 // Brings a sheet of an older layout up to the current one; part of reading.
 void upgradeSheet(grid::GridClass &sheet);

@@ -303,7 +303,7 @@ void TFrmChild::EGridMouseMove(Qt::MouseButtons buttons)
     if (!sum)
         return;
     m_host.setStatusPanel(StatusDragSum, QStringLiteral("拖动求和:") + calc::formatNumber(*sum, u"0.###"));
-    TxtClipboard = calc::formatNumber(*sum, m_document.numberFormat);
+    TxtClipboard = calc::formatNumber(*sum, m_document.parameters.numberFormat);
     QApplication::clipboard()->setText(TxtClipboard);
 }
 

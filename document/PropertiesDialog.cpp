@@ -88,11 +88,6 @@ int formatItem(const QString &pattern)
     return 0;
 }
 
-QString flagItem(bool on)
-{
-    return on ? u"1"_s : u"0"_s;
-}
-
 // The file keeps one item a line, so a line break pasted into a field would split it into
 // two items and move every later one; it becomes a space. "|" and spaces stay as typed.
 QString textItem(QString text)
@@ -222,17 +217,16 @@ void TFrmPro::orderTabs()
 
 void TFrmPro::FormCreate()
 {
-    const QStringList &list = m_document.parameters;
-    auto item = [&list](int n) { return parameterItem(list, n); };
-    m_opened.name = item(ParamProject);
-    m_opened.contractor = item(ParamContractor);
-    m_opened.preparer = item(ParamPreparedBy);
-    m_opened.title = item(ParamTitle);
-    m_opened.printContractor = item(ParamPrintContractor) == u"1";
-    m_opened.printPreparer = item(ParamPrintPreparer) == u"1";
-    m_opened.printDate = item(ParamPrintDate) == u"1";
-    m_opened.format = formatItem(m_document.numberFormat);
-    m_opened.client = item(ParamClient);
+    const barlist::DocumentParameters &p = m_document.parameters;
+    m_opened.name = p.project;
+    m_opened.contractor = p.contractor;
+    m_opened.preparer = p.preparedBy;
+    m_opened.title = p.title;
+    m_opened.printContractor = p.printContractor;
+    m_opened.printPreparer = p.printPreparer;
+    m_opened.printDate = p.printDate;
+    m_opened.format = formatItem(p.numberFormat);
+    m_opened.client = p.client;
     showFields(m_opened);
 
     const grid::GridClass &sheet = m_document.sheet();
@@ -296,9 +290,9 @@ bool TFrmPro::applyFormat()
     if (chosen < 0 || chosen == m_opened.format)
         return false;
     const QString pattern = QString::fromUtf16(kFormats[chosen].pattern);
-    if (pattern == m_document.numberFormat)
+    if (pattern == m_document.parameters.numberFormat)
         return false;
-    m_document.numberFormat = pattern;
+    m_document.parameters.numberFormat = pattern;
     return true;
 }
 
@@ -309,10 +303,15 @@ void TFrmPro::BtnokClick()
     const Fields now = fields();
     const bool listChanged = now != m_opened;
     if (listChanged) {
-        m_document.parameters
-            = QStringList {textItem(now.name), textItem(now.contractor), textItem(now.preparer),
-                textItem(now.title), flagItem(now.printContractor), flagItem(now.printPreparer),
-                flagItem(now.printDate), m_document.numberFormat, textItem(now.client)};
+        barlist::DocumentParameters &p = m_document.parameters;
+        p.project = textItem(now.name);
+        p.contractor = textItem(now.contractor);
+        p.preparedBy = textItem(now.preparer);
+        p.title = textItem(now.title);
+        p.printContractor = now.printContractor;
+        p.printPreparer = now.printPreparer;
+        p.printDate = now.printDate;
+        p.client = textItem(now.client);
     }
     if (formatChanged)
         m_document.edits().recalculate(m_progress);

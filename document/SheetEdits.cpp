@@ -442,7 +442,7 @@ EditResult SheetEdits::insertSummary(const QList<SummaryRow> &lines)
 ReadResult SheetEdits::insertDocument(
     GridClass &work, const QString &path, barlist::ProgressSink &progress)
 {
-    QStringList scratch;
+    barlist::DocumentParameters scratch;
     const ReadResult result = readDocumentFile(path, work, scratch);
     if (result.status == ReadStatus::Failed) {
         work.clear();

@@ -209,8 +209,8 @@ private:
     int m_errno = 0;
 };
 
-bool writeSheet(ChunkedOutput &output, const grid::GridClass &sheet, const QStringList *parameters,
-    QString &error)
+bool writeSheet(ChunkedOutput &output, const grid::GridClass &sheet,
+    const barlist::DocumentParameters *parameters, QString &error)
 {
     for (int row = 0; row < sheet.rowCount(); ++row) {
         for (int column = 0; column < sheet.columnCount(); ++column) {
@@ -222,7 +222,7 @@ bool writeSheet(ChunkedOutput &output, const grid::GridClass &sheet, const QStri
     }
     if (parameters) {
         output.put("[params]\n");
-        for (const QString &item : *parameters) {
+        for (const QString &item : parameters->items()) {
             output.putEscaped(item);
             output.put('\n');
         }
@@ -236,7 +236,8 @@ bool writeSheet(ChunkedOutput &output, const grid::GridClass &sheet, const QStri
 } // namespace
 
 bool readTsvFile(
-    const QString &path, grid::GridClass &sheet, QString &error, QStringList *parameters)
+    const QString &path, grid::GridClass &sheet, QString &error,
+    std::optional<barlist::DocumentParameters> *parameters)
 {
     QByteArray bytes;
     QString why;
@@ -249,7 +250,7 @@ bool readTsvFile(
 }
 
 bool readTsv(QByteArrayView data, const QString &path, grid::GridClass &sheet, QString &error,
-    QStringList *parameters)
+    std::optional<barlist::DocumentParameters> *parameters)
 {
     if (data.startsWith("\xef\xbb\xbf"))
         data = data.sliced(3);
@@ -333,20 +334,22 @@ bool readTsv(QByteArrayView data, const QString &path, grid::GridClass &sheet, Q
             }
             items << unescape(QString::fromUtf8(item));
         }
-        *parameters = items;
+        *parameters = barlist::DocumentParameters::fromItems(items);
     }
     return true;
 }
 
 bool writeTsv(
-    std::FILE *out, const grid::GridClass &sheet, const QStringList *parameters, QString &error)
+    std::FILE *out, const grid::GridClass &sheet, const barlist::DocumentParameters *parameters,
+    QString &error)
 {
     ChunkedOutput output(out);
     return writeSheet(output, sheet, parameters, error);
 }
 
 bool writeTsv(
-    QIODevice &out, const grid::GridClass &sheet, const QStringList *parameters, QString &error)
+    QIODevice &out, const grid::GridClass &sheet, const barlist::DocumentParameters *parameters,
+    QString &error)
 {
     ChunkedOutput output(&out);
     return writeSheet(output, sheet, parameters, error);

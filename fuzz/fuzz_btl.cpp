@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
 
     grid::GridClass sheet;
-    QStringList parameters;
+    barlist::DocumentParameters parameters;
     const document::ReadResult result
         = document::readDocumentBytes(bytes, QStringLiteral("fuzz.BTL"), sheet, parameters);
     // A sheet that was read, also before a later fault, has every system column.
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray rewritten = document::documentBytes(sheet, parameters);
     if (rewritten.isEmpty()) {
         QByteArray params;
-        for (const QString &item : parameters)
+        for (const QString &item : parameters.items())
             params += fileio::encodeText(item) + "\r\n";
         if (params.size() <= document::MaxParameterBlockSize
             && grid::GridClass::fitsStream(
@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     grid::GridClass back;
-    QStringList backParameters;
+    barlist::DocumentParameters backParameters;
     const document::ReadResult again
         = document::readDocumentBytes(rewritten, QStringLiteral("again.BTL"), back, backParameters);
     // Undecodable bytes in the parameters may come back in another form; their number may not.
     if (again.status == document::ReadStatus::Failed || back.columnCount() != sheet.columnCount()
-        || backParameters.size() != parameters.size())
+        || backParameters.storedItems != parameters.storedItems)
         std::abort();
     return 0;
 }

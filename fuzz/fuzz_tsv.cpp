@@ -32,12 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     document::Document doc;
     doc.setupNew({}, {});
     QString error;
-    QStringList parameters;
+    std::optional<barlist::DocumentParameters> read;
     if (!document::readTsv(QByteArrayView(data, qsizetype(size)), QStringLiteral("in.tsv"),
-            doc.sheet(), error, &parameters))
+            doc.sheet(), error, &read))
         return 0;
-    if (parameters.isEmpty())
-        parameters = doc.parameters;
+    const barlist::DocumentParameters parameters = read.value_or(doc.parameters);
 
     QBuffer written;
     written.open(QIODevice::WriteOnly);
@@ -45,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     document::Document back;
     back.setupNew({}, {});
-    QStringList readParameters;
+    std::optional<barlist::DocumentParameters> readParameters;
     if (!document::readTsv(
             written.data(), QStringLiteral("back.tsv"), back.sheet(), error, &readParameters))
         std::abort();
-    if (!sameCells(doc.sheet(), back.sheet()) || readParameters != parameters)
+    if (!sameCells(doc.sheet(), back.sheet()) || !readParameters
+        || readParameters->items() != parameters.items())
         std::abort();
     return 0;
 }

@@ -66,33 +66,32 @@ void setUpBarListLayout(ReportLayout &layout)
     layout.monochrome = true;
 }
 
-void layOutTitles(ReportLayout &layout, const QStringList &parameters, const QFont &sheetFont)
+void layOutTitles(
+    ReportLayout &layout, const barlist::DocumentParameters &parameters, const QFont &sheetFont)
 {
-    auto item = [&parameters](int n) { return parameterItem(parameters, n); };
-    auto on = [&](int n) { return item(n) == u"1"; };
     if (layout.titles.isEmpty())
         layout.titles.append(ReportTitle {});
     ReportTitle &title = layout.titles.first();
-    title.caption = item(ParamTitle);
+    title.caption = parameters.title;
     title.font = QFont(QStringLiteral("黑体"));
     title.font.setPointSize(kCaptionFontPoints);
     title.height = 0;
-    layout.documentName = item(ParamTitle);
+    layout.documentName = parameters.title;
     layout.fitToPageWidth = true;
 
     layout.header.clear();
     layout.footer.clear();
-    if (on(ParamPrintContractor))
+    if (parameters.printContractor)
         layout.header.append(line(
-            QStringLiteral("施工单位：") + item(ParamContractor), Qt::AlignLeft, 1, 0, sheetFont));
+            QStringLiteral("施工单位：") + parameters.contractor, Qt::AlignLeft, 1, 0, sheetFont));
     layout.header.append(
-        line(QStringLiteral("工程名称：") + item(ParamProject), Qt::AlignLeft, 2, 0, sheetFont));
+        line(QStringLiteral("工程名称：") + parameters.project, Qt::AlignLeft, 2, 0, sheetFont));
     layout.header.append(
         line(QStringLiteral("第&[Page]页 共&[Pages]页"), Qt::AlignRight, 2, 2, sheetFont));
-    if (on(ParamPrintPreparer))
+    if (parameters.printPreparer)
         layout.footer.append(line(
-            QStringLiteral("编制人：") + item(ParamPreparedBy), Qt::AlignLeft, 1, 0, sheetFont));
-    if (on(ParamPrintDate))
+            QStringLiteral("编制人：") + parameters.preparedBy, Qt::AlignLeft, 1, 0, sheetFont));
+    if (parameters.printDate)
         layout.footer.append(
             line(QStringLiteral("编制日期:&[date]"), Qt::AlignRight, 1, 2, sheetFont));
 }

@@ -4,6 +4,7 @@
 // footer from its parameter list, and the page settings of SteelConfig.ini. The program's
 // preview and print and the command line's PDF all go through here.
 
+#include "barlist/Parameters.h"
 #include "reports/PageSettings.h"
 #include "reports/ReportLayout.h"
 
@@ -34,9 +35,10 @@ QString replaceOutsideComments(const QString &text, QChar from, QChar to);
 // The fixed settings of a document window's printer.
 void setUpBarListLayout(ReportLayout &layout);
 
-// Report title, document name, header and footer lines from the parameter list; the lines
-// take `sheetFont` until the page settings give them their own.
-void layOutTitles(ReportLayout &layout, const QStringList &parameters, const QFont &sheetFont);
+// Report title, document name, header and footer lines from the parameters; the lines take
+// `sheetFont` until the page settings give them their own.
+void layOutTitles(
+    ReportLayout &layout, const barlist::DocumentParameters &parameters, const QFont &sheetFont);
 
 // Copies the sheet into `copy` through its stream form, with "*" and "/" printed as "×" and
 // "÷" in the formula and bars-per-member columns when `printReplace` is on. Returns the

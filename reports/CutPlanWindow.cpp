@@ -109,7 +109,7 @@ TFrmPlan::TFrmPlan(
     });
 
     setUpPlanLayout(
-        m_layout, PlanGrid, barlist::parameterItem(m_document.parameters, barlist::ParamProject));
+        m_layout, PlanGrid, m_document.parameters.project);
     setRunning(false);
     m_status->setText(QStringLiteral("按“计算”开始优化"));
     // The plan with the settings last used, as soon as the window shows.

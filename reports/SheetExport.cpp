@@ -329,7 +329,7 @@ bool exportSheet(const document::Document &doc, const QString &path, barlist::Pr
     const int last = std::max(0, sheet.rowCount() - 1);
     const auto fill = [&](lxw_workbook *workbook, QString *why) {
         SheetWriter writer(workbook, sheet, why);
-        if (!writer.begin(parameterItem(doc.parameters, ParamProject)))
+        if (!writer.begin(doc.parameters.project))
             return false;
         for (int r = 0; r < sheet.rowCount(); ++r) {
             if (!writer.writeRow(r))

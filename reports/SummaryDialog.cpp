@@ -61,7 +61,7 @@ TFrmTotal::TFrmTotal(document::Document &document, barlist::ProgressSink &progre
     placeOnScreen(QSize(603, 523), true);
     rebuild();
     setUpSummaryLayout(
-        m_layout, SumGrid, barlist::parameterItem(m_document.parameters, barlist::ParamProject));
+        m_layout, SumGrid, m_document.parameters.project);
 }
 
 TFrmTotal::~TFrmTotal() = default;

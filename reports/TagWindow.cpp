@@ -82,8 +82,7 @@ TFrmGjCard::TFrmGjCard(const document::Document &document, const QString &iniPat
     placeOnScreen(QSize(856, 649));
 
     m_corpName = cardCorpName(iniPath);
-    if (m_document.parameters.size() > barlist::ParamClient)
-        m_client = m_document.parameters[barlist::ParamClient];
+    m_client = m_document.parameters.client;
     // The window is on screen while the tags are built.
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);

@@ -1,5 +1,6 @@
 #include "RowCalcOracle.h"
 
+#include "barlist/Parameters.h"
 #include "calc/Decimal.h"
 #include "calc/NumberFormat.h"
 
@@ -468,7 +469,7 @@ void RowCalculator::recalc(barlist::ProgressSink &progress, const QString &statu
 
 void Document::setupNew(const SheetSettings &settings, const QStringList &layout)
 {
-    numberFormat = QString::fromUtf16(NewDocumentNumberFormat);
+    parameters.numberFormat = QString::fromUtf16(NewDocumentNumberFormat);
     setupNewSheet(m_sheet, settings, layout);
     modified = false;
 }

@@ -62,7 +62,9 @@ public:
 
     grid::GridClass &sheet() { return m_sheet; }
     const grid::GridClass &sheet() const { return m_sheet; }
-    QString numberFormat = QStringLiteral("0.000");
+    struct {
+        QString numberFormat = QStringLiteral("0.000");
+    } parameters;
     bool modified = false;
     RowCalculator &calculator() { return m_calc; }
 
@@ -70,7 +72,7 @@ public:
 
 private:
     grid::GridClass m_sheet;
-    RowCalculator m_calc {m_sheet, numberFormat, modified};
+    RowCalculator m_calc {m_sheet, parameters.numberFormat, modified};
 };
 
 } // namespace oracle

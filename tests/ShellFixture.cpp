@@ -80,7 +80,7 @@ void writeDocument(const QString &path, const QString &member)
 QString memberInFile(const QString &path)
 {
     GridClass sheet;
-    QStringList parameters;
+    barlist::DocumentParameters parameters;
     readDocumentFile(path, sheet, parameters);
     return sheet.text(ColMember, 1);
 }

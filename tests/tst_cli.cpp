@@ -347,8 +347,7 @@ void TestCli::dumpMissingParameters_data()
     QTest::addColumn<QStringList>("parameters");
     QTest::addColumn<QByteArray>("after"); // bytes after the parameter list
     QTest::addColumn<QString>("warning");
-    const QStringList all
-        = barlist::splitParameters(QString::fromUtf16(barlist::NewDocumentParameters));
+    const QStringList all = barlist::DocumentParameters::forNewDocument().items();
     QTest::newRow("parameters missing")
         << QStringList {"工程"} << QByteArray() << u" 的工程参数不完整"_s;
     QTest::newRow("bytes after the parameters")
@@ -367,7 +366,7 @@ void TestCli::dumpMissingParameters()
     document::setupNewSheet(sheet, {}, {});
     sheet.setText(1, 1, QStringLiteral("A1"));
     const QString file = dir.filePath(QStringLiteral("short.BTL"));
-    QVERIFY(writeFile(file, document::documentBytes(sheet, parameters) + after));
+    QVERIFY(writeFile(file, document::documentBytes(sheet, barlist::DocumentParameters::fromItems(parameters)) + after));
 
     const Run dumped = runCli({"dump", "--params", file}, dir.path());
     QVERIFY2(dumped.err.startsWith(
@@ -479,8 +478,8 @@ void TestCli::recalcDocument()
     QVERIFY(dir.isValid());
     document::Document doc;
     doc.setupNew({}, {});
-    doc.parameters[barlist::ParamProject] = QStringLiteral("工程");
-    doc.parameters[barlist::ParamNumberFormat] = QStringLiteral("0.###");
+    doc.parameters.project = QStringLiteral("工程");
+    doc.parameters.numberFormat = QStringLiteral("0.###");
     grid::GridClass &sheet = doc.sheet();
     sheet.beginUpdate();
     sheet.setText(barlist::ColFormula, 1, QStringLiteral("2000+500"));
@@ -521,8 +520,8 @@ void TestCli::recalcDocument()
     QCOMPARE(runCli(QStringList {"recalc", output, "-o", output} + format, dir.path()).status, 0);
     QVERIFY(result.open(output).ok());
     QCOMPARE(result.sheet().text(barlist::ColLength, 2), QStringLiteral("5.000"));
-    QCOMPARE(result.parameters.value(barlist::ParamNumberFormat), QStringLiteral("0.000"));
-    QCOMPARE(result.parameters.value(barlist::ParamProject), QStringLiteral("工程"));
+    QCOMPARE(result.parameters.numberFormat, QStringLiteral("0.000"));
+    QCOMPARE(result.parameters.project, QStringLiteral("工程"));
 }
 
 void TestCli::recalcReadErrors_data()
@@ -684,8 +683,8 @@ void TestCli::errors_data()
         "bartally-cli dump: --params: a grid file has no parameters\nusage: bartally-cli dump");
     grid::GridClass blank;
     document::setupNewSheet(blank, {}, {});
-    const QByteArray list = document::documentBytes(
-        blank, barlist::splitParameters(QString::fromUtf16(barlist::NewDocumentParameters)));
+    const QByteArray list
+        = document::documentBytes(blank, barlist::DocumentParameters::forNewDocument());
     row("recalc of a missing file", {"recalc", "@none.BTL", "-o", "@out.BTL"}, none, 1,
         "bartally-cli recalc: 文件 @none.BTL 无法读取：");
     row("recalc of a missing text file", {"recalc", "@none.tsv"}, none, 1,

@@ -594,7 +594,7 @@ void TestCutPlan::cliPdfAndWorkbook()
     fillDocument(doc,
         {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"6"_s, u"4"_s, QString(), u"2.47"_s},
             {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s, QString(), u"2.47"_s}});
-    doc.parameters = splitParameters(u"幸福小区|||钢筋断料明细表|0|0|0|0.000"_s);
+    doc.parameters.project = u"幸福小区"_s;
     QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
     const QString pdf = path(u"plan.pdf"_s), book = path(u"plan.xlsx"_s);
     for (const QString &out : {pdf, book}) {

@@ -36,8 +36,8 @@ private slots:
     void layoutFile();
     void layoutFromSheet_data();
     void layoutFromSheet();
-    void parameterSplitting_data();
-    void parameterSplitting();
+    void parameterItems_data();
+    void parameterItems();
     void fileLayoutByteForByte();
     void roundTrip();
     void textBeyondGbkSurvives();
@@ -96,7 +96,7 @@ QByteArray oldFile(const QStringList &captions)
         grid.setText(c + 1, 0, captions[c]);
         grid.setText(c + 1, 1, QString::number(c + 1));
     }
-    return documentBytes(grid, splitParameters(QString::fromUtf16(NewDocumentParameters)));
+    return documentBytes(grid, DocumentParameters::forNewDocument());
 }
 
 } // namespace
@@ -138,8 +138,8 @@ void TestDocument::newSheet()
     QCOMPARE(sheet.defaultFontName(), QString("黑体"));
     QCOMPARE(sheet.defaultFontSize(), 11);
     QCOMPARE(sheet.currentCell(), QPoint(1, 1));
-    QCOMPARE(doc.parameters, (QStringList {"", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"}));
-    QCOMPARE(doc.numberFormat, QString("0.000"));
+    QCOMPARE(doc.parameters.items(), (QStringList {"", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"}));
+    QCOMPARE(doc.parameters.numberFormat, QString("0.000"));
     QVERIFY(!doc.isModified());
     QVERIFY(!doc.hasFile());
 }
@@ -249,26 +249,36 @@ void TestDocument::layoutFromSheet()
         QCOMPARE(document::layoutFromSheet(sheet).at(13), QString("45")); // 比重 row
 }
 
-void TestDocument::parameterSplitting_data()
+void TestDocument::parameterItems_data()
 {
-    QTest::addColumn<QString>("joined");
-    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<bool>("printPreparer");
 
-    QTest::newRow("empty") << "" << QStringList();
-    QTest::newRow("one") << "a" << QStringList {"a"};
-    QTest::newRow("separators only") << "||" << QStringList {"", "", ""};
-    QTest::newRow("spaces and quotes stay")
-        << " 工程 一 |\"b\"|'c'" << QStringList {" 工程 一 ", "\"b\"", "'c'"};
-    QTest::newRow("new document") << QString::fromUtf16(NewDocumentParameters)
-                                  << QStringList {
-                                         "", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"};
+    QTest::newRow("empty") << QStringList() << QStringList() << "" << false;
+    QTest::newRow("one") << QStringList {"a"} << QStringList {"a"} << "a" << false;
+    QTest::newRow("spaces, quotes and bars stay")
+        << QStringList {" 工程|一 ", "\"b\"", "'c'"} << QStringList {" 工程|一 ", "\"b\"", "'c'"}
+        << " 工程|一 " << false;
+    const QStringList fresh {"", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"};
+    QTest::newRow("new document") << fresh << fresh << "" << false;
+    QTest::newRow("a switch is on only as 1")
+        << QStringList {"p", "", "", "t", "yes", "1", ""} << QStringList {"p", "", "", "t", "0", "1", "0"}
+        << "p" << true;
+    const QStringList later {"p", "", "", "t", "0", "0", "0", "0.0", "c", "", "x"};
+    QTest::newRow("items past the client") << later << later << "p" << false;
 }
 
-void TestDocument::parameterSplitting()
+void TestDocument::parameterItems()
 {
-    QFETCH(QString, joined);
-    QTEST(splitParameters(joined), "items");
-    QCOMPARE(parameterItem(splitParameters(joined), ParamClient), QString());
+    QFETCH(QStringList, stored);
+    const DocumentParameters parameters = DocumentParameters::fromItems(stored);
+    QTEST(parameters.items(), "written");
+    QTEST(parameters.project, "project");
+    QTEST(parameters.printPreparer, "printPreparer");
+    QCOMPARE(DocumentParameters::forNewDocument().items(),
+        (QStringList {"", "", "", "钢筋断料明细表", "0", "0", "0", "0.000"}));
 }
 
 void TestDocument::fileLayoutByteForByte()
@@ -300,7 +310,10 @@ void TestDocument::roundTrip()
     doc.sheet().setText(ColFormula, 1, "3000+2*6.25*d");
     doc.sheet().setText(ColGrade, 1, QString(QChar(0xE002)));
     doc.sheet().hideColumn(ColWeight);
-    doc.parameters = QStringList {"工程 A|B", "", "", "标题", "1", "0", "1", "0.##", "建设单位"};
+    // Items past those the program knows come back as they were.
+    const QStringList items {"工程 A|B", "", "", "标题", "1", "0", "1", "0.##", "建设单位", "", "x"};
+    doc.parameters = DocumentParameters::fromItems(items);
+    QVERIFY(doc.parameters.printContractor && !doc.parameters.printPreparer);
     doc.setModified(true);
     QVERIFY(doc.saveAs(path("b.BTL")));
     QVERIFY(!doc.isModified());
@@ -308,7 +321,8 @@ void TestDocument::roundTrip()
     Document back;
     QVERIFY(back.open(path("b.BTL")).ok());
     QCOMPARE(back.parameters, doc.parameters);
-    QCOMPARE(back.numberFormat, QString("0.##"));
+    QCOMPARE(back.parameters.items(), items);
+    QCOMPARE(back.parameters.numberFormat, QString("0.##"));
     QCOMPARE(back.sheet().text(ColFormula, 1), QString("3000+2*6.25*d"));
     QCOMPARE(back.sheet().text(ColGrade, 1), QString(QChar(0xE002)));
     QVERIFY(!back.sheet().isColumnVisible(ColWeight));
@@ -331,11 +345,11 @@ void TestDocument::textBeyondGbkSurvives()
     QCOMPARE(fileio::encodeText("€"), QByteArray("\x80")); // plain GBK text stays GBK
     Document doc;
     doc.setupNew({}, {});
-    doc.parameters[ParamProject] = name;
+    doc.parameters.project = name;
     QVERIFY(doc.saveAs(path("d.BTL")));
     Document back;
     QVERIFY(back.open(path("d.BTL")).ok());
-    QCOMPARE(back.parameters.first(), name);
+    QCOMPARE(back.parameters.project, name);
 }
 
 void TestDocument::emptyParameterBlock()
@@ -343,20 +357,25 @@ void TestDocument::emptyParameterBlock()
     GridClass grid;
     grid.setColumnCount(19);
     grid.setRowCount(2);
-    writeAll(path("e.BTL"), documentBytes(grid, {}));
+    writeAll(path("e.BTL"), documentBytes(grid, DocumentParameters::fromItems({})));
     QCOMPARE(readAll(path("e.BTL")).right(4), lengthPrefix(0));
     Document doc;
     const ReadResult result = doc.open(path("e.BTL"));
     QCOMPARE(result.status, ReadStatus::MissingParameters);
     QVERIFY(result.error.contains(path("e.BTL")));
     QVERIFY(result.error.contains("第 1 项"));
-    QCOMPARE(doc.parameters, QStringList());
-    QCOMPARE(doc.numberFormat, QString());
+    QCOMPARE(doc.parameters.items(), QStringList());
+    QCOMPARE(doc.parameters.numberFormat, QString());
     QVERIFY(doc.hasFile()); // the sheet itself was read whole
 
-    writeAll(path("f.BTL"), documentBytes(grid, {"a", "b", "c"}));
+    // A short list is written back as short, and grows only as far as an item given a value.
+    writeAll(path("f.BTL"), documentBytes(grid, DocumentParameters::fromItems({"a", "b", "c"})));
     QVERIFY(doc.open(path("f.BTL")).error.contains("第 4 项"));
-    QCOMPARE(doc.parameters, (QStringList {"a", "b", "c"}));
+    QCOMPARE(doc.parameters.items(), (QStringList {"a", "b", "c"}));
+    QCOMPARE(doc.parameters.title, QString());
+    QVERIFY(!doc.parameters.printDate);
+    doc.parameters.printPreparer = true;
+    QCOMPARE(doc.parameters.items(), (QStringList {"a", "b", "c", "", "0", "1"}));
 }
 
 void TestDocument::upgradeRules_data()
@@ -668,7 +687,7 @@ void TestDocument::trailingBytesWarned()
     // Short of parameters as well: both are said, and the gap in the list counts first.
     GridClass sheet;
     setupNewSheet(sheet, {}, {});
-    writeAll(path("both.BTL"), documentBytes(sheet, {"工程"}) + "JUNK");
+    writeAll(path("both.BTL"), documentBytes(sheet, DocumentParameters::fromItems({"工程"})) + "JUNK");
     result = read.open(path("both.BTL"));
     QCOMPARE(result.status, ReadStatus::MissingParameters);
     QCOMPARE(result.error.count(path("both.BTL")), 2);
@@ -679,13 +698,13 @@ void TestDocument::writerKeepsToReaderLimits()
 {
     Document doc;
     doc.setupNew({}, {});
-    doc.parameters[0] = QString(MaxParameterBlockSize, u'x');
+    doc.parameters.project = QString(MaxParameterBlockSize, u'x');
     QString error;
     QVERIFY(!doc.saveAs(path("long.BTL"), &error));
     QVERIFY2(error.contains("过大"), qPrintable(error));
     QVERIFY(!QFileInfo::exists(path("long.BTL")));
 
-    doc.parameters[0] = "工程";
+    doc.parameters.project = "工程";
     doc.sheet().setColumnCount(40);
     doc.sheet().setRowCount(GridClass::MaxRows);
     QVERIFY(!doc.saveAs(path("wide.BTL"), &error));

@@ -163,7 +163,7 @@ void TestEditing::dragSumShowsAndCopies()
     sheet.setText(ColMembers, 2, QStringLiteral("1"));
     sheet.setText(ColMembers, 3, QStringLiteral("2"));
     sheet.setText(ColMembers, 5, QStringLiteral("3.5"));
-    child->document().numberFormat = QStringLiteral("0.00");
+    child->document().parameters.numberFormat = QStringLiteral("0.00");
     child->document().setModified(false);
 
     dragWithLeftButton(child->view(), {ColMembers, 2}, {ColMembers, 5});

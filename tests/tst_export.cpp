@@ -146,7 +146,7 @@ bool writeAll(const QString &file, const QByteArray &bytes)
 void newDocument(document::Document &doc)
 {
     doc.setupNew({}, {});
-    doc.parameters[ParamProject] = kProject;
+    doc.parameters.project = kProject;
 }
 
 void putPicture(grid::GridClass &sheet, int row, int index)
@@ -161,7 +161,7 @@ void putPicture(grid::GridClass &sheet, int row, int index)
 int fillFixture(document::Document &doc)
 {
     newDocument(doc);
-    doc.parameters[ParamTitle] = u"另一个标题"_s;
+    doc.parameters.title = u"另一个标题"_s;
     grid::GridClass &s = doc.sheet();
     s.beginUpdate();
     const std::pair<int, QString> texts[] = {{ColMark, u"1"_s}, {ColMember, u"KL1"_s},

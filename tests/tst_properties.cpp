@@ -83,9 +83,10 @@ QStringList documentState(TFrmChild *child)
     const document::Document &doc = child->document();
     const grid::GridClass &sheet = doc.sheet();
     QStringList lines;
-    for (int i = 0; i < doc.parameters.size(); ++i)
-        lines << u"item %1: \"%2\""_s.arg(i).arg(doc.parameters[i]);
-    lines << u"items: %1"_s.arg(doc.parameters.size()) << u"format: "_s + doc.numberFormat
+    const QStringList items = doc.parameters.items();
+    for (int i = 0; i < items.size(); ++i)
+        lines << u"item %1: \"%2\""_s.arg(i).arg(items[i]);
+    lines << u"items: %1"_s.arg(items.size()) << u"format: "_s + doc.parameters.numberFormat
           << u"modified: %1"_s.arg(doc.isModified());
     for (int c = 0; c < sheet.columnCount(); ++c)
         lines
@@ -172,8 +173,8 @@ void TestProperties::plainOkChangesNothing()
     QVERIFY(child);
     document::Document &doc = child->document();
     if (!parameters.isNull())
-        doc.parameters = splitParameters(parameters);
-    doc.numberFormat = format;
+        doc.parameters = barlist::DocumentParameters::fromItems(parameters.split(u'|'));
+    doc.parameters.numberFormat = format;
     const QStringList before = documentState(child);
     QVERIFY(before.contains(u"length 2: 2.500"_s));
 
@@ -247,19 +248,20 @@ void TestProperties::itemWrittenAsTyped()
         retype(control<QLineEdit>(dialog.get(), controlName), typed);
     click(*dialog, "Btnok");
 
-    QStringList expected = splitParameters(QString::fromUtf16(NewDocumentParameters));
-    expected << QString();
+    QStringList expected = barlist::DocumentParameters::forNewDocument().items();
+    if (item >= expected.size())
+        expected.resize(item + 1);
     expected[item] = written;
     document::Document &doc = child->document();
-    QCOMPARE(doc.parameters, expected);
-    QCOMPARE(doc.numberFormat, u"0.000"_s);
+    QCOMPARE(doc.parameters.items(), expected);
+    QCOMPARE(doc.parameters.numberFormat, u"0.000"_s);
     QVERIFY(doc.isModified());
 
     const QString path = home(u"p.BTL"_s);
     QVERIFY(doc.saveAs(path));
     document::Document back;
     QCOMPARE(back.open(path).status, document::ReadStatus::Ok);
-    QCOMPARE(back.parameters, expected);
+    QCOMPARE(back.parameters.items(), expected);
 }
 
 void TestProperties::editedPropertiesAskBeforeClosing()
@@ -309,9 +311,8 @@ void TestProperties::formatChangeRecalculates()
     QCOMPARE(sheet.text(ColLength, 1), third);
     QCOMPARE(sheet.text(ColLength, 2), whole);
     document::Document &doc = child->document();
-    QCOMPARE(doc.numberFormat, pattern);
-    QCOMPARE(parameterItem(doc.parameters, ParamNumberFormat), pattern);
-    QCOMPARE(doc.parameters.size(), int(ParamItemCount));
+    QCOMPARE(doc.parameters.numberFormat, pattern);
+    QCOMPARE(doc.parameters.items().value(ParamNumberFormat), pattern);
     QVERIFY(doc.isModified());
 }
 
@@ -357,8 +358,7 @@ void TestProperties::uncheckedColumnHiddenInSheetAndPrint()
     QVERIFY(sheet.columnWidth(ColUnitWeight) > 0);
     QVERIFY(child->document().isModified());
     // Nothing but the columns changed.
-    QCOMPARE(
-        child->document().parameters, splitParameters(QString::fromUtf16(NewDocumentParameters)));
+    QCOMPARE(child->document().parameters, barlist::DocumentParameters::forNewDocument());
 
     grid::GridClass copy;
     barlist::NullProgress progress;

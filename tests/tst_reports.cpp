@@ -380,12 +380,12 @@ void TestReports::titlesLaidOutOnce()
     setUpBarListLayout(layout);
     QFont sheetFont(u"DejaVu Sans"_s);
     sheetFont.setPointSize(9);
-    QStringList parameters {
-        u"工程甲"_s, u"单位乙"_s, u"李四"_s, u"明细表丙"_s, u"1"_s, u"0"_s, u"0"_s, u"0.000"_s};
+    DocumentParameters parameters = DocumentParameters::fromItems(
+        {u"工程甲"_s, u"单位乙"_s, u"李四"_s, u"明细表丙"_s, u"1"_s, u"0"_s, u"0"_s, u"0.000"_s});
     layOutTitles(layout, parameters, sheetFont);
-    parameters[ParamPrintContractor] = u"0"_s;
-    parameters[ParamPrintPreparer] = u"1"_s;
-    parameters[ParamPrintDate] = u"1"_s;
+    parameters.printContractor = false;
+    parameters.printPreparer = true;
+    parameters.printDate = true;
     layOutTitles(layout, parameters, sheetFont);
 
     QCOMPARE(layout.titles.size(), 1);
@@ -510,7 +510,8 @@ void TestReports::pageSettings()
     preparePrintCopy(doc.sheet(), copy, false, progress);
     ReportLayout layout;
     setUpBarListLayout(layout);
-    layOutTitles(layout, splitParameters(u"p|c|z|t|1|1|1|0.000"_s), QFont());
+    layOutTitles(
+        layout, DocumentParameters::fromItems(u"p|c|z|t|1|1|1|0.000"_s.split(u'|')), QFont());
     applyPageSettings(layout, copy, page);
 
     QCOMPARE(layout.orientation, portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
@@ -681,8 +682,8 @@ void TestReports::pdfOfLongList()
     const int rows = 200;
     document::Document doc;
     fillRows(doc, rows);
-    doc.parameters = QStringList {u"测试工程"_s, u"某施工单位"_s, u"张三"_s, u"钢筋断料明细表"_s,
-        u"1"_s, u"1"_s, u"1"_s, u"0.000"_s};
+    doc.parameters = barlist::DocumentParameters::fromItems({u"测试工程"_s, u"某施工单位"_s,
+        u"张三"_s, u"钢筋断料明细表"_s, u"1"_s, u"1"_s, u"1"_s, u"0.000"_s});
 
     const QDate before = QDate::currentDate();
     const Run run = printPdf(doc, dir.path());

@@ -81,8 +81,8 @@ TFrmChild *TestReportWindows::listWithEntries()
         sheet.setText(ColMember, r, QString::fromUtf8(row.member));
         ++r;
     }
-    child->document().parameters
-        = splitParameters(QStringLiteral("测试工程|||钢筋断料明细表|0|0|0|0.000|某使用单位"));
+    child->document().parameters = barlist::DocumentParameters::fromItems(
+        QStringLiteral("测试工程|||钢筋断料明细表|0|0|0|0.000|某使用单位").split(u'|'));
     return child;
 }
 

@@ -490,7 +490,7 @@ void TestRowCalc::numberFormats()
     QFETCH(QString, first);
     QFETCH(QString, second);
     withDocument([&](auto &doc) {
-        doc.numberFormat = format;
+        doc.parameters.numberFormat = format;
         fill(doc.sheet(), {{1, F, formula}, {1, Var, "A1"}, {2, F, "A1*3"}});
         run(doc, QStringLiteral("L1 L2"));
         compareCells(doc.sheet(), {{1, Len, first}, {2, Len, second}});
@@ -1099,7 +1099,7 @@ void TestRowCalc::randomSheets()
     oracle::Document reference;
     QVERIFY(real.sheet().loadFromBytes(bytes));
     QVERIFY(reference.sheet().loadFromBytes(bytes));
-    real.numberFormat = reference.numberFormat = format;
+    real.parameters.numberFormat = reference.parameters.numberFormat = format;
     // The document counts every cell change; the calculation's own report is compared.
     bool realFlagged = false;
     real.calculator().setChangeHandler([&realFlagged] { realFlagged = true; });

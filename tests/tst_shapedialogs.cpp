@@ -528,7 +528,7 @@ void TestShapeDialogs::insertWritesTheRow()
     QCOMPARE(sheet.text(ColShapeId, 3), "2");
     QCOMPARE(sheet.rowHeight(3), 60);
     QCOMPARE(sheet.currentCell(), QPoint(ColShape, 4));
-    QCOMPARE(sheet.text(ColLength, 3), calc::formatNumber(0.6L, child->document().numberFormat));
+    QCOMPARE(sheet.text(ColLength, 3), calc::formatNumber(0.6L, child->document().parameters.numberFormat));
     QCOMPARE(sheet.text(ColTotalBars, 3), QStringLiteral("6")); // the row calculated whole
     QCOMPARE(sheet.undoStack()->count(), steps + 1);
     QVERIFY(child->document().isModified());

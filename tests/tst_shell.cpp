@@ -478,7 +478,7 @@ void TestShell::saveAndReopen()
     QCOMPARE(reopened->caption(), path);
     QCOMPARE(reopened->sheet().text(ColFormula, 1), QStringLiteral("1500*2+300"));
     QCOMPARE(reopened->sheet().text(ColLength, 1), QStringLiteral("3.300"));
-    QCOMPARE(reopened->document().numberFormat, QStringLiteral("0.000"));
+    QCOMPARE(reopened->document().parameters.numberFormat, QStringLiteral("0.000"));
     QVERIFY(!reopened->document().isModified());
     QVERIFY(action("MenSave")->isEnabled());
 }
@@ -743,7 +743,7 @@ void TestShell::faultyFile()
     const QString path = home("plan.BTL");
     GridClass sheet;
     setupNewSheet(sheet, {}, {});
-    QByteArray bytes = documentBytes(sheet, {QStringLiteral("工程")});
+    QByteArray bytes = documentBytes(sheet, barlist::DocumentParameters::fromItems({QStringLiteral("工程")}));
     if (fault == Fault::SheetCutShort)
         bytes.chop(bytes.size() / 2);
     if (fault == Fault::ParametersCutShort)

@@ -228,7 +228,7 @@ bool saveList(const QString &folder, const QList<Bar> &bars, const QStringList &
     document::Document doc;
     doc.setupNew({}, {});
     fillSheet(doc.sheet(), bars);
-    doc.parameters = parameters;
+    doc.parameters = barlist::DocumentParameters::fromItems(parameters);
     return doc.saveAs(folder + u"/in.BTL"_s);
 }
 
