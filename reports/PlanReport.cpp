@@ -356,30 +356,14 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result)
 
 void setUpPlanLayout(ReportLayout &layout, const GridClass &table, const QString &project)
 {
-    layout.setGrid(&table);
-    layout.documentName = QStringLiteral("钢筋断料优化表");
-    layout.paper = QPageSize(QPageSize::A4);
-    layout.orientation = QPageLayout::Landscape;
-    layout.marginTop = 12;
-    layout.marginLeft = 12;
-    layout.marginRight = 12;
-    layout.marginBottom = 10;
-    layout.headerHeight = 20;
-    layout.footerHeight = 8;
-    layout.range = PrintRange {1, 0, -1, 1, 0};
-    layout.extendToPageHeight = false;
-    layout.fitToPageWidth = true;
-    layout.monochrome = false;
-    QFont title(QStringLiteral("黑体"));
-    title.setPixelSize(19);
-    layout.titles = {ReportTitle {QStringLiteral("钢筋断料优化表"), title, 0, Qt::AlignHCenter}};
-    QFont font(table.defaultFontName());
-    font.setPointSize(std::max(1, table.defaultFontSize()));
-    layout.header = {
-        PageLine {QStringLiteral("工程名称：") + project, Qt::AlignLeft, 4, 0, font},
-        PageLine {QStringLiteral("第&[Page]页 共&[Pages]页"), Qt::AlignRight, 4, 2, font},
-    };
-    layout.footer.clear();
+    setUpTableReport(layout, table, project,
+        {.name = QStringLiteral("钢筋断料优化表"),
+            .orientation = QPageLayout::Landscape,
+            .marginTop = 12,
+            .marginLeft = 12,
+            .marginRight = 12,
+            .range = PrintRange {1, 0, -1, 1, 0},
+            .pageNumberColumn = 2});
 }
 
 bool exportPlan(const CutPlanResult &result, const QString &path, QString *error,

@@ -584,4 +584,34 @@ bool ReportLayout::writePdf(
     return true;
 }
 
+void setUpTableReport(ReportLayout &layout, const grid::GridClass &table, const QString &project,
+    const TableReportPage &page)
+{
+    layout.setGrid(&table);
+    layout.documentName = page.name;
+    layout.paper = QPageSize(QPageSize::A4);
+    layout.orientation = page.orientation;
+    layout.marginTop = page.marginTop;
+    layout.marginLeft = page.marginLeft;
+    layout.marginRight = page.marginRight;
+    layout.marginBottom = 10;
+    layout.headerHeight = 20;
+    layout.footerHeight = 8;
+    layout.range = page.range;
+    layout.extendToPageHeight = false;
+    layout.fitToPageWidth = true;
+    layout.monochrome = false;
+    QFont title(QStringLiteral("黑体"));
+    title.setPixelSize(19);
+    layout.titles = {ReportTitle {page.name, title, 0, Qt::AlignHCenter}};
+    QFont font(table.defaultFontName());
+    font.setPointSize(std::max(1, table.defaultFontSize()));
+    layout.header = {
+        PageLine {QStringLiteral("工程名称：") + project, Qt::AlignLeft, 4, 0, font},
+        PageLine {QStringLiteral("第&[Page]页 共&[Pages]页"), Qt::AlignRight, 4,
+            page.pageNumberColumn, font},
+    };
+    layout.footer.clear();
+}
+
 } // namespace reports

@@ -187,4 +187,20 @@ private:
     std::vector<RowSpan> m_rowSpans;
 };
 
+// A table the program makes (the summary, the cutting plan) printed under its name as a
+// centred title, with the project on the left and the page number on the right of every
+// page's header, fitted to the page width. Margins in millimetres.
+struct TableReportPage
+{
+    QString name;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int marginTop = 15;
+    int marginLeft = 20;
+    int marginRight = 12;
+    PrintRange range;
+    int pageNumberColumn = 2;
+};
+void setUpTableReport(ReportLayout &layout, const grid::GridClass &table, const QString &project,
+    const TableReportPage &page);
+
 } // namespace reports

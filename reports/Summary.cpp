@@ -27,7 +27,6 @@ namespace {
 constexpr int kProgressStep = 1024;
 constexpr int kGroupNamePoints = 13;
 constexpr int kRowHeight = 21;
-constexpr int kTitlePixels = 19; // the printed title's character height
 const QColor kWeightColor(0xff, 0xff, 0xe1); // tooltip yellow
 const QColor kTotalColor(Qt::cyan);
 
@@ -259,31 +258,15 @@ bool exportSummary(
 
 void setUpSummaryLayout(ReportLayout &layout, const GridClass &table, const QString &project)
 {
-    layout.setGrid(&table);
-    layout.documentName = QStringLiteral("钢筋工程量汇总表");
-    layout.paper = QPageSize(QPageSize::A4);
-    layout.orientation = QPageLayout::Portrait;
-    layout.marginTop = 15;
-    layout.marginLeft = 20;
-    layout.marginRight = 12;
-    layout.marginBottom = 10;
-    layout.headerHeight = 20;
-    layout.footerHeight = 8;
     // The caption row and the number column on every page.
-    layout.range = PrintRange {1, 1, -1, 1, 1};
-    layout.extendToPageHeight = false;
-    layout.fitToPageWidth = true;
-    layout.monochrome = false;
-    QFont title(QStringLiteral("黑体"));
-    title.setPixelSize(kTitlePixels);
-    layout.titles = {ReportTitle {layout.documentName, title, 0, Qt::AlignHCenter}};
-    QFont font(table.defaultFontName());
-    font.setPointSize(std::max(1, table.defaultFontSize()));
-    layout.header = {
-        PageLine {QStringLiteral("工程名称：") + project, Qt::AlignLeft, 4, 0, font},
-        PageLine {QStringLiteral("第&[Page]页 共&[Pages]页"), Qt::AlignRight, 4, 3, font},
-    };
-    layout.footer.clear();
+    setUpTableReport(layout, table, project,
+        {.name = QStringLiteral("钢筋工程量汇总表"),
+            .orientation = QPageLayout::Portrait,
+            .marginTop = 15,
+            .marginLeft = 20,
+            .marginRight = 12,
+            .range = PrintRange {1, 1, -1, 1, 1},
+            .pageNumberColumn = 3});
 }
 
 } // namespace reports
