@@ -147,8 +147,7 @@ void RowCalculator::CalcRowLength(int row)
     if (row < 1 || row >= m_sheet.rowCount())
         return;
     if (m_sheet.text(ColMark, row) == kStar || m_sheet.textView(ColFormula, row).isEmpty()) {
-        m_sheet.setText(ColLength, row, QString());
-        m_sheet.setBackground(QRect(ColLength, row, 1, 1), WindowColor);
+        clearLength(row);
         return;
     }
     QString f = m_sheet.text(ColFormula, row);
@@ -166,8 +165,10 @@ void RowCalculator::CalcRowLength(int row)
     const QString diameter = m_sheet.text(ColDiameter, row);
     f.replace(u'd', diameter.isEmpty() ? QStringLiteral("0") : diameter);
     f = removeComments(f);
-    if (f.isEmpty())
+    if (f.isEmpty()) {
+        clearLength(row);
         return;
+    }
     f = ExpandSumFunctions(f, row);
 
     long double value = 0;
@@ -185,6 +186,14 @@ void RowCalculator::CalcRowLength(int row)
         && !barsFormulaFails(row))
         m_sheet.setText(ColRemarks, row, QString());
     m_sheet.setBackground(QRect(ColLength, row, 1, 1), LengthColor);
+    CalcRowWeight(row);
+}
+
+// No formula (or only a comment), or a summary row: no length, and no weight from one.
+void RowCalculator::clearLength(int row)
+{
+    m_sheet.setText(ColLength, row, QString());
+    m_sheet.setBackground(QRect(ColLength, row, 1, 1), WindowColor);
     CalcRowWeight(row);
 }
 
@@ -332,11 +341,17 @@ void RowCalculator::CalcTotalBars(int row)
         bars.remove(u' ');
         m_sheet.setText(ColBarsPerMember, row, bars);
     }
-    if (bars.isEmpty())
-        return;
     bars = removeComments(bars);
-    if (bars.isEmpty())
+    if (bars.isEmpty()) {
+        // No bars per member (a cleared row, say): no count and no joints, and none left
+        // from before.
+        for (const int column : {ColTotalBars, ColTotalJoints}) {
+            if (!m_sheet.textView(column, row).isEmpty())
+                m_sheet.setText(column, row, QString());
+        }
+        CalcRowWeight(row);
         return;
+    }
     m_calc.setNameLookup(nullptr);
     m_calc.setFormula(bars.trimmed());
     const CalcResult x = m_calc.Calculate();
@@ -384,8 +399,15 @@ void RowCalculator::CalcRowWeight(int row)
     if (m_weightDeferred || row < 1 || row >= m_sheet.rowCount())
         return;
     const QStringView lengthText = m_sheet.textView(ColLength, row);
-    if (lengthText.trimmed().isEmpty())
+    if (lengthText.trimmed().isEmpty()) {
+        // A summary row's weight is its own text; any other row without a length weighs
+        // nothing, whatever it weighed before its formula was cleared or failed.
+        if (m_sheet.text(ColMark, row) != kStar && !m_sheet.textView(ColWeight, row).isEmpty()) {
+            m_sheet.setText(ColWeight, row, QString());
+            m_sheet.setBackground(QRect(ColWeight, row, 1, 1), WindowColor);
+        }
         return;
+    }
     const long double length = parseDecimal(lengthText).value_or(0);
     const long double bars = parseDecimal(m_sheet.textView(ColTotalBars, row)).value_or(1);
     const long double unit = parseDecimal(m_sheet.textView(ColUnitWeight, row)).value_or(0);

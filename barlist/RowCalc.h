@@ -69,6 +69,7 @@ private:
     void recalc(ProgressSink &progress, const QString &status, bool sumsOnly);
     bool lengthFormulaFailed(int row) const;
     bool barsFormulaFails(int row);
+    void clearLength(int row);
 
     grid::GridClass &m_sheet;
     const QString &m_numberFormat;

@@ -176,6 +176,7 @@ void RowCalculator::CalcRowLength(int row)
     if (s.text(ColMark, row) == u"*" || s.text(ColFormula, row).isEmpty()) {
         s.setText(ColLength, row, QString());
         paint(ColLength, row, QColor());
+        CalcRowWeight(row);
         return;
     }
 
@@ -221,8 +222,12 @@ void RowCalculator::CalcRowLength(int row)
     const QString diameter = s.text(ColDiameter, row);
     f.replace(u'd', diameter.isEmpty() ? QStringLiteral("0") : diameter);
     removeComments(f);
-    if (f.isEmpty())
+    if (f.isEmpty()) {
+        s.setText(ColLength, row, QString());
+        paint(ColLength, row, QColor());
+        CalcRowWeight(row);
         return;
+    }
 
     f = ExpandSumFunctions(f, row);
 
@@ -367,11 +372,13 @@ void RowCalculator::CalcTotalBars(int row)
         b.remove(u' ');
         s.setText(ColBarsPerMember, row, b);
     }
-    if (b.isEmpty())
-        return;
     removeComments(b);
-    if (b.isEmpty())
+    if (b.isEmpty()) {
+        s.setText(ColTotalBars, row, QString());
+        s.setText(ColTotalJoints, row, QString());
+        CalcRowWeight(row);
         return;
+    }
 
     m_calc.setFormula(b.trimmed());
     m_calc.setVariables({});
@@ -416,8 +423,13 @@ void RowCalculator::CalcRowWeight(int row)
 {
     GridClass &s = m_sheet;
     const QString length = s.text(ColLength, row);
-    if (length.trimmed().isEmpty())
+    if (length.trimmed().isEmpty()) {
+        if (s.text(ColMark, row) != u"*" && !s.text(ColWeight, row).isEmpty()) {
+            s.setText(ColWeight, row, QString());
+            paint(ColWeight, row, QColor());
+        }
         return;
+    }
     const long double l = number(length).value_or(0);
     const long double n = number(s.text(ColTotalBars, row)).value_or(1);
     const long double w = number(s.text(ColUnitWeight, row)).value_or(0);

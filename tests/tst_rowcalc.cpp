@@ -261,9 +261,9 @@ void TestRowCalc::lengths_data()
         {{2, F, "Ld1+1"}, {2, Len, "1.001"}});
     cellCase(
         "comment", {{1, F, "6000[梁长]+200"}}, "L1", {{1, F, "6000[梁长]+200"}, {1, Len, "6.200"}});
-    cellCase("comment-only formula keeps the results",
-        {{1, F, "[说明]"}, {1, Len, "5.000"}, {1, Wt, "9"}}, "L1",
-        {{1, Len, "5.000"}, {1, Wt, "9"}});
+    // A row without a formula keeps no length and no weight from before.
+    cellCase("comment-only formula", {{1, F, "[说明]"}, {1, Len, "5.000"}, {1, Wt, "9"}}, "L1",
+        {{1, Len, ""}, {1, Wt, ""}});
     cellCase(
         "unclosed comment stays", {{1, F, "1000[x"}}, "L1", {{1, Len, ""}, {1, Rem, FormulaError}});
 
@@ -273,7 +273,9 @@ void TestRowCalc::lengths_data()
     cellCase(
         "summary mark is calculated", {{1, Mark, "∑"}, {1, F, "1000"}}, "L1", {{1, Len, "1.000"}});
     cellCase(
-        "empty formula", {{1, Len, "5.000"}, {1, Wt, "9"}}, "L1", {{1, Len, ""}, {1, Wt, "9"}});
+        "empty formula", {{1, Len, "5.000"}, {1, Wt, "9"}}, "L1", {{1, Len, ""}, {1, Wt, ""}});
+    cellCase("summary row keeps its weight", {{1, Mark, "*"}, {1, F, "合计"}, {1, Wt, "9"}}, "L1 W1",
+        {{1, Len, ""}, {1, Wt, "9"}});
 
     // Variables
     cellCase("variable", {{1, Var, "L1"}, {1, Len, "3.000"}, {2, F, "L1+500"}}, "L2",
@@ -384,9 +386,10 @@ void TestRowCalc::totals_data()
     bars("member count not a number", {{1, Mem, "abc"}, {1, Per, "2"}}, {{1, Tot, "2"}});
     bars("negative", {{1, Per, "-1.5"}}, {{1, Tot, "-1"}});
     bars("spaces removed", {{1, Per, "2 + 1"}}, {{1, Per, "2+1"}, {1, Tot, "3"}});
-    bars("blank", {{1, Per, "   "}, {1, Tot, "7"}}, {{1, Per, ""}, {1, Tot, "7"}, {1, Rem, ""}});
-    bars("empty", {{1, Tot, "7"}}, {{1, Tot, "7"}});
-    bars("comment only", {{1, Per, "[c]"}, {1, Tot, "7"}}, {{1, Tot, "7"}, {1, Rem, ""}});
+    // No bars per member: no count and no joints left from before.
+    bars("blank", {{1, Per, "   "}, {1, Tot, "7"}}, {{1, Per, ""}, {1, Tot, ""}, {1, Rem, ""}});
+    bars("empty", {{1, Tot, "7"}, {1, Joints, "9"}}, {{1, Tot, ""}, {1, Joints, ""}});
+    bars("comment only", {{1, Per, "[c]"}, {1, Tot, "7"}}, {{1, Tot, ""}, {1, Rem, ""}});
     bars("comment", {{1, Per, "2[x]"}}, {{1, Tot, "2"}});
     bars("formula error removed", {{1, Per, "2"}, {1, Rem, FormulaError}}, {{1, Rem, ""}});
     bars("failure keeps the totals",
@@ -413,8 +416,8 @@ void TestRowCalc::totals_data()
     weight("weight", "6.313", "3", "3.85", "72.915");
     weight("weight without unit weight", "6.313", "3", "", "0");
     weight("weight without total bars", "2.5", "", "2", "5");
-    weight("weight without length", "", "3", "2", "9");
-    weight("weight of a blank length", "  ", "3", "2", "9");
+    weight("weight without length", "", "3", "2", "");
+    weight("weight of a blank length", "  ", "3", "2", "");
     weight("weight of a length that is not a number", "abc", "3", "2", "0");
     weight("weight rounded", "1.0005", "1", "1", "1.001");
 
@@ -597,7 +600,7 @@ void TestRowCalc::colours_data()
         "star row", red, {{1, Mark, "*"}, {1, F, "1000"}}, "L1", {{1, Len, Window}, {1, Wt, Red}});
     colours("empty formula", red, {}, "L1", {{1, Len, Window}, {1, Wt, Red}});
     colours("failure", red, {{1, F, "1/0"}}, "L1", {{1, Len, Red}, {1, Wt, Red}});
-    colours("comment only", red, {{1, F, "[c]"}}, "L1", {{1, Len, Red}, {1, Wt, Red}});
+    colours("comment only", red, {{1, F, "[c]"}}, "L1", {{1, Len, Window}, {1, Wt, Red}});
     colours("weight", red, {{1, Len, "1.000"}}, "W1", {{1, Len, Red}, {1, Wt, Yellow}});
     colours("no weight without a length", red, {}, "W1", {{1, Wt, Red}});
     colours("total bars", red, {{1, Per, "2"}}, "B1", {{1, Len, Red}, {1, Wt, Red}});

@@ -154,6 +154,16 @@ void TestSheetEdits::oneStep_data()
     QTest::newRow("clear") << Edit([](Document &d) {
         return d.edits().clear(QRect(ColFormula, 1, 1, 1), QPoint(ColFormula, 1));
     }) << Check([](const GridClass &s) { QCOMPARE(s.text(ColLength, 1), QString()); });
+    // A row selected by its header and cleared keeps no count and no weight.
+    QTest::newRow("clear a whole row") << Edit([](Document &d) {
+        return d.edits().clear(
+            QRect(1, 1, d.sheet().columnCount() - 1, 1), QPoint(1, 1));
+    }) << Check([](const GridClass &s) {
+        QCOMPARE(s.text(ColFormula, 1), QString());
+        QCOMPARE(s.text(ColLength, 1), QString());
+        QCOMPARE(s.text(ColTotalBars, 1), QString());
+        QCOMPARE(s.text(ColWeight, 1), QString());
+    });
     QTest::newRow("cells of a row") << Edit([](Document &d) {
         return d.edits().setCells(
             1, {{ColMembers, QStringLiteral("4")}, {ColMember, QStringLiteral("梁")}}, "x");
