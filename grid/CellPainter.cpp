@@ -403,6 +403,40 @@ void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &r
     p.drawText(inner, text, option);
 }
 
+// A number is never shown cut, which would show another number: one too wide for its cell
+// takes a smaller size, down to the smallest readable one, and beyond that the cell shows
+// "###" as spreadsheets do. Returns the text to draw; `font` is the one to draw it in.
+QString CellPainter::fitNumber(
+    QPaintDevice *device, QFont &font, const QString &text, qreal width) const
+{
+    const qreal advance = QFontMetricsF(font, device).horizontalAdvance(text);
+    if (advance <= width)
+        return text;
+    const qreal smallest = kMinNumberPoints * fontScale;
+    if (font.pointSizeF() > smallest) {
+        font.setPointSizeF(
+            std::max(smallest, font.pointSizeF() * width / advance * kShrinkMargin));
+        if (QFontMetricsF(font, device).horizontalAdvance(text) <= width)
+            return text;
+    }
+    const qreal hash = QFontMetricsF(font, device).horizontalAdvance(u'#');
+    return QString(std::max(1, int(width / std::max(hash, qreal(1)))), u'#');
+}
+
+void CellPainter::fitWrapped(
+    QPaintDevice *device, QFont &font, const QString &text, const QRectF &area) const
+{
+    const QFontMetricsF metrics(font, device);
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= area.width()
+        && metrics.height() <= area.height())
+        return; // one line, whole: the common case, measured cheaply
+    const qreal smallest = kMinNumberPoints * fontScale;
+    constexpr int flags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    while (QFontMetricsF(font, device).boundingRect(area, flags, text).height() > area.height()
+        && font.pointSizeF() > smallest)
+        font.setPointSizeF(std::max(smallest, font.pointSizeF() * 0.95));
+}
+
 void CellPainter::paintBodyCell(QPainter &p, const QPoint &cell, const QRect &rect)
 {
     const CellStyle &style = m_grid->style(cell.x(), cell.y());
@@ -423,14 +457,25 @@ void CellPainter::paintBodyCell(QPainter &p, const QPoint &cell, const QRect &re
     if (style.kind == CellKind::Image) {
         paintPicture(p, m_grid->cellPicture(cell.x(), cell.y()), inner, style);
     } else {
-        const QString text = m_grid->text(cell.x(), cell.y());
+        QString text = m_grid->text(cell.x(), cell.y());
         if (!text.isEmpty()) {
-            p.setFont(cachedFont(style));
-            p.setPen(textColor(style));
+            const QRectF area(inner.adjusted(kPadding, 1, -kPadding, -1));
             QTextOption option(alignment(style, text, false));
-            option.setWrapMode(
-                style.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-            p.drawText(QRectF(inner.adjusted(kPadding, 1, -kPadding, -1)), text, option);
+            if (looksNumeric(text)) {
+                QFont font = cachedFont(style);
+                text = fitNumber(p.device(), font, text, area.width());
+                p.setFont(font);
+                option.setWrapMode(QTextOption::NoWrap);
+            } else {
+                QFont font = cachedFont(style);
+                if (style.wrap && m_medium == Medium::Paper)
+                    fitWrapped(p.device(), font, text, area);
+                p.setFont(font);
+                option.setWrapMode(
+                    style.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+            }
+            p.setPen(textColor(style));
+            p.drawText(area, text, option);
         }
     }
     if (m_medium == Medium::Screen)

@@ -77,6 +77,12 @@ public:
     QString headerText(const QPoint &cell) const;
     // Texts: numbers to the right and other text to the left, or centred in fixed cells.
     static Qt::Alignment alignment(const CellStyle &style, QStringView text, bool generalCentres);
+    // A number drawn in `width`: the text to draw, `font` made smaller when needed, or "###"
+    // when even the smallest size cannot hold it. A number is never cut.
+    QString fitNumber(QPaintDevice *device, QFont &font, const QString &text, qreal width) const;
+    // On paper: `font` made smaller until the wrapped text shows whole in `area`, down to the
+    // smallest readable size. Nothing on paper can show the lines a cell cuts off.
+    void fitWrapped(QPaintDevice *device, QFont &font, const QString &text, const QRectF &area) const;
     // Pictures decoded for painting are kept; the grid's pictures changed: forget them.
     void clearPictures();
 

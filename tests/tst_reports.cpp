@@ -57,6 +57,8 @@ private slots:
     void gradeSymbolsFromBundledFont_data();
     void gradeSymbolsFromBundledFont();
     void cellPainterUsesBundledSymbols();
+    void numbersAreNeverCut_data();
+    void numbersAreNeverCut();
 
     // PDFs from bartally-cli
     void pdfOfLongList();
@@ -673,6 +675,84 @@ void TestReports::cellPainterUsesBundledSymbols()
 }
 
 // ---- PDFs from bartally-cli ----------------------------------------------------------------
+
+void TestReports::numbersAreNeverCut_data()
+{
+    QTest::addColumn<bool>("paper");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hashes");
+
+    for (const bool paper : {false, true}) {
+        const char *medium = paper ? "paper" : "screen";
+        QTest::addRow("%s: fits", medium) << paper << 75 << u"12.5"_s << false;
+        QTest::addRow("%s: 2082.003", medium) << paper << 45 << u"2082.003"_s << false;
+        QTest::addRow("%s: 24372.18", medium) << paper << 40 << u"24372.18"_s << false;
+        QTest::addRow("%s: too long for any size", medium)
+            << paper << 20 << u"123456789012.345"_s << true;
+    }
+}
+
+// A number wider than its cell takes a smaller size, or shows "###": its ink never leaves
+// the cell, where a clip would cut its leading digits and show another number.
+void TestReports::numbersAreNeverCut()
+{
+    QFETCH(bool, paper);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QFETCH(bool, hashes);
+
+    grid::GridClass g;
+    g.setFixedRows(0);
+    g.setFixedColumns(0);
+    g.setColumnCount(1);
+    g.setRowCount(1);
+    g.setDefaultFont(u"DejaVu Sans"_s, 11);
+    g.setText(0, 0, text);
+    grid::CellPainter cells(
+        &g, paper ? grid::CellPainter::Medium::Paper : grid::CellPainter::Medium::Screen);
+    // The cell stands in the middle of a wider picture that is not clipped to it.
+    const QRect cell(100, 10, width, 24);
+    QImage image = blankImage(QSize(width + 200, 44));
+    {
+        QPainter p(&image);
+        cells.paintBlock(
+            p, QRect(0, 0, 1, 1), {}, [cell](const QRect &) { return cell; }, QRectF(image.rect()));
+    }
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool frameColumn = (x >= cell.left() - 1 && x <= cell.left())
+                || (x >= cell.right() && x <= cell.right() + 1);
+            const bool frameRow = (y >= cell.top() - 1 && y <= cell.top())
+                || (y >= cell.bottom() && y <= cell.bottom() + 1);
+            if ((frameColumn && y >= cell.top() - 1 && y <= cell.bottom() + 1)
+                || (frameRow && x >= cell.left() - 1 && x <= cell.right() + 1))
+                continue; // the cell's grid lines
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QVERIFY2(right >= 0, "nothing drawn");
+    // Text is clipped to the cell less its padding: a number cut there has ink on that edge.
+    QVERIFY2(left > cell.left() + 2 && right < cell.right(),
+        qPrintable(u"ink from %1 to %2, cell from %3 to %4"_s.arg(left)
+                .arg(right)
+                .arg(cell.left())
+                .arg(cell.right())));
+    QFont font = cells.font(g.style(0, 0));
+    const qreal points = font.pointSizeF();
+    const qreal room = width - 5; // less the grid line and the padding
+    const QString shown = cells.fitNumber(&image, font, text, room);
+    QCOMPARE(shown == QString(shown.size(), u'#'), hashes);
+    if (!hashes) {
+        QCOMPARE(shown, text);
+        QVERIFY(QFontMetricsF(font, &image).horizontalAdvance(text) <= room);
+        QCOMPARE(font.pointSizeF() < points, width < 75); // a number that fits keeps its size
+    }
+}
 
 void TestReports::pdfOfLongList()
 {
