@@ -1,6 +1,7 @@
 #include "document/Document.h"
 
 #include <QFileInfo>
+#include <QUndoStack>
 
 using namespace barlist;
 using namespace grid;
@@ -13,12 +14,34 @@ Document::Document()
     // member name typed and then closed without a question would be lost.
     connect(&m_sheet, &GridClass::cellValueChanged, this, [this](int column, int row) {
         m_calc.routeCellChange(column, row);
-        setModified(true);
+        markEdited();
     });
-    m_calc.setChangeHandler([this] { setModified(true); });
+    m_calc.setChangeHandler([this] { markEdited(); });
+    connect(m_sheet.undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (!clean)
+            markEdited();
+        else if (!m_changedOutsideHistory)
+            changeModified(false);
+    });
 }
 
 void Document::setModified(bool modified)
+{
+    if (modified) {
+        m_changedOutsideHistory = true;
+    } else {
+        m_changedOutsideHistory = false;
+        m_sheet.undoStack()->setClean();
+    }
+    changeModified(modified);
+}
+
+void Document::markEdited()
+{
+    changeModified(true);
+}
+
+void Document::changeModified(bool modified)
 {
     if (m_modified == modified)
         return;

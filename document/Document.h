@@ -30,9 +30,14 @@ public:
     barlist::DocumentParameters parameters;
 
     // Changed since it was read, made or saved. Every edit, typing and calculation sets it;
-    // reading, making and saving clear it.
+    // reading, making and saving clear it, and so does undoing back to the saved state,
+    // unless something no undo step records changed meanwhile.
     bool isModified() const { return m_modified; }
+    // True: a change no undo step records (a dragged column width, the properties), which
+    // undoing cannot take back. False: the document is as saved from here on.
     void setModified(bool modified);
+    // A change recorded by an undo step: undoing back to the saved state takes it back.
+    void markEdited();
 
     barlist::RowCalculator &calculator() { return m_calc; }
     SheetEdits &edits() { return m_edits; }
@@ -56,11 +61,13 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    void changeModified(bool modified);
     grid::GridClass m_sheet;
     barlist::RowCalculator m_calc {m_sheet, parameters.numberFormat};
     SheetEdits m_edits {*this};
     QString m_caption;
     bool m_modified = false;
+    bool m_changedOutsideHistory = false;
     bool m_readFailed = false;
 };
 

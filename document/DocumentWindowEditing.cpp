@@ -266,7 +266,7 @@ void TFrmChild::MenFormatClick()
     commitEditor();
     TFrmFormat dialog(sheet(), selectedArea(*EGrid), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_document.setModified(true);
+        m_document.markEdited(); // the new looks are a step of the history
 }
 
 void TFrmChild::setColumnCaption()

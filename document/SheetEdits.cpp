@@ -180,7 +180,7 @@ EditResult SheetEdits::paste(const QPoint &at, const CellBlock &block)
         pushRowCalc(at.y(), at.y() + block.rows - 1);
         markBarRows(area);
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -205,7 +205,7 @@ EditResult SheetEdits::fill(const QRect &source, const QRect &target)
         }
         pushRowCalc(target.top(), target.bottom());
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -225,7 +225,7 @@ EditResult SheetEdits::move(const QRect &source, const QPoint &destination)
         step.push(new MoveCommand(&sheet, source, destination));
         pushRowCalc(both.top(), both.bottom());
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -256,7 +256,7 @@ EditResult SheetEdits::clear(const QRect &selection, const QPoint &current)
         sheet.endUpdate();
         pushRowCalc(selection.top(), selection.bottom());
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -283,7 +283,7 @@ EditResult SheetEdits::setCells(int row, const QList<CellText> &cells, const QSt
         for (const CellText &cell : changes)
             step.push(CellsCommand::typing(&sheet, cell.first, row, cell.second));
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -308,7 +308,7 @@ EditResult SheetEdits::pickSpec(
         step.push(CellsCommand::styling(&sheet, QRect(ColGrade, row, 1, 1),
             [](CellStyle &s) { s.fontSize = GradeFontSize; }, tr("字号")));
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -344,7 +344,7 @@ EditResult SheetEdits::insertShape(int row, const ShapeRow &shape)
     }
     const int column = std::max(sheet.currentCell().x(), 0);
     sheet.setCurrentCell(column, std::min(row + 1, sheet.rowCount() - 1));
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -353,7 +353,7 @@ EditResult SheetEdits::insertRows(const QRect &selection)
     GridClass &sheet = m_doc.sheet();
     const int top = std::max(selection.top(), sheet.fixedRows());
     sheet.undoStack()->push(new InsertRowsCommand(&sheet, top, std::max(1, selection.height())));
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -361,7 +361,7 @@ EditResult SheetEdits::appendRow()
 {
     GridClass &sheet = m_doc.sheet();
     sheet.undoStack()->push(new InsertRowsCommand(&sheet, sheet.rowCount(), 1));
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -372,7 +372,7 @@ EditResult SheetEdits::deleteRows(const QRect &selection)
     if (rows.isEmpty())
         return EditResult::Nothing;
     sheet.undoStack()->push(new DeleteRowsCommand(&sheet, rows.top(), rows.height()));
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -389,7 +389,7 @@ EditResult SheetEdits::copyRows(const QRect &selection)
         step.push(new InsertRowsCommand(&sheet, rows.bottom() + 1, rows.height()));
         step.push(CellsCommand::pasting(&sheet, QPoint(1, rows.bottom() + 1), copy));
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -404,7 +404,7 @@ EditResult SheetEdits::insertTotalRow(int row, const QString &variable)
         step.push(CellsCommand::typing(
             &sheet, ColFormula, row, QStringLiteral("sum(") + variable + u')'));
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -435,7 +435,7 @@ EditResult SheetEdits::insertSummary(const QList<SummaryRow> &lines)
         step.push(new CellsCommand(
             &sheet, area.topLeft(), std::move(before), std::move(after), tr("插入汇总")));
     }
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return EditResult::Done;
 }
 
@@ -490,7 +490,7 @@ ReadResult SheetEdits::insertDocument(
     progress.hideProgress();
     // Sums over names may now reach the inserted rows: every row is calculated again.
     m_doc.calculator().RecalcAll(progress);
-    m_doc.setModified(true);
+    m_doc.markEdited();
     return result;
 }
 
@@ -503,7 +503,7 @@ void SheetEdits::setRowHeights(int firstRow, int lastRow, int height)
         return;
     sheet.undoStack()->push(new RowHeightsCommand(
         &sheet, firstRow, std::vector<int>(size_t(lastRow - firstRow + 1), height)));
-    m_doc.setModified(true);
+    m_doc.markEdited();
 }
 
 void SheetEdits::addColumn(const QString &caption, HAlign align)
@@ -515,7 +515,7 @@ void SheetEdits::addColumn(const QString &caption, HAlign align)
     CellStyle style = sheet.columnStyle(column);
     style.hAlign = align;
     sheet.setColumnStyle(column, style);
-    m_doc.setModified(true);
+    m_doc.markEdited();
 }
 
 void SheetEdits::setColumnCaption(int column, const QString &caption)
@@ -524,7 +524,7 @@ void SheetEdits::setColumnCaption(int column, const QString &caption)
     if (!sheet.contains(column, 0))
         return;
     sheet.setText(column, 0, caption);
-    m_doc.setModified(true);
+    m_doc.markEdited();
 }
 
 // The calculation marks the document modified itself, when there was a formula.

@@ -25,6 +25,7 @@ private slots:
     void refusals();
     void pasteMakesBarRows();
     void clearFormulaCell();
+    void undoBackToSaved();
     void shapeRow();
     void insertDocument();
 };
@@ -319,6 +320,35 @@ void TestSheetEdits::clearFormulaCell()
     s.undoStack()->undo(); // the formula comes back and is evaluated again
     QCOMPARE(s.text(ColFormula, 2), QString("1/0"));
     QCOMPARE(s.text(ColRemarks, 2), QString("公式错误"));
+}
+
+// Undoing back to the saved state leaves the document unmodified, unless something no undo
+// step records changed meanwhile.
+void TestSheetEdits::undoBackToSaved()
+{
+    Document doc;
+    barRows(doc);
+    QUndoStack *history = doc.sheet().undoStack();
+    QCOMPARE(doc.edits().clear(QRect(ColFormula, 1, 1, 1), QPoint(ColFormula, 1)), EditResult::Done);
+    QVERIFY(doc.isModified());
+    history->undo();
+    QVERIFY(!doc.isModified());
+    history->redo();
+    QVERIFY(doc.isModified());
+    history->undo();
+
+    doc.setModified(true); // a dragged column width, say
+    doc.edits().clear(QRect(ColFormula, 1, 1, 1), QPoint(ColFormula, 1));
+    history->undo();
+    QVERIFY(doc.isModified());
+
+    // Saved with a step done: undoing it is a change, redoing it the saved state again.
+    doc.edits().clear(QRect(ColFormula, 1, 1, 1), QPoint(ColFormula, 1));
+    doc.setModified(false);
+    history->undo();
+    QVERIFY(doc.isModified());
+    history->redo();
+    QVERIFY(!doc.isModified());
 }
 
 void TestSheetEdits::shapeRow()
