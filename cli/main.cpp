@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "Commands.h"
 #include "Interrupt.h"
+#include "grid/ChineseFonts.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -119,8 +120,10 @@ int main(int argc, char **argv)
     const bool paints = command && command->paints;
     if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (paints)
+    if (paints) {
         qInstallMessageHandler(quietMessages);
+        grid::useChineseFonts();
+    }
     const std::unique_ptr<QCoreApplication> app = paints
         ? std::make_unique<QGuiApplication>(argc, argv)
         : std::make_unique<QCoreApplication>(argc, argv);

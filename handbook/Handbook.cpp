@@ -82,7 +82,7 @@ Table roundAndSquare()
 {
     Table table
         = plainTable({{u"规格(mm)", 70}, {u"圆钢(Kg/m)", 70}, {u"方钢(Kg/m)", 80}, {u"备注", 180}},
-            u"圆钢每M2重量=0.00617×直径×直径    方钢每M2重量=0.00785×边宽×边宽"_s);
+            u"圆钢每米重量=0.00617×直径×直径    方钢每米重量=0.00785×边宽×边宽"_s);
     QList<int> sizes;
     for (int d = 3; d <= 38; ++d)
         sizes.append(d);
@@ -112,9 +112,9 @@ Table sections(std::initializer_list<Caption> captions, const QString &file,
 Table plates(bool thin)
 {
     Table table = thin
-        ? plainTable({{u"厚度", 60}, {u"Kg/m2", 80}, {u"市场价(元/kg)", 90}, {u"单价(元/m)", 90}},
+        ? plainTable({{u"厚度", 60}, {u"Kg/m2", 80}, {u"市场价(元/kg)", 90}, {u"单价(元/m2)", 90}},
             u"公式=7.85×厚度mm"_s)
-        : plainTable({{u"厚度", 60}, {u"Kg/m2", 80}, {u"市场价(元/kg)", 90}, {u"单价(元/m)", 80},
+        : plainTable({{u"厚度", 60}, {u"Kg/m2", 80}, {u"市场价(元/kg)", 90}, {u"单价(元/m2)", 80},
                          {u"备注", 100}},
             u"公式=7.85×厚度mm"_s);
     table.priced = true;

@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace handbook {
@@ -65,8 +67,6 @@ TFrmScale::TFrmScale(QWidget *parent)
     Lblgs = named<QLabel>("Lblgs");
     Lblgs->setFixedWidth(465);
     Lblgs->setWordWrap(true);
-    // Room for the longest formula, so the tables keep their height from topic to topic.
-    Lblgs->setFixedHeight(3 * Lblgs->fontMetrics().lineSpacing() + 4);
     Lblgs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     BtnSum = named<QPushButton>("BtnSum", u"计算(&S)"_s);
     BtnSum->setToolTip(u"在“市场价”一列填入每千克价格，按此计算单价"_s);
@@ -86,6 +86,19 @@ TFrmScale::TFrmScale(QWidget *parent)
     main->setContentsMargins(6, 6, 6, 6);
     main->addLayout(upper, 1);
     main->addLayout(lower);
+
+    // Room for the longest formula, so the tables keep their height from topic to topic.
+    // Measured as laid out in the window's font: a line of Chinese is higher than the
+    // metrics of the font's Latin face say.
+    int formulaHeight = 0;
+    for (const QString &topic : topicNames()) {
+        if (const std::optional<Table> table = topicTable(topic)) {
+            Lblgs->setText(table->formula);
+            formulaHeight = std::max(formulaHeight, Lblgs->heightForWidth(Lblgs->width()));
+        }
+    }
+    Lblgs->clear();
+    Lblgs->setFixedHeight(formulaHeight);
 
     setFixedSize(686, 501);
     if (QScreen *screen = this->screen())
@@ -137,8 +150,8 @@ void TFrmScale::BtnSumClick()
     QStringList rows;
     for (int row : refused)
         rows.append(QString::number(row - m_grid->fixedRows() + 1));
-    ui::showMessage(this,
-        u"以下各行的市场价不是数字，未计算单价：第 %1 行"_s.arg(rows.join(u"、"_s)));
+    ui::showMessage(
+        this, u"以下各行的市场价不是数字，未计算单价：第 %1 行"_s.arg(rows.join(u"、"_s)));
 }
 
 } // namespace handbook

@@ -4,9 +4,10 @@
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
+#include "reports/PdfTextMap.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -63,7 +64,7 @@ QString ReportLayout::expandMacros(const QString &text, int page, int pages, con
         else if (name == u"pages")
             out += QString::number(pages);
         else
-            out += QLocale::system().toString(date, QLocale::ShortFormat);
+            out += date.toString(QStringLiteral("yyyy年M月d日")); // the desktop's language aside
         last = match.capturedEnd();
     }
     out += QStringView(text).sliced(last);
@@ -568,14 +569,23 @@ bool ReportLayout::writePdf(
     QString why;
     if (!fileio::open(file, &why))
         return fail(why);
+    // Printed in memory first: its text maps are mended before the file gets the bytes.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     bool printed = false;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setTitle(documentName);
         pdf.setCreator(QStringLiteral("BarTally"));
         printed = print(pdf, fromPage, toPage, &why, {}, copies, collate);
     }
     if (!printed) {
+        fileio::discard(file);
+        return fail(why);
+    }
+    const QByteArray bytes = withIdeographTextMaps(buffer.data());
+    if (file.write(bytes) != bytes.size()) {
+        why = file.errorString();
         fileio::discard(file);
         return fail(why);
     }

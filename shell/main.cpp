@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "MainIcons.h"
 #include "SplashScreen.h"
+#include "grid/ChineseFonts.h"
 #include "grid/SymbolFont.h"
 #include "library/ShapeLibrary.h"
 #include "settings/ProgramFolder.h"
@@ -49,6 +50,7 @@ void loadSymbolFont()
 
 int main(int argc, char *argv[])
 {
+    grid::useChineseFonts();
     BarTallyApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(shell::ProgramTitle));
     // Lets the desktop match the windows to the entry the file association writes.

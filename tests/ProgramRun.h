@@ -34,6 +34,18 @@ inline Run runProgram(const QString &program, const QStringList &args, const QSt
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+// Whether text read out of a PDF names a CJK radical or stroke: printed text never holds
+// one, so it is an ideograph whose glyph the font shares with it, misnamed by the PDF.
+inline bool hasRadicalForms(const QString &text)
+{
+    for (const QChar c : text) {
+        if ((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
+            || (c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF))
+            return true;
+    }
+    return false;
+}
+
 // Standard output of a poppler tool; nothing, with a warning saying why, when it fails.
 inline std::optional<QString> poppler(const QString &tool, const QStringList &args)
 {

@@ -605,11 +605,10 @@ void TestCutPlan::cliPdfAndWorkbook()
     }
     const auto text = poppler(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     QVERIFY(text);
-    for (const QString &expected : {u"钢筋断料优化表"_s, u"幸福小区"_s, u"共1"_s, u"6000×2"_s,
-             u"3000×2"_s, u"6000:1 KL1×4"_s, u"3000:2 KL2×2"_s, u"合计:6 件"_s}) {
-        // pdftotext writes some CJK characters as their compatibility forms (页 as a radical).
-        QVERIFY2(text->normalized(QString::NormalizationForm_KC).contains(expected),
-            qPrintable(expected + u" not in:\n"_s + *text));
+    QVERIFY2(!hasRadicalForms(*text), qPrintable(*text));
+    for (const QString &expected : {u"钢筋断料优化表"_s, u"幸福小区"_s, u"第1页"_s, u"共1页"_s,
+             u"6000×2"_s, u"3000×2"_s, u"6000：1 KL1×4"_s, u"3000：2 KL2×2"_s, u"合计：6 件"_s}) {
+        QVERIFY2(text->contains(expected), qPrintable(expected + u" not in:\n"_s + *text));
     }
     // A drawing per pattern, drawn as vectors: no images in the file.
     const auto images = poppler(u"pdfimages"_s, {u"-list"_s, pdf});

@@ -58,6 +58,9 @@ private slots:
     void pipeWeightsMatchWalls();
     void insulationFigures();
     void pricesFillUnitPrices();
+    void unitPricesPerUnitOfWeightColumn_data();
+    void unitPricesPerUnitOfWeightColumn();
+    void barWeightFormulaPerMetre();
     void windowFollowsTheTree();
     void oneWindowAtATime();
 };
@@ -307,6 +310,41 @@ void TestHandbook::pricesFillUnitPrices()
     QVERIFY(!view->canEdit(3, 1));
 }
 
+// 单价 = weight × market price: it is per the unit the weight column is per (a plate's per
+// square metre, a section's per metre).
+void TestHandbook::unitPricesPerUnitOfWeightColumn_data()
+{
+    QTest::addColumn<QString>("topic");
+    for (const QString &topic : handbook::topicNames()) {
+        if (handbook::priceColumns(topic))
+            QTest::newRow(qPrintable(topic)) << topic;
+    }
+}
+
+void TestHandbook::unitPricesPerUnitOfWeightColumn()
+{
+    QFETCH(QString, topic);
+    grid::GridClass grid;
+    handbook::fillGrid(grid, *handbook::topicTable(topic));
+    const handbook::PriceColumns columns = *handbook::priceColumns(topic);
+    const QString weight = grid.text(columns.weight, 0),
+                  unitPrice = grid.text(columns.unitPrice, 0);
+    static const QRegularExpression per(
+        u"/(m2?)\\)?$"_s, QRegularExpression::CaseInsensitiveOption);
+    const QString weightUnit = per.match(weight).captured(1);
+    QVERIFY2(!weightUnit.isEmpty(), qPrintable(weight));
+    QVERIFY2(unitPrice.startsWith(u"单价(元/"_s), qPrintable(unitPrice));
+    QCOMPARE(per.match(unitPrice).captured(1).toLower(), weightUnit.toLower());
+}
+
+// 0.00617 × d² gives kilograms per metre of a round bar d mm across.
+void TestHandbook::barWeightFormulaPerMetre()
+{
+    const QString formula = handbook::topicTable(u"圆钢、方钢"_s)->formula;
+    QCOMPARE(formula, u"圆钢每米重量=0.00617×直径×直径    方钢每米重量=0.00785×边宽×边宽"_s);
+    QVERIFY(std::abs(handbook::roundBarWeight(10) - 0.617) < 0.0005);
+}
+
 void TestHandbook::windowFollowsTheTree()
 {
     TFrmScale window;
@@ -323,6 +361,8 @@ void TestHandbook::windowFollowsTheTree()
         QCOMPARE(
             sum->isEnabled(), topic == u"薄钢板" || topic == u"中厚钢板" || topic == u"常用型钢");
         QCOMPARE(formula->text(), handbook::topicTable(topic)->formula);
+        // Every formula shows whole, with the window's own fonts.
+        QVERIFY2(formula->heightForWidth(formula->width()) <= formula->height(), qPrintable(topic));
     }
     QVERIFY(window.chooseTopic(QString::fromUtf16(handbook::RootName)));
     QVERIFY(about->isVisible() && !table->isVisible());

@@ -6,11 +6,13 @@
 #include "grid/SymbolFont.h"
 #include "reports/BarListReport.h"
 #include "reports/PageSettings.h"
+#include "reports/PdfTextMap.h"
 #include "reports/ReportLayout.h"
 #include "settings/AppOptions.h"
 #include "settings/IniFile.h"
 
 #include "ProgramRun.h"
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
@@ -69,7 +71,12 @@ private slots:
     void pdfNothingToPrint_data();
     void pdfNothingToPrint();
     void pdfEmbedsSymbolFont();
+    void pdfFacesSimplifiedChinese();
     void pdfPictures();
+
+    // The text a PDF gives back
+    void textMapsNameIdeographs_data();
+    void textMapsNameIdeographs();
 };
 
 namespace {
@@ -78,28 +85,19 @@ const QString kSymbolFontFile = QStringLiteral(BARTALLY_BIN "/MCEUDC.TTE");
 const QString kSymbolFamily = QString::fromUtf16(grid::SymbolFontFamily);
 const QString kDecoyFamily = QStringLiteral("DecoySymbols");
 
-// Some CJK fonts draw an ideograph and the radical of the same shape with one glyph; the
-// PDF then names the glyph by the radical's lower code point ("⼯" for "工"), and so does
-// the extracted text. Radicals are read back as their ideographs.
-QString ideographs(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF) // Kangxi radicals decompose
-            c = QString(c).normalized(QString::NormalizationForm_KC).front();
-        else if (c == u'⻚') // the one supplementary radical among the report's captions
-            c = u'页';
-    }
-    return text;
-}
-
-// The text of a PDF, or of one of its pages.
+// The text of a PDF, or of one of its pages; nothing when it names a radical for an
+// ideograph.
 std::optional<QString> pdfText(const QString &pdf, int page = 0)
 {
     QStringList args {u"-layout"_s};
     if (page > 0)
         args << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
     const auto text = poppler(u"pdftotext"_s, args << pdf << u"-"_s);
-    return text ? std::optional(ideographs(*text)) : std::nullopt;
+    if (text && hasRadicalForms(*text)) {
+        qWarning("%s names radicals for ideographs:\n%s", qPrintable(pdf), qPrintable(*text));
+        return std::nullopt;
+    }
+    return text;
 }
 
 // The first page as a grey image at a low resolution.
@@ -566,11 +564,10 @@ void TestReports::pageMacros_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expanded");
 
-    const QDate date(2024, 2, 29);
-    const QString shortDate = QLocale::system().toString(date, QLocale::ShortFormat);
     QTest::newRow("page, upper case") << u"&[PAGE]"_s << u"3"_s;
     QTest::newRow("pages, lower case") << u"&[pages]"_s << u"12"_s;
-    QTest::newRow("date, mixed case") << u"编制日期:&[Date]"_s << u"编制日期:"_s + shortDate;
+    // Chinese whatever the desktop's language: no month names, no order of its own.
+    QTest::newRow("date, mixed case") << u"编制日期:&[Date]"_s << u"编制日期:2024年2月29日"_s;
     QTest::newRow("page line") << u"第&[Page]页 共&[Pages]页"_s << u"第3页 共12页"_s;
     QTest::newRow("side by side") << u"&[pages]&[page]"_s << u"123"_s;
     QTest::newRow("not a macro") << u"&[Paged] &[page"_s << u"&[Paged] &[page"_s;
@@ -776,7 +773,7 @@ void TestReports::pdfOfLongList()
     QVERIFY2(info->pages > 1, qPrintable(QString::number(info->pages)));
 
     auto dated = [](const QDate &date) {
-        return u"编制日期:"_s + QLocale::system().toString(date, QLocale::ShortFormat);
+        return u"编制日期:%1年%2月%3日"_s.arg(date.year()).arg(date.month()).arg(date.day());
     };
     QString all;
     for (int page = 1; page <= info->pages; ++page) {
@@ -957,6 +954,40 @@ void TestReports::pdfEmbedsSymbolFont()
     QVERIFY2(embedded, qPrintable(*fonts));
 }
 
+// 宋体 cells in the serif and the 黑体 title in the sans Simplified Chinese face, whatever
+// the desktop's language: no Japanese, Korean or traditional forms.
+void TestReports::pdfFacesSimplifiedChinese()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeHome(dir.path()));
+    document::Document doc;
+    fillRows(doc, 4);
+    QCOMPARE(doc.sheet().defaultFontName(), u"宋体"_s);
+    QVERIFY(doc.saveAs(dir.filePath(u"in.BTL"_s)));
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"BARTALLY_HOME"_s, dir.path());
+    environment.insert(u"LC_ALL"_s, u"ja_JP.UTF-8"_s); // a Japanese desktop
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(BARTALLY_CLI),
+        {u"print-pdf"_s, dir.filePath(u"in.BTL"_s), u"-o"_s, dir.filePath(u"out.pdf"_s)});
+    QVERIFY(cli.waitForFinished(120000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+
+    const auto fonts = poppler(u"pdffonts"_s, {dir.filePath(u"out.pdf"_s)});
+    QVERIFY(fonts);
+    QStringList cjk;
+    for (const QString &line : fonts->split(u'\n')) {
+        const QString name = line.section(u' ', 0, 0).section(u'+', -1);
+        if (name.contains(u"CJK"_s))
+            cjk << name.section(u'-', 0, 0);
+    }
+    cjk.removeDuplicates();
+    cjk.sort();
+    QCOMPARE(cjk, QStringList({u"NotoSansCJKsc"_s, u"NotoSerifCJKsc"_s}));
+}
+
 // On paper a drawing goes in as lines (its text as outlines too), a photo as an image.
 void TestReports::pdfPictures()
 {
@@ -1005,6 +1036,55 @@ void TestReports::pdfPictures()
     const QImage withoutDrawing = pdfPage(pdf);
     QCOMPARE(withoutDrawing.size(), withDrawing.size());
     QVERIFY(withoutDrawing != withDrawing);
+}
+
+// ---- the text a PDF gives back ---------------------------------------------------------------
+
+// Text printed with the fonts at hand reads back as printed: no ideograph comes back as a
+// radical or stroke that the font draws with the same glyph. Ten radicals in code point
+// order print as one run of the text map, which has to be split up.
+void TestReports::textMapsNameIdeographs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("misnamed"); // without mending
+    QTest::newRow("captions") << u"工程名称：测试 第1页 断料尺寸 长度 示意 用量 钢筋图样 门"_s
+                              << true;
+    QTest::newRow("ideographs of the first ten radicals") << u"一丨丶丿乙亅二亠人儿"_s << true;
+    QTest::newRow("no CJK") << u"Length 12.5 m"_s << false;
+}
+
+void TestReports::textMapsNameIdeographs()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, misnamed);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.setFont(QFont(u"DejaVu Sans"_s, 12)); // the ideographs from a CJK fallback
+        painter.drawText(QPointF(200, 400), text);
+    }
+    const QByteArray mended = withIdeographTextMaps(buffer.data());
+    QCOMPARE(withIdeographTextMaps(mended), mended); // nothing left to mend
+    if (!misnamed)
+        QCOMPARE(mended, buffer.data());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(u"out.pdf"_s);
+    QVERIFY(writeFile(pdf, mended));
+    // The moved cross-reference table still holds: poppler reads it without repairing it.
+    const Run run = runProgram(u"pdftotext"_s, {pdf, u"-"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.out).simplified(), text);
+    if (!misnamed)
+        return;
+    // Unmended, the same text reads back with radicals (else this would show nothing).
+    QVERIFY(writeFile(pdf, buffer.data()));
+    const Run raw = runProgram(u"pdftotext"_s, {pdf, u"-"_s});
+    QVERIFY(hasRadicalForms(QString::fromUtf8(raw.out)));
 }
 
 QTEST_MAIN(TestReports)

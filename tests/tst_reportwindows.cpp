@@ -163,17 +163,16 @@ void TestReportWindows::summaryPrintsWithoutPreview()
     QString text;
     for (auto it = word.globalMatch(*page); it.hasNext();) {
         const auto match = it.next();
-        const QString w = match.captured(3).normalized(QString::NormalizationForm_KC);
+        const QString w = match.captured(3);
         text += w + u' ';
         const bool inside
             = match.captured(1).toDouble() >= left - 1 && match.captured(2).toDouble() <= right + 1;
         QVERIFY2(inside, qPrintable(w + u" outside the margins"_s));
     }
-    // pdftotext writes some CJK characters as their compatibility forms (页 as a radical).
+    QVERIFY2(!hasRadicalForms(text), qPrintable(text));
     for (const QString &expected :
-        {u"钢筋工程量汇总表"_s, u"工程名称：测试工程"_s, u"第1"_s, u"共1"_s, u"15.75"_s}) {
-        const QString normal = expected.normalized(QString::NormalizationForm_KC);
-        QVERIFY2(text.contains(normal), qPrintable(normal + u" not in: "_s + text));
+        {u"钢筋工程量汇总表"_s, u"工程名称：测试工程"_s, u"第1页"_s, u"共1页"_s, u"15.75"_s}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" not in: "_s + text));
     }
 }
 

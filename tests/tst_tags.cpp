@@ -191,24 +191,15 @@ QByteArray gbk(const QString &text)
     return encoder.encode(text);
 }
 
-// Some CJK fonts draw an ideograph and the radical of the same shape with one glyph, and
-// the extracted text names the radical; radicals are read back as their ideographs.
-QString ideographs(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
-            c = QString(c).normalized(QString::NormalizationForm_KC).front();
-        else if (c == u'⻚')
-            c = u'页';
-    }
-    return text;
-}
-
 std::optional<QString> pdfText(const QString &pdf, int page)
 {
     const QString n = QString::number(page);
     const auto text = poppler(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, n, u"-l"_s, n, pdf, u"-"_s});
-    return text ? std::optional(ideographs(*text)) : std::nullopt;
+    if (text && hasRadicalForms(*text)) {
+        qWarning("%s names radicals for ideographs:\n%s", qPrintable(pdf), qPrintable(*text));
+        return std::nullopt;
+    }
+    return text;
 }
 
 // A program folder for bartally-cli with the symbol font, the template's bytes (none when
