@@ -387,10 +387,8 @@ void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &r
     if (!style.wrap && !text.contains(u'\n')) {
         // A long row number gets a smaller font, and so does a long caption on paper,
         // where nothing can show the rest; on screen a caption loses its end.
-        const qreal advance = QFontMetricsF(font, p.device()).horizontalAdvance(text);
-        if ((number || m_medium == Medium::Paper) && advance > inner.width())
-            font.setPointSizeF(std::max(kMinNumberPoints * fontScale,
-                font.pointSizeF() * inner.width() / advance * kShrinkMargin));
+        if (number || m_medium == Medium::Paper)
+            shrinkToWidth(p.device(), font, text, inner.width());
         const QFontMetricsF metrics(font, p.device());
         if (metrics.horizontalAdvance(text) > inner.width())
             text = metrics.elidedText(text, number ? Qt::ElideLeft : Qt::ElideRight, inner.width());
@@ -403,22 +401,33 @@ void CellPainter::paintFixedCell(QPainter &p, const QPoint &cell, const QRect &r
     p.drawText(inner, text, option);
 }
 
+// Makes `font` smaller until `text` fits `width`, down to the smallest readable size; false
+// when even that is too wide. Widths do not scale evenly with the size (hinting, and the
+// tiny sizes paper is measured at), so the estimate is checked and stepped down again.
+bool CellPainter::shrinkToWidth(
+    QPaintDevice *device, QFont &font, const QString &text, qreal width) const
+{
+    const qreal smallest = kMinNumberPoints * fontScale;
+    for (int step = 0; step < 16; ++step) {
+        const qreal advance = QFontMetricsF(font, device).horizontalAdvance(text);
+        if (advance <= width)
+            return true;
+        if (font.pointSizeF() <= smallest)
+            return false;
+        const qreal estimate = font.pointSizeF() * width / advance * kShrinkMargin;
+        font.setPointSizeF(std::max(smallest, std::min(estimate, font.pointSizeF() * 0.97)));
+    }
+    return QFontMetricsF(font, device).horizontalAdvance(text) <= width;
+}
+
 // A number is never shown cut, which would show another number: one too wide for its cell
 // takes a smaller size, down to the smallest readable one, and beyond that the cell shows
 // "###" as spreadsheets do. Returns the text to draw; `font` is the one to draw it in.
 QString CellPainter::fitNumber(
     QPaintDevice *device, QFont &font, const QString &text, qreal width) const
 {
-    const qreal advance = QFontMetricsF(font, device).horizontalAdvance(text);
-    if (advance <= width)
+    if (shrinkToWidth(device, font, text, width))
         return text;
-    const qreal smallest = kMinNumberPoints * fontScale;
-    if (font.pointSizeF() > smallest) {
-        font.setPointSizeF(
-            std::max(smallest, font.pointSizeF() * width / advance * kShrinkMargin));
-        if (QFontMetricsF(font, device).horizontalAdvance(text) <= width)
-            return text;
-    }
     const qreal hash = QFontMetricsF(font, device).horizontalAdvance(u'#');
     return QString(std::max(1, int(width / std::max(hash, qreal(1)))), u'#');
 }

@@ -80,6 +80,9 @@ public:
     // A number drawn in `width`: the text to draw, `font` made smaller when needed, or "###"
     // when even the smallest size cannot hold it. A number is never cut.
     QString fitNumber(QPaintDevice *device, QFont &font, const QString &text, qreal width) const;
+    // `font` made smaller until one line of `text` fits `width`, down to the smallest
+    // readable size; false when even that is too wide.
+    bool shrinkToWidth(QPaintDevice *device, QFont &font, const QString &text, qreal width) const;
     // On paper: `font` made smaller until the wrapped text shows whole in `area`, down to the
     // smallest readable size. Nothing on paper can show the lines a cell cuts off.
     void fitWrapped(QPaintDevice *device, QFont &font, const QString &text, const QRectF &area) const;
