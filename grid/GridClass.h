@@ -176,6 +176,9 @@ public:
 
     // Merged ranges and named cells
     QList<QRect> mergedRanges() const;
+    // The ranges meeting `area`, in the order of mergedRanges(); a page of a sheet with
+    // many ranges asks only for its own.
+    QList<QRect> mergedRangesIn(const QRect &area) const;
     QRect mergedRangeAt(int column, int row) const; // empty when not merged
     bool merge(const QRect &area); // false when it overlaps another range
     void unmerge(const QRect &area); // every range inside area
