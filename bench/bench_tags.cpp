@@ -3,7 +3,6 @@
 // The argument of each benchmark is the row count.
 #include "SampleSheet.h"
 
-#include "barlist/Progress.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
 #include "reports/ReportLayout.h"
@@ -39,10 +38,9 @@ bool build(grid::GridClass &tags, benchmark::State &state)
 {
     grid::GridClass templ;
     QString error;
-    barlist::NullProgress progress;
     if (reports::loadTagTemplate(kBin + QStringLiteral("/SteelCard.Gtp"), templ, &error)
-        && reports::buildTags(tags, templ, sample(int(state.range(0))).sheet(), QStringLiteral("某某钢筋加工厂"),
-            QStringLiteral("某某项目部"), progress, &error))
+        && reports::buildTags(tags, templ, sample(int(state.range(0))).sheet(),
+            QStringLiteral("某某钢筋加工厂"), QStringLiteral("某某项目部"), &error))
         return true;
     state.SkipWithError(qPrintable(error));
     return false;

@@ -219,6 +219,17 @@ void GridClass::clear()
         emit gridReset();
 }
 
+void GridClass::takeContents(GridClass &from)
+{
+    d.swap(from.d);
+    from.clear();
+    m_undo->clear();
+    if (m_observer)
+        m_observer->reshaped();
+    if (!quiet())
+        emit gridReset();
+}
+
 void GridClass::shiftRowAnchors(int pos, int delta)
 {
     // Ranges and names below `pos` move with their rows; those in deleted rows go.

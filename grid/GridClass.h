@@ -133,6 +133,9 @@ public:
     void copyRows(int source, int count, int target, int firstColumn = 0);
     // Back to an empty grid: no rows or columns, no pictures, default settings.
     void clear();
+    // Everything `from` holds moves here, as a load would bring it; `from` is left empty.
+    // A grid built on another thread comes in so, whole.
+    void takeContents(GridClass &from);
 
     // Columns and rows
     int columnWidth(int column) const;
