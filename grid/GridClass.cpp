@@ -230,6 +230,18 @@ void GridClass::takeContents(GridClass &from)
         emit gridReset();
 }
 
+void GridClass::copyContentsFrom(const GridClass &from)
+{
+    if (&from == this)
+        return;
+    d = std::make_unique<GridData>(*from.d);
+    m_undo->clear();
+    if (m_observer)
+        m_observer->reshaped();
+    if (!quiet())
+        emit gridReset();
+}
+
 void GridClass::shiftRowAnchors(int pos, int delta)
 {
     // Ranges and names below `pos` move with their rows; those in deleted rows go.

@@ -136,6 +136,9 @@ public:
     // Everything `from` holds moves here, as a load would bring it; `from` is left empty.
     // A grid built on another thread comes in so, whole.
     void takeContents(GridClass &from);
+    // Everything `from` holds, copied here as a load of its stream would bring it, without
+    // the stream: the print copy of a long list.
+    void copyContentsFrom(const GridClass &from);
 
     // Columns and rows
     int columnWidth(int column) const;
