@@ -68,6 +68,7 @@ TFrmGjCard::~TFrmGjCard()
     if (m_worker) {
         m_progress.cancel = true;
         m_worker->wait();
+        delete m_worker;
     }
 }
 
