@@ -1,6 +1,6 @@
 // Printing a 10,000-row bar list with a library shape in every tenth row: the whole PDF
 // (print copy, pages, drawings as vectors), and what the preview does before it shows its
-// first page.
+// first page, also for 100,000 rows. The argument of each benchmark is the row count.
 #include "SampleSheet.h"
 
 #include "barlist/Progress.h"
@@ -17,31 +17,32 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 const QString libraryPath = QStringLiteral(BARTALLY_BIN "/SteelData.Smk");
-constexpr int kRows = 10'000;
-
-document::Document &sample()
+document::Document &sample(int rows)
 {
-    static document::Document doc;
-    static bool filled = false;
-    if (!filled) {
-        bench::fillSampleDocument(doc, kRows);
-        bench::addLibraryShapes(doc, libraryPath, 10);
-        filled = true;
+    static std::map<int, std::unique_ptr<document::Document>> docs;
+    std::unique_ptr<document::Document> &doc = docs[rows];
+    if (!doc) {
+        doc = std::make_unique<document::Document>();
+        bench::fillSampleDocument(*doc, rows);
+        bench::addLibraryShapes(*doc, libraryPath, 10);
     }
-    return doc;
+    return *doc;
 }
 
-bool prepare(grid::GridClass &copy, reports::ReportLayout &layout)
+bool prepare(grid::GridClass &copy, reports::ReportLayout &layout, int rows)
 {
     reports::setUpBarListLayout(layout);
     barlist::NullProgress progress;
     settings::AppOptions options;
     options.Recalc = QStringLiteral("0"); // the same work in every iteration
-    return reports::prepareBarListReport(
-        sample(), copy, layout, options, QStringLiteral("/nonexistent/SteelConfig.ini"), progress);
+    return reports::prepareBarListReport(sample(rows), copy, layout, options,
+        QStringLiteral("/nonexistent/SteelConfig.ini"), progress);
 }
 
 void printToPdf(benchmark::State &state)
@@ -51,7 +52,7 @@ void printToPdf(benchmark::State &state)
     for (auto _ : state) {
         grid::GridClass copy;
         reports::ReportLayout layout;
-        if (!prepare(copy, layout)) {
+        if (!prepare(copy, layout, int(state.range(0)))) {
             state.SkipWithError("nothing to print");
             break;
         }
@@ -79,7 +80,7 @@ void previewFirstPage(benchmark::State &state)
     for (auto _ : state) {
         grid::GridClass copy;
         reports::ReportLayout layout;
-        if (!prepare(copy, layout)) {
+        if (!prepare(copy, layout, int(state.range(0)))) {
             state.SkipWithError("nothing to print");
             break;
         }
@@ -99,8 +100,8 @@ void previewFirstPage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(printToPdf)->Unit(benchmark::kMillisecond);
-BENCHMARK(previewFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(printToPdf)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(previewFirstPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

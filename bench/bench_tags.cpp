@@ -1,8 +1,8 @@
-// Processing tags for a 2,000-row bar list with a library shape in every tenth row: the
-// tag sheet built from the shipped template, printed into a PDF, and both together.
+// Processing tags for a bar list of 2,000 or 20,000 rows with a library shape in every tenth
+// row: the tag sheet built from the shipped template, printed into a PDF, and both together.
+// The argument of each benchmark is the row count.
 #include "SampleSheet.h"
 
-#include "barlist/Progress.h"
 #include "grid/GridClass.h"
 #include "grid/SymbolFont.h"
 #include "reports/ReportLayout.h"
@@ -14,21 +14,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 const QString kBin = QStringLiteral(BARTALLY_BIN);
-constexpr int kRows = 2'000;
 
-document::Document &sample()
+document::Document &sample(int rows)
 {
-    static document::Document doc;
-    static bool filled = false;
-    if (!filled) {
-        bench::fillSampleDocument(doc, kRows);
-        bench::addLibraryShapes(doc, kBin + QStringLiteral("/SteelData.Smk"), 10);
-        filled = true;
+    static std::map<int, std::unique_ptr<document::Document>> docs;
+    std::unique_ptr<document::Document> &doc = docs[rows];
+    if (!doc) {
+        doc = std::make_unique<document::Document>();
+        bench::fillSampleDocument(*doc, rows);
+        bench::addLibraryShapes(*doc, kBin + QStringLiteral("/SteelData.Smk"), 10);
     }
-    return doc;
+    return *doc;
 }
 
 // The template is read once, as the tag window reads it once per build.
@@ -36,10 +38,9 @@ bool build(grid::GridClass &tags, benchmark::State &state)
 {
     grid::GridClass templ;
     QString error;
-    barlist::NullProgress progress;
     if (reports::loadTagTemplate(kBin + QStringLiteral("/SteelCard.Gtp"), templ, &error)
-        && reports::buildTags(tags, templ, sample().sheet(), QStringLiteral("某某钢筋加工厂"),
-            QStringLiteral("某某项目部"), progress, &error))
+        && reports::buildTags(tags, templ, sample(int(state.range(0))).sheet(),
+            QStringLiteral("某某钢筋加工厂"), QStringLiteral("某某项目部"), &error))
         return true;
     state.SkipWithError(qPrintable(error));
     return false;
@@ -47,7 +48,7 @@ bool build(grid::GridClass &tags, benchmark::State &state)
 
 void buildTags(benchmark::State &state)
 {
-    sample();
+    sample(int(state.range(0)));
     int pictures = 0;
     for (auto _ : state) {
         grid::GridClass tags;
@@ -56,7 +57,7 @@ void buildTags(benchmark::State &state)
         pictures = tags.pictureCount();
     }
     state.counters["tags/s"] = benchmark::Counter(
-        double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+        double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["pictures"] = pictures;
 }
 
@@ -86,7 +87,7 @@ void pageCounters(benchmark::State &state, int pages, qint64 bytes)
 // The tag sheet built once, printed in every iteration.
 void printTags(benchmark::State &state)
 {
-    sample();
+    sample(int(state.range(0)));
     grid::GridClass tags;
     if (!build(tags, state))
         return;
@@ -104,7 +105,7 @@ void printTags(benchmark::State &state)
 // What the command line does: the tags built and printed.
 void tagsToPdf(benchmark::State &state)
 {
-    sample();
+    sample(int(state.range(0)));
     int pages = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -121,9 +122,9 @@ void tagsToPdf(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(buildTags)->Unit(benchmark::kMillisecond);
-BENCHMARK(printTags)->Unit(benchmark::kMillisecond);
-BENCHMARK(tagsToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(buildTags)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(printTags)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(tagsToPdf)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -59,9 +59,8 @@ int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
     if (!reports::loadTagTemplate(templatePath, templ, &error))
         return command.failure(error);
     grid::GridClass tags;
-    barlist::NullProgress progress;
     if (!reports::buildTags(tags, templ, doc.sheet(), reports::cardCorpName(settings::configPath()),
-            doc.parameters.client, progress, &error))
+            doc.parameters.client, &error))
         return command.failure(templatePath + QStringLiteral(": ") + error);
 
     reports::ReportLayout layout;

@@ -219,6 +219,29 @@ void GridClass::clear()
         emit gridReset();
 }
 
+void GridClass::takeContents(GridClass &from)
+{
+    d.swap(from.d);
+    from.clear();
+    m_undo->clear();
+    if (m_observer)
+        m_observer->reshaped();
+    if (!quiet())
+        emit gridReset();
+}
+
+void GridClass::copyContentsFrom(const GridClass &from)
+{
+    if (&from == this)
+        return;
+    d = std::make_unique<GridData>(*from.d);
+    m_undo->clear();
+    if (m_observer)
+        m_observer->reshaped();
+    if (!quiet())
+        emit gridReset();
+}
+
 void GridClass::shiftRowAnchors(int pos, int delta)
 {
     // Ranges and names below `pos` move with their rows; those in deleted rows go.

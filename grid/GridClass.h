@@ -133,6 +133,12 @@ public:
     void copyRows(int source, int count, int target, int firstColumn = 0);
     // Back to an empty grid: no rows or columns, no pictures, default settings.
     void clear();
+    // Everything `from` holds moves here, as a load would bring it; `from` is left empty.
+    // A grid built on another thread comes in so, whole.
+    void takeContents(GridClass &from);
+    // Everything `from` holds, copied here as a load of its stream would bring it, without
+    // the stream: the print copy of a long list.
+    void copyContentsFrom(const GridClass &from);
 
     // Columns and rows
     int columnWidth(int column) const;
@@ -176,6 +182,9 @@ public:
 
     // Merged ranges and named cells
     QList<QRect> mergedRanges() const;
+    // The ranges meeting `area`, in the order of mergedRanges(); a page of a sheet with
+    // many ranges asks only for its own.
+    QList<QRect> mergedRangesIn(const QRect &area) const;
     QRect mergedRangeAt(int column, int row) const; // empty when not merged
     bool merge(const QRect &area); // false when it overlaps another range
     void unmerge(const QRect &area); // every range inside area

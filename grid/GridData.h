@@ -56,6 +56,8 @@ public:
     }
     // The index in `merges` of a range meeting `area`, or -1.
     qsizetype find(const QList<QRect> &merges, const QRect &area);
+    // The indexes in `merges` of every range meeting `area`, in the order of `merges`.
+    std::vector<qsizetype> findAll(const QList<QRect> &merges, const QRect &area);
 
     // Bands a range is listed in at most, for what an index may cost.
     static constexpr int MaxSpan = 4;
@@ -82,6 +84,10 @@ private:
     static qint64 key(int level, int band) { return qint64(band) * kLevels + level; }
     void build(const QList<QRect> &merges);
     void add(const QList<QRect> &merges, qsizetype i, bool keepSorted);
+    // Calls `found` with each range meeting `area` (a range spanning bands more than once)
+    // until it returns true.
+    template<typename Found>
+    void visit(const QList<QRect> &merges, const QRect &area, Found found);
 
     bool m_valid = false;
     std::unordered_map<qint64, std::vector<Entry>> m_bands; // sorted entries of each band

@@ -71,10 +71,11 @@ void MergeIndex::add(const QList<QRect> &merges, qsizetype i, bool keepSorted)
     }
 }
 
-qsizetype MergeIndex::find(const QList<QRect> &merges, const QRect &area)
+template<typename Found>
+void MergeIndex::visit(const QList<QRect> &merges, const QRect &area, Found found)
 {
     if (area.isEmpty() || merges.isEmpty())
-        return -1;
+        return;
     build(merges);
     for (int level = 0; level < kLevels; ++level) {
         const int h = bandHeight(level);
@@ -89,18 +90,47 @@ qsizetype MergeIndex::find(const QList<QRect> &merges, const QRect &area)
                     std::numeric_limits<int>::min(), qint64(area.left()) - (qint64(2) << k) + 1));
                 auto e = std::lower_bound(entries.begin(), entries.end(), Entry {k, from, 0});
                 for (; e != entries.end() && e->widthClass == k && e->left <= area.right(); ++e) {
-                    if (merges[e->index].intersects(area))
-                        return e->index;
+                    if (merges[e->index].intersects(area) && found(e->index))
+                        return;
                 }
             }
         }
     }
-    return -1;
+}
+
+qsizetype MergeIndex::find(const QList<QRect> &merges, const QRect &area)
+{
+    qsizetype first = -1;
+    visit(merges, area, [&first](qsizetype i) {
+        first = i;
+        return true;
+    });
+    return first;
+}
+
+std::vector<qsizetype> MergeIndex::findAll(const QList<QRect> &merges, const QRect &area)
+{
+    std::vector<qsizetype> all;
+    visit(merges, area, [&all](qsizetype i) {
+        all.push_back(i);
+        return false;
+    });
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
 }
 
 QList<QRect> GridClass::mergedRanges() const
 {
     return d->merges;
+}
+
+QList<QRect> GridClass::mergedRangesIn(const QRect &area) const
+{
+    QList<QRect> meeting;
+    for (const qsizetype i : d->mergeIndex.findAll(d->merges, area.normalized()))
+        meeting.append(d->merges[i]);
+    return meeting;
 }
 
 QRect GridClass::mergedRangeAt(int column, int row) const

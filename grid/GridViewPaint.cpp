@@ -79,13 +79,12 @@ void GridView::Private::paint(QPainter &painter, const QRect &dirty)
     cells.palette = q->palette();
     cells.selection = grid->selection();
     cells.current = grid->currentCell();
-    const QList<QRect> merges = grid->mergedRanges();
     const auto span = [this](const QRect &range) { return spanRect(range); };
     auto paintBlock = [&](int row0, int row1, int col0, int col1, const QRect &clip) {
         if (row0 > row1 || col0 > col1 || clip.isEmpty())
             return;
-        cells.paintBlock(
-            painter, QRect(QPoint(col0, row0), QPoint(col1, row1)), merges, span, QRectF(clip));
+        const QRect block(QPoint(col0, row0), QPoint(col1, row1));
+        cells.paintBlock(painter, block, grid->mergedRangesIn(block), span, QRectF(clip));
     };
     const QRect body(fw, fh, view.width() - fw, view.height() - fh);
     if (c0 >= 0 && r0 >= 0 && body.intersects(dirty))

@@ -102,10 +102,8 @@ int preparePrintCopy(
     progress.setStatusText(QString::fromUtf16(PreparingReportStatus));
     progress.processEvents();
     copy.beginUpdate();
-    // Cells, styles, widths and hidden columns come along; a sheet that is in memory always
-    // streams and reads back.
-    if (!copy.loadFromBytes(sheet.saveToBytes()))
-        copy.clear();
+    // Cells, styles, widths and hidden columns come along.
+    copy.copyContentsFrom(sheet);
     const int rows = copy.rowCount();
     if (copy.columnCount() > ColShape && rows > 1)
         copy.setKind(QRect(ColShape, 1, 1, rows - 1), CellKind::Image);

@@ -70,12 +70,16 @@ struct CutPlanResult
     double wastePercent() const; // of the stock's weight
 };
 
-// Progress: groups planned so far out of all, polled by the window.
+// Progress: groups planned so far out of all, polled by the window, then the filling of
+// the table.
 struct PlanProgress
 {
     std::atomic<int> done {0};
     std::atomic<int> total {0};
     std::atomic<bool> cancel {false};
+    // Set once the groups are planned and the table is being filled; `done` and `total`
+    // then count the table's work, which is not cancelled.
+    std::atomic<bool> filling {false};
     // Polled with `cancel`: a request to stop from elsewhere (Ctrl+C on the command line).
     std::function<bool()> alsoCancelled;
 

@@ -104,12 +104,15 @@ TFrmPlan::TFrmPlan(
     m_poll = new QTimer(this);
     m_poll->setInterval(100);
     connect(m_poll, &QTimer::timeout, this, [this] {
+        const bool filling = m_progress.filling;
+        m_bar->setFormat(
+            filling ? QStringLiteral("正在填表 %p%") : QStringLiteral("正在优化 %v / %m 组"));
+        BtnCancel->setEnabled(!filling);
         m_bar->setMaximum(std::max(1, m_progress.total.load()));
         m_bar->setValue(m_progress.done.load());
     });
 
-    setUpPlanLayout(
-        m_layout, PlanGrid, m_document.parameters.project);
+    setUpPlanLayout(m_layout, PlanGrid, m_document.parameters.project);
     setRunning(false);
     m_status->setText(QStringLiteral("按“计算”开始优化"));
     // The plan with the settings last used, as soon as the window shows.
@@ -150,13 +153,21 @@ bool TFrmPlan::start()
     // The sheet is read here, on the GUI thread; the worker has a copy of the pieces.
     auto input = std::make_shared<PlanInput>(collectPlanInput(m_document.sheet(), settings));
     m_progress.cancel = false;
+    m_progress.filling = false;
     m_progress.done = 0;
     m_progress.total = int(input->groups.size());
-    m_pending = std::make_unique<CutPlanResult>();
-    CutPlanResult *out = m_pending.get();
+    m_pending = std::make_unique<Outcome>();
+    Outcome *out = m_pending.get();
     PlanProgress *progress = &m_progress;
-    m_worker = QThread::create(
-        [input, settings, out, progress] { *out = planCuts(*input, settings, progress); });
+    QThread *home = thread();
+    m_worker = QThread::create([input, settings, out, progress, home] {
+        out->result = planCuts(*input, settings, progress);
+        // A table of tens of thousands of patterns takes seconds to fill.
+        auto table = std::make_unique<grid::GridClass>();
+        fillPlanTable(*table, out->result, progress);
+        table->moveToThread(home);
+        out->table = std::move(table);
+    });
     connect(m_worker, &QThread::finished, this, &TFrmPlan::finish);
     setRunning(true);
     m_worker->start();
@@ -170,9 +181,9 @@ void TFrmPlan::finish()
     m_worker->wait();
     m_worker->deleteLater();
     m_worker = nullptr;
-    m_result = std::move(*m_pending);
-    m_pending.reset();
-    fillPlanTable(PlanGrid, m_result);
+    const std::unique_ptr<Outcome> outcome = std::move(m_pending);
+    m_result = std::move(outcome->result);
+    PlanGrid.takeContents(*outcome->table);
     setRunning(false);
     QString status = m_result.cancelled ? QStringLiteral("已取消：只列出已完成的组。")
                                         : QStringLiteral("优化完成。");
@@ -218,6 +229,8 @@ void TFrmPlan::setRunning(bool running)
     m_status->setVisible(!running);
     BtnPlan->setEnabled(!running);
     if (running) {
+        m_bar->setFormat(QStringLiteral("正在优化 %v / %m 组"));
+        BtnCancel->setEnabled(true);
         m_bar->setMaximum(std::max(1, m_progress.total.load()));
         m_bar->setValue(0);
         m_poll->start();
@@ -276,8 +289,9 @@ void TFrmPlan::exportWorkbook()
     if (isRunning())
         return;
     exportFile(QStringLiteral("导出到EXCEL"), QStringLiteral("Excel文件(*.xlsx)"),
-        QStringLiteral("xlsx"),
-        [this](const QString &path, QString *error) { return exportPlan(m_result, path, error, columnWidths(PlanGrid)); });
+        QStringLiteral("xlsx"), [this](const QString &path, QString *error) {
+            return exportPlan(m_result, path, error, columnWidths(PlanGrid));
+        });
 }
 
 } // namespace reports

@@ -1,8 +1,9 @@
 #pragma once
 
 // "断料优化": how to cut a list's bars out of stock bars with the least waste. The settings
-// at the top, the plan as a table with a drawing of every pattern; computing runs off the
-// GUI thread with its progress shown and can be cancelled. Preview, print, PDF, workbook.
+// at the top, the plan as a table with a drawing of every pattern; computing the plan and
+// filling its table run off the GUI thread with their progress shown, and computing can be
+// cancelled. Preview, print, PDF, workbook.
 
 #include "grid/GridClass.h"
 #include "reports/CutPlan.h"
@@ -58,6 +59,14 @@ protected:
     void reject() override;
 
 private:
+    // What the worker hands back: the plan, and its table made on the worker's thread and
+    // moved to this one.
+    struct Outcome
+    {
+        CutPlanResult result;
+        std::unique_ptr<grid::GridClass> table;
+    };
+
     void finish();
     void setRunning(bool running);
     void showError(const QString &title, const QString &text);
@@ -68,7 +77,7 @@ private:
     ReportLayout m_layout;
     CutPlanResult m_result;
     PlanProgress m_progress;
-    std::unique_ptr<CutPlanResult> m_pending; // written by the worker
+    std::unique_ptr<Outcome> m_pending; // written by the worker
     QThread *m_worker = nullptr;
     QTimer *m_poll = nullptr;
 

@@ -285,8 +285,19 @@ QString planTsv(const CutPlanResult &result)
     return out;
 }
 
-void fillPlanTable(GridClass &table, const CutPlanResult &result)
+void fillPlanTable(GridClass &table, const CutPlanResult &result, PlanProgress *progress)
 {
+    long long patterns = 0;
+    for (const PlanGroupResult &group : result.groups)
+        patterns += qsizetype(group.plan.patterns.size());
+    // Placing a pattern and fitting its row take about as long as each other.
+    const int steps = int(std::min<long long>(patterns, 1 << 29));
+    if (progress) {
+        progress->done = 0;
+        progress->total = 2 * steps;
+        progress->filling = true;
+    }
+    int placed = 0;
     table.beginUpdate();
     table.clear();
     table.setColumnCount(PlanColumnCount);
@@ -334,6 +345,8 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result)
             const int picture = table.addPicture(patternDrawing(pattern, result.kerf));
             table.setKind(QRect(PlanDrawingColumn, row, 1, 1), CellKind::Image);
             table.setCellPicture(PlanDrawingColumn, row, picture);
+            if (progress && ++placed % 256 == 0)
+                progress->done = std::min(placed, steps);
         }
         line(subtotalLine(group), kSubtotalColor, false);
     }
@@ -350,7 +363,15 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result)
     line(totalLine(result), kTotalColor, true);
     for (const QString &note : notes(result))
         line(note, Qt::white, false);
-    fitRowHeights(table, 1, table.rowCount() - 1, kRowHeight);
+    const int rows = table.rowCount() - 1;
+    constexpr int kChunk = 512;
+    for (int first = 1; first <= rows; first += kChunk) {
+        fitRowHeights(table, first, std::min(rows, first + kChunk - 1), kRowHeight);
+        if (progress)
+            progress->done = steps + int(qint64(steps) * (first - 1) / std::max(1, rows));
+    }
+    if (progress)
+        progress->done = 2 * steps;
     table.endUpdate();
 }
 

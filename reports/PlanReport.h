@@ -14,6 +14,7 @@ class GridClass;
 namespace reports {
 
 struct CutPlanResult;
+struct PlanProgress;
 class ReportLayout;
 
 // One line per pattern: grade, diameter, stock mm, bars, pieces of one bar ("5950x2+1200",
@@ -35,7 +36,9 @@ enum PlanColumn {
 
 // Makes `table` the plan table: captions, a heading row per group, a row per pattern with
 // its drawing, the group's totals, the pieces that need a joint and the whole total.
-void fillPlanTable(grid::GridClass &table, const CutPlanResult &result);
+// `progress` (filling set) counts the patterns placed and then the rows fitted to their texts.
+void fillPlanTable(
+    grid::GridClass &table, const CutPlanResult &result, PlanProgress *progress = nullptr);
 
 // The printed form of the table: A4 landscape, fitted to the page's width, the title
 // "钢筋断料优化表", the project and the page numbers above it, captions on every page.

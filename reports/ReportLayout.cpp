@@ -442,7 +442,6 @@ void ReportLayout::paintCells(QPainter &p, const Band &band, const RowSpan &span
     m_cells->gridLines = gridLines;
     m_cells->fontScale = kScreenDpi / p.device()->logicalDpiY();
     m_cells->gridLineWidth = std::max(1, lineTwips) / kTwipsPerInch * gridPerInch();
-    const QList<QRect> merges = m_grid->mergedRanges();
     const int titleRowEnd = int(m_titleRows.size()) - 1;
     const int titleColumnEnd = int(m_titleColumns.size()) - 1;
     const int bandFirst = band.columns.empty() ? 0 : band.columns.front();
@@ -453,7 +452,7 @@ void ReportLayout::paintCells(QPainter &p, const Band &band, const RowSpan &span
         const QRect cells(QPoint(c0, r0), QPoint(c1, r1));
         const QRect clip = spanRect(cells);
         if (!clip.isEmpty())
-            m_cells->paintBlock(p, cells, merges, spanRect,
+            m_cells->paintBlock(p, cells, m_grid->mergedRangesIn(cells), spanRect,
                 QRectF(clip).adjusted(-kBorderReach, -kBorderReach, 1, 1));
     };
     block(0, titleColumnEnd, 0, titleRowEnd);

@@ -1,7 +1,6 @@
 #include "reports/TagSheet.h"
 
 #include "barlist/Columns.h"
-#include "barlist/Progress.h"
 #include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
 #include "reports/ReportLayout.h"
@@ -50,29 +49,30 @@ bool takeTemplate(const GridClass &templ, TagBlock &tag, QString &missing)
     return true;
 }
 
-// Pictures of the bar list in the tag sheet, each copied once however many tags show it.
+// Drawings of the bar list in the tag sheet, each copied once however many tags show it.
 class PictureCopies
 {
 public:
-    PictureCopies(const GridClass &from, GridClass &to)
+    PictureCopies(const QList<QByteArray> &from, GridClass &to)
         : m_from(from)
         , m_to(to)
+        , m_copies(size_t(from.size()), -1)
     {
     }
     int copy(int index)
     {
-        if (index < 0)
+        if (index < 0 || index >= m_from.size())
             return -1;
-        auto it = m_copies.constFind(index);
-        if (it == m_copies.constEnd())
-            it = m_copies.insert(index, m_to.addPicture(m_from.pictureBytes(index)));
-        return *it;
+        int &copied = m_copies[size_t(index)];
+        if (copied < 0)
+            copied = m_to.addPicture(m_from[index]);
+        return copied;
     }
 
 private:
-    const GridClass &m_from;
+    const QList<QByteArray> &m_from;
     GridClass &m_to;
-    QHash<int, int> m_copies;
+    std::vector<int> m_copies;
 };
 
 // A picture of the template itself, a logo say, goes into the tag sheet once; its cells
@@ -97,14 +97,14 @@ void carryTemplatePictures(TagBlock &tag, const GridClass &templ, GridClass &tag
     }
 }
 
-// The named cells that come from row `row` of the bar list.
-void fillTag(TagBlock &tag, const GridClass &sheet, int row, PictureCopies &pictures)
+// The named cells that come from the entry's row of the bar list.
+void fillTag(TagBlock &tag, const TagEntry &entry, PictureCopies &pictures)
 {
-    tag.cell(GjCode).text = sheet.text(ColMark, row);
-    tag.cell(GjType).text = sheet.text(ColGrade, row) + sheet.text(ColDiameter, row);
-    tag.cell(GjGs).text = sheet.text(ColTotalBars, row);
-    tag.cell(GjLength).text = sheet.text(ColLength, row);
-    tag.cell(GjImages).value = pictures.copy(sheet.cellPicture(ColShape, row)) + 1;
+    tag.cell(GjCode).text = entry.mark;
+    tag.cell(GjType).text = entry.type;
+    tag.cell(GjGs).text = entry.count;
+    tag.cell(GjLength).text = entry.length;
+    tag.cell(GjImages).value = pictures.copy(entry.picture) + 1;
 }
 
 // The whole tag goes in as one block; its picture cell shows a picture whatever the
@@ -237,67 +237,102 @@ bool makesTag(const GridClass &sheet, int row)
     return !sheet.textView(ColDiameter, row).isEmpty() && sheet.value(ColShape, row) >= 0;
 }
 
-bool buildTags(GridClass &tags, const GridClass &templ, const GridClass &sheet,
-    const QString &corpName, const QString &client, barlist::ProgressSink &progress, QString *error)
+TagInput collectTagInput(const GridClass &sheet)
+{
+    TagInput input;
+    QHash<int, int> pictures; // sheet's index -> input's
+    for (int row = 1; row < sheet.rowCount(); ++row) {
+        if (!makesTag(sheet, row))
+            continue;
+        TagEntry entry {sheet.text(ColMark, row),
+            sheet.text(ColGrade, row) + sheet.text(ColDiameter, row), sheet.text(ColTotalBars, row),
+            sheet.text(ColLength, row)};
+        if (const int index = sheet.cellPicture(ColShape, row); index >= 0) {
+            auto it = pictures.constFind(index);
+            if (it == pictures.constEnd()) {
+                it = pictures.insert(index, int(input.pictures.size()));
+                input.pictures.append(sheet.pictureBytes(index));
+            }
+            entry.picture = *it;
+        }
+        input.entries.push_back(std::move(entry));
+    }
+    return input;
+}
+
+bool buildTags(GridClass &tags, const GridClass &templ, const TagInput &input,
+    const QString &corpName, const QString &client, TagProgress *progress, QString *error)
 {
     const int width = templ.columnCount() - 1;
     const int height = templ.rowCount() - 1;
+    const int count = int(std::min<size_t>(input.entries.size(), GridClass::MaxRows));
     QString fault = templateFault(templ);
-    int count = 0;
-    if (fault.isEmpty()) {
-        for (int k = 1; k < sheet.rowCount(); ++k)
-            count += makesTag(sheet, k) ? 1 : 0;
-        if (count > maxTagCount(height))
-            fault = QStringLiteral("有 %1 行要打印料牌，一张料牌表最多容纳 %2 个")
-                        .arg(count)
-                        .arg(maxTagCount(height));
-    }
+    if (fault.isEmpty() && count > maxTagCount(height))
+        fault = QStringLiteral("有 %1 行要打印料牌，一张料牌表最多容纳 %2 个")
+                    .arg(count)
+                    .arg(maxTagCount(height));
     if (!fault.isEmpty()) {
         setUpTagSheet(tags);
         if (error)
             *error = fault;
         return false;
     }
+    if (progress) {
+        progress->done = 0;
+        progress->total = count;
+    }
     tags.beginUpdate();
     setUpTagSheet(tags);
     tags.setRowCount(1 + height + 1);
-    progress.showProgress(0, std::max(0, sheet.rowCount() - 1));
 
     TagBlock tag;
-    PictureCopies pictures(sheet, tags);
+    PictureCopies pictures(input.pictures, tags);
     QString missing;
-    bool ready = false;
-    int band = 0, slot = 1;
-    for (int k = 1; k < sheet.rowCount(); ++k) {
-        progress.setProgress(k);
-        if (!makesTag(sheet, k))
-            continue;
-        if (!ready) {
+    bool cancelled = false;
+    for (int k = 0; k < count; ++k) {
+        if (progress) {
+            if (progress->cancel) {
+                cancelled = true;
+                break;
+            }
+            progress->done = k;
+        }
+        if (k == 0) {
             if (!takeTemplate(templ, tag, missing))
                 break;
             carryTemplatePictures(tag, templ, tags);
             // All the bands at once: rows added below merged ranges move each of them.
             // After a multiple of four tags the sheet ends in an empty band.
             tags.setRowCount(1 + (count / TagsAcross + 1) * (height + 1));
-            ready = true;
         }
-        fillTag(tag, sheet, k, pictures);
+        fillTag(tag, input.entries[size_t(k)], pictures);
         tag.cell(CorpName).text = corpName;
         tag.cell(GjSldw).text = client;
-        placeTag(tags, tag, QPoint(1 + (slot - 1) * (width + 1), band * (height + 1) + 1));
-        if (++slot > TagsAcross) {
-            slot = 1;
-            ++band;
-        }
+        placeTag(tags, tag,
+            QPoint(1 + (k % TagsAcross) * (width + 1), (k / TagsAcross) * (height + 1) + 1));
     }
-    progress.hideProgress();
+    if (cancelled || !missing.isEmpty())
+        setUpTagSheet(tags);
+    else if (progress)
+        progress->done = count;
     tags.endUpdate();
+    if (cancelled) {
+        if (error)
+            error->clear();
+        return false;
+    }
     if (!missing.isEmpty()) {
         if (error)
             *error = QString::fromUtf16(MissingCellName) + missing;
         return false;
     }
     return true;
+}
+
+bool buildTags(GridClass &tags, const GridClass &templ, const GridClass &sheet,
+    const QString &corpName, const QString &client, QString *error)
+{
+    return buildTags(tags, templ, collectTagInput(sheet), corpName, client, nullptr, error);
 }
 
 void setUpTagLayout(ReportLayout &layout, const GridClass &tags, int tagRows)

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringView>
 
-#include <array>
+#include <QByteArray>
+#include <QList>
 
-namespace barlist {
-class ProgressSink;
-} // namespace barlist
+#include <array>
+#include <atomic>
+#include <vector>
+
 namespace grid {
 class GridClass;
 }
@@ -66,12 +68,42 @@ int maxTagCount(int tagRows);
 // holds no negative picture index.
 bool makesTag(const grid::GridClass &sheet, int row);
 
-// Sets the tag sheet up again and places a tag for every row of `sheet` that makes one.
+// What a tag shows of its row: read from the sheet once, so that the tags can be built
+// without it (off the GUI thread).
+struct TagEntry
+{
+    QString mark;
+    QString type; // grade and diameter
+    QString count;
+    QString length;
+    int picture = -1; // in TagInput::pictures
+};
+
+struct TagInput
+{
+    std::vector<TagEntry> entries; // one for every row that makes a tag, in row order
+    QList<QByteArray> pictures; // the rows' drawings, each once, in the order first shown
+};
+
+TagInput collectTagInput(const grid::GridClass &sheet);
+
+// Tags placed so far out of all, polled by the window; `cancel` stops the build.
+struct TagProgress
+{
+    std::atomic<int> done {0};
+    std::atomic<int> total {0};
+    std::atomic<bool> cancel {false};
+};
+
+// Sets the tag sheet up again and places a tag for every entry of `input`.
 // False with MissingCellName and the name when the template lacks one of TagCellNames,
-// and when the template is larger than a tag or the rows that make tags more than
-// maxTagCount(); the tag sheet then holds no tag.
+// and when the template is larger than a tag or the entries more than maxTagCount(); false
+// with an empty error when cancelled. The tag sheet then holds no tag.
+bool buildTags(grid::GridClass &tags, const grid::GridClass &templ, const TagInput &input,
+    const QString &corpName, const QString &client, TagProgress *progress, QString *error);
+// The same for every row of `sheet` that makes a tag.
 bool buildTags(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
-    const QString &corpName, const QString &client, barlist::ProgressSink &progress, QString *error);
+    const QString &corpName, const QString &client, QString *error);
 
 // The tag sheet's report: margins, A4 landscape, no grid lines, the page number below; the
 // rows printed end with the last tag.

@@ -53,6 +53,7 @@ private slots:
     void cancelledBeforeStart();
     void drawingShowsKerf_data();
     void drawingShowsKerf();
+    void tableFillCountsProgress();
     void workbookCells();
 
     // Settings
@@ -305,6 +306,33 @@ void TestCutPlan::drawingShowsKerf_data()
     QTest::newRow("shearing") << 0;
     QTest::newRow("saw") << 3;
     QTest::newRow("wide cut") << 100;
+}
+
+// The window fills the table on its worker and shows how far it is; the table is the same
+// with or without the count.
+void TestCutPlan::tableFillCountsProgress()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u""_s, g1, u"20"_s, u"6.5"_s, u"3"_s},
+            {u"2"_s, u""_s, g1, u"20"_s, u"4.1"_s, u"5"_s},
+            {u"3"_s, u""_s, g1, u"12"_s, u"7.3"_s, u"2"_s}});
+    plan::Settings settings;
+    settings.stock = {{9000, 0}, {12000, 0}};
+    const CutPlanResult result = planCuts(collectPlanInput(doc.sheet(), settings), settings);
+    int patterns = 0;
+    for (const PlanGroupResult &group : result.groups)
+        patterns += int(group.plan.patterns.size());
+    QVERIFY(patterns >= 2);
+
+    PlanProgress progress;
+    grid::GridClass counted, plain;
+    fillPlanTable(counted, result, &progress);
+    fillPlanTable(plain, result);
+    QVERIFY(progress.filling);
+    QCOMPARE(progress.total.load(), 2 * patterns);
+    QCOMPARE(progress.done.load(), progress.total.load());
+    QCOMPARE(counted.saveToBytes(), plain.saveToBytes());
 }
 
 // A pattern's drawing is the stock bar to scale: each piece, then the cut it costs, the

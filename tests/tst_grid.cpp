@@ -593,7 +593,7 @@ void TestGrid::undoBackgroundAndMerge()
 }
 
 // Merged ranges are found through an index by bands of rows: after every kind of change it
-// must answer as a look at every range would.
+// must answer as a look at every range would, for one cell and for a block.
 void TestGrid::mergeLookupFollowsEveryChange()
 {
     GridClass grid;
@@ -612,6 +612,17 @@ void TestGrid::mergeLookupFollowsEveryChange()
                         expected = m;
                 if (grid.mergedRangeAt(c, r) != expected)
                     return QStringLiteral("%1: cell %2,%3").arg(QLatin1String(after)).arg(c).arg(r);
+            }
+        }
+        // Blocks of rows as a page or the view asks for them: every range they meet, once.
+        for (int r = 0; r < grid.rowCount(); r += 7) {
+            for (const QRect &block : {QRect(0, r, 6, 9), QRect(2, r, 1, 40), QRect(3, r, 2, 1)}) {
+                QList<QRect> expected;
+                for (const QRect &m : all)
+                    if (m.intersects(block))
+                        expected << m;
+                if (grid.mergedRangesIn(block) != expected)
+                    return QStringLiteral("%1: block at row %2").arg(QLatin1String(after)).arg(r);
             }
         }
         return QString();

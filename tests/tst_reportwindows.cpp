@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -51,6 +52,7 @@ private slots:
     void summaryPrintsWithoutPreview();
     void tagWindowBuildsOnShowing();
     void tagWindowReportsSpoiltTemplate();
+    void tagWindowCancelsWithEsc();
     void excelExportAsksNameThenOpens();
     void propertiesFromMenuAndToolBar();
 
@@ -223,6 +225,42 @@ void TestReportWindows::tagWindowReportsSpoiltTemplate()
     QVERIFY(seen->shown);
     QCOMPARE(seen->text, u"指定的单元格名称不存在:GjGs"_s);
     QVERIFY(!anyText); // no tags
+}
+
+// The tags are built off the GUI thread: the window takes keys meanwhile, and Esc stops the
+// build without closing the window and leaves no tags.
+void TestReportWindows::tagWindowCancelsWithEsc()
+{
+    QVERIFY(QFile::copy(QStringLiteral(BARTALLY_BIN "/SteelCard.Gtp"), home(u"SteelCard.Gtp"_s)));
+    TFrmChild *child = listWithEntries();
+    QVERIFY(child);
+    grid::GridClass &sheet = child->sheet();
+    sheet.beginUpdate();
+    sheet.setRowCount(20'001); // long enough to build that Esc comes first
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        sheet.setText(ColMark, r, QString::number(r));
+        sheet.setText(ColDiameter, r, u"12"_s);
+    }
+    sheet.endUpdate();
+    reports::TFrmGjCard window(child->document(), home(u"SteelConfig.ini"_s),
+        home(u"SteelCard.Gtp"_s), [](const QString &) { return QIcon(); }, m_main.get());
+    window.show();
+    window.buildTags();
+    QVERIFY(window.isRunning());
+    auto *bar = window.findChild<QProgressBar *>(u"ProgressBars"_s);
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->isVisible()); // once the tool bar has laid itself out
+    QCOMPARE(bar->maximum(), 20'000);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    window.waitForResult();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.wasCancelled());
+    QVERIFY(window.buildError().isEmpty());
+    QCOMPARE(window.tagSheet().rowCount(), 1);
+    QTRY_VERIFY(!bar->isVisible());
+    // Esc once the build has ended closes the window.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 void TestReportWindows::excelExportAsksNameThenOpens()

@@ -1,5 +1,4 @@
 #include "barlist/Columns.h"
-#include "barlist/Progress.h"
 #include "document/Document.h"
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
@@ -38,6 +37,7 @@ private slots:
     void cleanTemplatePerTag();
     void pictures();
     void templatePicture();
+    void progressAndCancel();
     void corpName_data();
     void corpName();
     void missingName_data();
@@ -111,8 +111,7 @@ QList<Bar> barsWith(const QStringList &diameters)
 bool buildWith(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
     QString *error = nullptr, const QString &client = {})
 {
-    barlist::NullProgress progress;
-    return buildTags(tags, templ, sheet, kCorp, client, progress, error);
+    return buildTags(tags, templ, sheet, kCorp, client, error);
 }
 
 // Tag n's top-left cell on the tag sheet.
@@ -385,6 +384,34 @@ void TestTags::pictures()
     const QImage empty = paintCells(tags, area.translated(tagCorner(m_templ, 1) - QPoint(1, 1)));
     QCOMPARE(shown.size(), empty.size());
     QVERIFY(shown != empty);
+}
+
+// The build counts its tags for the window's progress bar; a cancelled build leaves no
+// tag behind, and the next one builds them all.
+void TestTags::progressAndCancel()
+{
+    grid::GridClass sheet;
+    fillSheet(sheet, barsWith({u"12"_s, {}, u"14"_s, u"16"_s, u"18"_s, u"20"_s}));
+    const TagInput input = collectTagInput(sheet);
+    QCOMPARE(int(input.entries.size()), 5);
+
+    grid::GridClass tags;
+    QString error = u"stale"_s;
+    TagProgress progress;
+    progress.cancel = true;
+    QVERIFY(!buildTags(tags, m_templ, input, kCorp, {}, &progress, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(tags.rowCount(), 1); // the caption row alone
+    QCOMPARE(tagText(tags, m_templ, 0, u"GjCode"), QString());
+
+    progress.cancel = false;
+    QVERIFY(buildTags(tags, m_templ, input, kCorp, {}, &progress, &error));
+    QCOMPARE(progress.total.load(), 5);
+    QCOMPARE(progress.done.load(), 5);
+    QCOMPARE(tagText(tags, m_templ, 3, u"GjCode"), u"K5"_s);
+    grid::GridClass direct;
+    QVERIFY(buildWith(direct, m_templ, sheet));
+    QCOMPARE(tags.saveToBytes(), direct.saveToBytes());
 }
 
 // A picture of the template's own (a logo) shows on every tag, from one copy.
