@@ -103,8 +103,11 @@ bool addLibraryShapes(Document &doc, const QString &libraryPath, int every)
     }
     int n = 0;
     for (int r = every; r < s.rowCount(); r += every) {
+        // The category lists leave the drawings out: each shape is read whole, as the shape
+        // dialog reads the one it calls up.
+        const auto shape = data.shape(shapes[size_t(n++) % shapes.size()].id);
         library::ShapeForm form;
-        if (!form.load(shapes[size_t(n++) % shapes.size()], false))
+        if (!shape || !*shape || !form.load(**shape, false))
             continue;
         form.setDiameter(s.text(ColDiameter, r).toInt());
         for (int i = 0; i < form.count(); ++i)
