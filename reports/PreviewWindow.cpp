@@ -208,6 +208,11 @@ TPreviewWindow::TPreviewWindow(ReportLayout &layout, QWidget *parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->installEventFilter(this);
+    // The page has the focus, so that the paging keys page; the page box would take them
+    // for its own steps of ten.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->installEventFilter(this);
+    m_pageBox->installEventFilter(this);
 
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(true);
@@ -229,6 +234,7 @@ TPreviewWindow::TPreviewWindow(ReportLayout &layout, QWidget *parent)
     m_pageBox->setMaximum(m_pages);
     m_pageBox->setSuffix(QStringLiteral(" / %1").arg(m_pages));
     updateView();
+    m_view->setFocus();
 }
 
 TPreviewWindow::~TPreviewWindow() = default;
@@ -325,28 +331,41 @@ void TPreviewWindow::updateView()
                           .arg(qRound(zoom * 100)));
 }
 
-void TPreviewWindow::keyPressEvent(QKeyEvent *event)
+// PgUp and PgDn page wherever the focus is; Home and End go to the first and last page,
+// except in the page box, where without Ctrl they move in its text.
+bool TPreviewWindow::pageKey(QKeyEvent *event, bool inPageBox)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_PageUp:
         showPage(m_page - 1);
-        return;
+        return true;
     case Qt::Key_PageDown:
         showPage(m_page + 1);
-        return;
+        return true;
     case Qt::Key_Home:
-        if (ctrl) {
+        if (ctrl || !inPageBox) {
             showPage(0);
-            return;
+            return true;
         }
-        break;
+        return false;
     case Qt::Key_End:
-        if (ctrl) {
+        if (ctrl || !inPageBox) {
             showPage(m_pages - 1);
-            return;
+            return true;
         }
-        break;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TPreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (pageKey(event, false))
+        return;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
     case Qt::Key_Minus:
@@ -380,6 +399,9 @@ void TPreviewWindow::keyPressEvent(QKeyEvent *event)
 
 bool TPreviewWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_view || watched == m_pageBox) && event->type() == QEvent::KeyPress
+        && pageKey(static_cast<QKeyEvent *>(event), watched == m_pageBox))
+        return true;
     // A page fitted to the window follows the room it has.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0) {
         const QSize room = m_scroll->viewport()->size();

@@ -56,6 +56,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool pageKey(QKeyEvent *event, bool inPageBox);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -17,6 +17,7 @@
 #include "reports/PreviewWindow.h"
 #include "settings/AppOptions.h"
 
+#include <QAbstractSpinBox>
 #include <QClipboard>
 #include <QInputDialog>
 #include <QLabel>
@@ -911,12 +912,25 @@ void TestEditing::previewShowsTheListAndLeavesNoCopy()
     int copyRows = 0;
     bool pageInked = false;
     bool setupShown = false;
-    int afterNext = -1;
+    int afterNext = -1, afterEnd = -1, afterPrevious = -1, afterHome = -1, afterBoxNext = -1;
     onModal<reports::TPreviewWindow>(this, [&](reports::TPreviewWindow *window) {
         pages = window->pageCount();
         copyRows = child->workGrid().rowCount();
-        QTest::keyClick(window, Qt::Key_PageDown);
+        // The keys go where a user's would: to the widget with the focus, the page.
+        QWidget *focus = window->focusWidget();
+        QVERIFY(focus && !qobject_cast<QAbstractSpinBox *>(focus));
+        QTest::keyClick(focus, Qt::Key_PageDown);
         afterNext = window->currentPage();
+        QTest::keyClick(focus, Qt::Key_End);
+        afterEnd = window->currentPage();
+        QTest::keyClick(focus, Qt::Key_PageUp);
+        afterPrevious = window->currentPage();
+        QTest::keyClick(focus, Qt::Key_Home);
+        afterHome = window->currentPage();
+        // In the page box PgDn is the next page too, not ten pages on.
+        auto *box = window->findChild<QAbstractSpinBox *>(QStringLiteral("PageNumber"));
+        QTest::keyClick(box, Qt::Key_PageDown);
+        afterBoxNext = window->currentPage();
         const QImage page = window->pageImage();
         pageInked = !page.isNull() && page.pixel(page.width() / 2, page.height() / 8) != 0;
         onModal<reports::TFrmPageSet>(this, [&](reports::TFrmPageSet *dialog) {
@@ -930,6 +944,10 @@ void TestEditing::previewShowsTheListAndLeavesNoCopy()
     child->popupMenu()->findChild<QAction *>(QStringLiteral("PmenPreview"))->trigger();
     QVERIFY(pages >= 2);
     QCOMPARE(afterNext, 1);
+    QCOMPARE(afterEnd, pages - 1);
+    QCOMPARE(afterPrevious, pages - 2);
+    QCOMPARE(afterHome, 0);
+    QCOMPARE(afterBoxNext, 1);
     QCOMPARE(copyRows, rows);
     QVERIFY(pageInked);
     QVERIFY(setupShown);
