@@ -332,8 +332,13 @@ bool TFrmPageSet::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmPageSet::BtnOKClick()
 {
+    const PageSetupValues chosen = values();
+    if (const QString problem = chosen.page.roomProblem(); !problem.isEmpty()) {
+        ui::showBox(this, QMessageBox::Warning, QStringLiteral("页面设置"), problem);
+        return;
+    }
     QString error;
-    if (!values().write(m_iniPath, &error)) {
+    if (!chosen.write(m_iniPath, &error)) {
         ui::showBox(this, QMessageBox::Critical, QStringLiteral("页面设置"), error);
         return;
     }

@@ -4,6 +4,8 @@
 #include "settings/IniFile.h"
 
 #include <QDir>
+#include <QPageSize>
+#include <QSizeF>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -84,6 +86,32 @@ PageSettings readPage(const IniFile &ini, QStringList *problems)
 }
 
 } // namespace
+
+QString PageSettings::roomProblem() const
+{
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    const QSizeF paper = portrait ? a4 : a4.transposed();
+    const QString orientation = portrait ? QStringLiteral("纵向") : QStringLiteral("横向");
+    const int width = int(paper.width()) - left - right;
+    if (width < MinTableRoom)
+        return QStringLiteral("边距过大：A4 纸%1时宽 %2 mm，左右边距共 %3 mm，只给表格留下 %4 mm，"
+                              "至少要留 %5 mm。请减小左边距或右边距。")
+            .arg(orientation)
+            .arg(int(paper.width()))
+            .arg(left + right)
+            .arg(std::max(width, 0))
+            .arg(MinTableRoom);
+    const int height = int(paper.height()) - up - down - header - footer;
+    if (height < MinTableRoom)
+        return QStringLiteral("边距过大：A4 纸%1时高 %2 mm，上下边距和页眉、页脚高共 %3 mm，"
+                              "只给表格留下 %4 mm，至少要留 %5 mm。请减小上下边距或页眉、页脚高。")
+            .arg(orientation)
+            .arg(int(paper.height()))
+            .arg(up + down + header + footer)
+            .arg(std::max(height, 0))
+            .arg(MinTableRoom);
+    return {};
+}
 
 PageSettings PageSettings::read(const IniFile &ini, QStringList *problems)
 {

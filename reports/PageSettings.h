@@ -50,7 +50,12 @@ struct PageSettings
     // in `problems` begin with the file's name.
     static PageSettings load(const QString &path, QStringList *problems = nullptr);
 
+    // Why the margins, header and footer leave too little of an A4 page for the table (less
+    // than MinTableRoom mm either way), or an empty text when they leave enough.
+    QString roomProblem() const;
+
     static constexpr int MaxMargin = 100; // mm
+    static constexpr int MinTableRoom = 50; // mm
     static constexpr int MaxLineTwips = 100;
     static constexpr int MaxFontSize = 1000; // points
     static constexpr int MaxRowHeight = 1000; // pixels

@@ -168,6 +168,8 @@ private slots:
     void fontButtonRefusesNonInteger();
     void writeFailureStaysOpen_data();
     void writeFailureStaysOpen();
+    void marginsLeaveRoomForTheTable_data();
+    void marginsLeaveRoomForTheTable();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -614,6 +616,54 @@ void TestPageSetup::writeFailureStaysOpen()
     QCOMPARE(dialog.result(), 0);
     QCOMPARE(readBytes(path), before);
     QVERIFY(child<QRadioButton>(&dialog, "RadioBtnZX")->isChecked());
+}
+
+void TestPageSetup::marginsLeaveRoomForTheTable_data()
+{
+    QTest::addColumn<bool>("portrait");
+    QTest::addColumn<QList<int>>("margins"); // up, down, left, right, header, footer
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+
+    QTest::newRow("defaults") << false << QList<int> {12, 10, 20, 12, 20, 8} << QString();
+    QTest::newRow("99 mm left and right, portrait")
+        << true << QList<int> {12, 10, 99, 99, 20, 8} << u"左边距或右边距"_s;
+    QTest::newRow("99 mm top and bottom, landscape")
+        << false << QList<int> {99, 99, 20, 12, 0, 0} << u"上下边距"_s;
+    QTest::newRow("header and footer count too")
+        << false << QList<int> {45, 45, 20, 12, 45, 45} << u"页眉、页脚高"_s;
+    QTest::newRow("50 mm left for the table")
+        << true << QList<int> {12, 10, 80, 80, 20, 8} << QString();
+}
+
+// Margins that leave too little of the page for the table are refused with the reason and
+// nothing is written; the dialog stays open for the user to mend them.
+void TestPageSetup::marginsLeaveRoomForTheTable()
+{
+    QFETCH(bool, portrait);
+    QFETCH(QList<int>, margins);
+    QFETCH(QString, refusal);
+    const QString path = settings::configPath();
+    const QByteArray before = readBytes(path);
+
+    TFrmPageSet dialog(path);
+    dialog.show();
+    QTest::mouseClick(
+        child<QRadioButton>(&dialog, portrait ? "RadioBtnZX" : "RadioBtnHX"), Qt::LeftButton);
+    const char *spins[] = {
+        "RzSpinUp", "RzSpinDown", "RzSpinLeft", "RzSpinRight", "RzSpinHeader", "RzSpinFooter"};
+    for (int i = 0; i < 6; ++i)
+        child<QSpinBox>(&dialog, spins[i])->setValue(margins[i]);
+    MessageBoxAnswer answer;
+    QTest::mouseClick(child<QPushButton>(&dialog, "BtnOK"), Qt::LeftButton);
+    if (refusal.isEmpty()) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        return;
+    }
+    QTRY_VERIFY(answer.seen());
+    QCOMPARE(answer.icon, QMessageBox::Warning);
+    QVERIFY2(answer.text.contains(refusal), qPrintable(answer.text));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(readBytes(path), before);
 }
 
 QTEST_MAIN(TestPageSetup)
