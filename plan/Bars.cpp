@@ -11,22 +11,22 @@ std::string prepare(const std::vector<Demand> &demand, const Settings &settings,
 {
     problem = {};
     if (settings.stock.empty())
-        return "没有库存长度";
+        return "没有原材长度";
     if (int(settings.stock.size()) > MaxStockLengths)
-        return "库存长度最多 " + std::to_string(MaxStockLengths) + " 种";
+        return "原材长度最多 " + std::to_string(MaxStockLengths) + " 种";
     std::vector<StockBar> stock = settings.stock;
     std::sort(stock.begin(), stock.end(),
         [](const StockBar &a, const StockBar &b) { return a.length < b.length; });
     for (size_t s = 0; s < stock.size(); ++s) {
         if (stock[s].length <= 0 || stock[s].length > MaxStockLength)
-            return "库存长度须在 1 到 " + std::to_string(MaxStockLength) + " mm 之间";
+            return "原材长度须在 1 到 " + std::to_string(MaxStockLength) + " mm 之间";
         if (stock[s].limit < 0)
-            return "库存数量不能为负";
+            return "原材根数不能为负";
         if (s > 0 && stock[s].length == stock[s - 1].length)
-            return "库存长度 " + std::to_string(stock[s].length) + " 重复";
+            return "原材长度 " + std::to_string(stock[s].length) + " 重复";
     }
     if (settings.kerf < 0 || settings.kerf >= stock.front().length)
-        return "锯缝宽度须不小于 0 且小于最短库存长度";
+        return "切口损耗须不小于 0 且小于最短原材长度";
     if (settings.keepOffcut < 0)
         return "余料保留长度不能为负";
 
@@ -38,7 +38,7 @@ std::string prepare(const std::vector<Demand> &demand, const Settings &settings,
         if (d.length <= 0)
             return "下料长度须大于 0";
         if (d.length > stock.back().length)
-            return "下料长度 " + std::to_string(d.length) + " 超过最长库存长度 "
+            return "下料长度 " + std::to_string(d.length) + " 超过最长原材长度 "
                 + std::to_string(stock.back().length) + "，需要接头";
         if (d.count > MaxPieces - total)
             return "下料根数超过 " + std::to_string(MaxPieces);

@@ -94,7 +94,7 @@ bool packDecreasing(const Problem &problem, const std::vector<long long> &count,
     const std::vector<long long> &limit, bool bestFit, std::vector<Layout> &bars,
     Stopper *stop = nullptr);
 
-inline const char *const NotEnoughStock = "库存长度数量不足";
-inline const char *const NoPlanWithinWork = "库存有限，在计算量限度内未找到方案";
+inline const char *const NotEnoughStock = "原材数量不足";
+inline const char *const NoPlanWithinWork = "原材根数有限，在计算量限度内未找到方案";
 
 } // namespace plan

@@ -32,7 +32,7 @@ std::optional<std::vector<plan::StockBar>> parseStockList(const QString &text, Q
     std::vector<plan::StockBar> stock;
     const QStringList items = text.split(u',', Qt::SkipEmptyParts);
     if (items.isEmpty()) {
-        failed(error, QStringLiteral("没有给出库存长度"));
+        failed(error, QStringLiteral("没有给出原材长度"));
         return std::nullopt;
     }
     for (const QString &item : items) {
@@ -40,12 +40,12 @@ std::optional<std::vector<plan::StockBar>> parseStockList(const QString &text, Q
         const QStringView lengthText = QStringView(item).left(colon < 0 ? item.size() : colon);
         const std::optional<long long> length = wholeNumber(lengthText);
         if (!length) {
-            failed(error, QStringLiteral("库存长度“%1”不是整数毫米数").arg(item.trimmed()));
+            failed(error, QStringLiteral("原材长度“%1”不是整数毫米数").arg(item.trimmed()));
             return std::nullopt;
         }
         if (*length <= 0 || *length > plan::MaxStockLength) {
             failed(error,
-                QStringLiteral("库存长度 %1 不在 1 至 %2 毫米之间")
+                QStringLiteral("原材长度 %1 不在 1 至 %2 毫米之间")
                     .arg(*length)
                     .arg(plan::MaxStockLength));
             return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<std::vector<plan::StockBar>> parseStockList(const QString &text, Q
         if (colon >= 0) {
             const std::optional<long long> count = wholeNumber(QStringView(item).mid(colon + 1));
             if (!count || *count <= 0) {
-                failed(error, QStringLiteral("库存“%1”的根数应为正整数").arg(item.trimmed()));
+                failed(error, QStringLiteral("原材“%1”的根数应为正整数").arg(item.trimmed()));
                 return std::nullopt;
             }
             limit = *count;
@@ -62,13 +62,13 @@ std::optional<std::vector<plan::StockBar>> parseStockList(const QString &text, Q
         auto same = std::find_if(stock.begin(), stock.end(),
             [&](const plan::StockBar &bar) { return bar.length == int(*length); });
         if (same != stock.end()) {
-            failed(error, QStringLiteral("库存长度 %1 重复").arg(*length));
+            failed(error, QStringLiteral("原材长度 %1 重复").arg(*length));
             return std::nullopt;
         }
         stock.push_back({int(*length), limit});
     }
     if (int(stock.size()) > plan::MaxStockLengths) {
-        failed(error, QStringLiteral("库存长度最多 %1 种").arg(plan::MaxStockLengths));
+        failed(error, QStringLiteral("原材长度最多 %1 种").arg(plan::MaxStockLengths));
         return std::nullopt;
     }
     std::sort(stock.begin(), stock.end(),
@@ -104,13 +104,13 @@ std::optional<int> parseMillimetres(const QString &text, const QString &what, QS
 QString checkPlanSettings(const plan::Settings &settings)
 {
     if (settings.stock.empty())
-        return QStringLiteral("没有给出库存长度");
+        return QStringLiteral("没有给出原材长度");
     const auto shortest = std::min_element(settings.stock.begin(), settings.stock.end(),
         [](const plan::StockBar &a, const plan::StockBar &b) { return a.length < b.length; });
     if (shortest->length <= 0)
-        return QStringLiteral("库存长度必须大于 0");
+        return QStringLiteral("原材长度必须大于 0");
     if (settings.kerf < 0 || settings.kerf >= shortest->length)
-        return QStringLiteral("锯缝损耗 %1 毫米应小于最短的库存长度 %2 毫米")
+        return QStringLiteral("切口损耗 %1 毫米应小于最短的原材长度 %2 毫米")
             .arg(settings.kerf)
             .arg(shortest->length);
     if (settings.keepOffcut < 0)

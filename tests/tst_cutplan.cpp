@@ -466,7 +466,7 @@ void TestCutPlan::settingsFile()
     // A kerf the stock cannot take is refused, and dropped when read.
     written.stock = {{3000, 0}};
     written.kerf = 3000;
-    QVERIFY(settings::checkPlanSettings(written).contains(u"应小于最短的库存长度"_s));
+    QVERIFY(settings::checkPlanSettings(written).contains(u"应小于最短的原材长度"_s));
     QVERIFY(settings::writePlanSettings(ini, written, &error));
     QCOMPARE(settings::readPlanSettings(ini).kerf, 0);
 }
@@ -588,7 +588,7 @@ void TestCutPlan::cliErrors_data()
     QTest::newRow("stock no number") << QStringList {u"--stock"_s, u"9m"_s} << 64 << u"9m"_s;
     QTest::newRow("kerf no number") << QStringList {u"--kerf"_s, u"x"_s} << 64 << u"--kerf"_s;
     QTest::newRow("kerf as long as the stock") << QStringList {u"--stock"_s, u"6000,9000"_s,
-        u"--kerf"_s, u"6000"_s} << 64 << u"应小于最短的库存长度"_s;
+        u"--kerf"_s, u"6000"_s} << 64 << u"应小于最短的原材长度"_s;
     QTest::newRow("keep negative") << QStringList {u"--keep"_s, u"-1"_s} << 64 << u"--keep"_s;
     QTest::newRow("stock too short for the limit")
         << QStringList {u"--stock"_s, u"12000:1"_s} << 1 << u""_s;

@@ -373,7 +373,7 @@ void TestPlan::notEnoughStock()
     QFETCH(Settings, settings);
 
     const GroupPlan plan = planGroup(demand, settings);
-    QCOMPARE(QString::fromStdString(plan.error), QStringLiteral("库存长度数量不足"));
+    QCOMPARE(QString::fromStdString(plan.error), QStringLiteral("原材数量不足"));
     QVERIFY(plan.patterns.empty());
     QCOMPARE(plan.stockUsed, 0LL);
     QCOMPARE(Exhaustive(demand, settings).best(), -1LL);
@@ -598,7 +598,7 @@ void TestPlan::heuristics()
     for (const GroupPlan &plan :
         {firstFitDecreasing(demand, settings), bestFitDecreasing(demand, settings)}) {
         if (used < 0) {
-            QCOMPARE(QString::fromStdString(plan.error), QStringLiteral("库存长度数量不足"));
+            QCOMPARE(QString::fromStdString(plan.error), QStringLiteral("原材数量不足"));
             QVERIFY(plan.patterns.empty());
             continue;
         }
@@ -784,7 +784,7 @@ void TestPlan::checkerCatches_data()
     p.stockUsed = 30000;
     QTest::newRow("same pattern twice") << p << "earlier";
     p = good;
-    p.error = "库存长度数量不足";
+    p.error = "原材数量不足";
     QTest::newRow("error with a plan") << p << "error";
 }
 
