@@ -124,7 +124,8 @@ void TFrmMain::createOtherCommands()
     addCommand("MenCascade", QStringLiteral("窗口层叠(&Y)"), &TFrmMain::MenCascadeClick, {}, true);
     addCommand("MenArrange", QStringLiteral("重排窗口(&Z)"), &TFrmMain::MenArrangeClick, {}, true);
 
-    addCommand("MenHelp", QStringLiteral("帮助(&H)"), &TFrmMain::MenHelpClick);
+    addCommand("MenHelp", QStringLiteral("帮助(&H)"), &TFrmMain::MenHelpClick,
+        QKeySequence(QKeySequence::HelpContents));
     addCommand("MenWeb", QStringLiteral("软件主页(&W)"), &TFrmMain::MenWebClick)
         ->setEnabled(m_webLinks.homePage.isValid());
     addCommand("QQContent", QStringLiteral("QQ咨询(&Q)"), &TFrmMain::QQContentClick)

@@ -196,6 +196,7 @@ void TestShell::menusAndToolBars()
         f5 += a->shortcut() == QKeySequence(Qt::Key_F5);
     QCOMPARE(f5, 1);
     QCOMPARE(action("MenCopyAndPauseRow")->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(action("MenHelp")->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 void TestShell::untitledCaptions()
