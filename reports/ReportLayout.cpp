@@ -29,6 +29,9 @@ constexpr qreal kMinBoldBorderMm = 0.4;
 constexpr qreal kMinTableHeightMm = 10;
 constexpr qreal kBorderReach = 3; // a cell's own borders reach this far beyond its edges
 constexpr qreal kTitleLineFactor = 1.5; // a title gets half a line of room below it
+// Header and footer lines stand apart from each other and from the table: a line's text is
+// centred in this many times its font height.
+constexpr qreal kPageLineFactor = 1.4;
 
 } // namespace
 
@@ -117,7 +120,7 @@ qreal ReportLayout::lineBlockHeight(const QList<PageLine> &lines) const
         qreal rowHeight = 0;
         for (const PageLine &line : lines)
             if (line.row == row)
-                rowHeight = std::max(rowHeight, fontHeight(line.font));
+                rowHeight = std::max(rowHeight, fontHeight(line.font) * kPageLineFactor);
         height += rowHeight;
     }
     return height;
@@ -268,7 +271,7 @@ void ReportLayout::paintLines(
             if (line.row != row)
                 continue;
             p.setFont(paperFont(line.font));
-            const qreal h = fontHeight(line.font);
+            const qreal h = fontHeight(line.font) * kPageLineFactor;
             rowHeight = std::max(rowHeight, h);
             const QString text = expandMacros(line.caption, page + 1, pages, date);
             Qt::Alignment align = line.alignment & Qt::AlignHorizontal_Mask;
@@ -609,6 +612,7 @@ void setUpTableReport(ReportLayout &layout, const grid::GridClass &table, const 
     layout.range = page.range;
     layout.extendToPageHeight = false;
     layout.fitToPageWidth = true;
+    layout.centerHorizontally = true; // a narrow table stands in the middle, under its title
     layout.monochrome = false;
     QFont title(QStringLiteral("黑体"));
     title.setPixelSize(19);
