@@ -74,11 +74,11 @@ Run runCli(const QStringList &args, const QString &home,
     const std::function<void(QProcess &)> &prepare = {})
 {
     QProcess process;
-    if (prepare)
-        prepare(process);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("BARTALLY_HOME"), home);
     process.setProcessEnvironment(environment);
+    if (prepare)
+        prepare(process);
     process.start(QStringLiteral(BARTALLY_CLI), args);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
@@ -89,6 +89,13 @@ Run runCli(const QStringList &args, const QString &home,
 // past that fails with EFBIG, SIGXFSZ ignored). Its pipes are not files and stay open.
 void onFullDisk(QProcess &process)
 {
+    // In a sanitizer build the leak checker's own tracer can die under the file size limit
+    // and abort a run that did everything right; leaks are checked by every other run.
+    QProcessEnvironment environment = process.processEnvironment();
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier([] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit {};
