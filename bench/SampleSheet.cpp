@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QUndoStack>
 
+#include <map>
+#include <memory>
+
 using namespace barlist;
 using namespace grid;
 
@@ -117,6 +120,18 @@ bool addLibraryShapes(Document &doc, const QString &libraryPath, int every)
     s.endUpdate();
     s.undoStack()->clear();
     return true;
+}
+
+Document &sampleWithShapes(int rows, const QString &libraryPath)
+{
+    static std::map<int, std::unique_ptr<Document>> docs;
+    std::unique_ptr<Document> &doc = docs[rows];
+    if (!doc) {
+        doc = std::make_unique<Document>();
+        fillSampleDocument(*doc, rows);
+        addLibraryShapes(*doc, libraryPath, 10);
+    }
+    return *doc;
 }
 
 void fillCalcSample(Document &doc, int rows)

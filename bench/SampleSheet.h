@@ -15,6 +15,10 @@ void fillSampleDocument(document::Document &doc, int rows);
 // cannot be read.
 bool addLibraryShapes(document::Document &doc, const QString &libraryPath, int every);
 
+// A sample document of `rows` rows with a library shape in every tenth row, made once per
+// size for the whole run of a benchmark.
+document::Document &sampleWithShapes(int rows, const QString &libraryPath);
+
 // A bar list for the row calculation: every row named ("L" and its row number), formulas
 // using earlier and later rows' lengths, a SUM of a range every 50 rows, a SUMJ subtotal
 // every 200 rows, bars-per-member expressions, diameters and unit weights. Nothing is

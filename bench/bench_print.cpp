@@ -25,14 +25,7 @@ namespace {
 const QString libraryPath = QStringLiteral(BARTALLY_BIN "/SteelData.Smk");
 document::Document &sample(int rows)
 {
-    static std::map<int, std::unique_ptr<document::Document>> docs;
-    std::unique_ptr<document::Document> &doc = docs[rows];
-    if (!doc) {
-        doc = std::make_unique<document::Document>();
-        bench::fillSampleDocument(*doc, rows);
-        bench::addLibraryShapes(*doc, libraryPath, 10);
-    }
-    return *doc;
+    return bench::sampleWithShapes(rows, libraryPath);
 }
 
 bool prepare(grid::GridClass &copy, reports::ReportLayout &layout, int rows)

@@ -23,14 +23,7 @@ const QString kBin = QStringLiteral(BARTALLY_BIN);
 
 document::Document &sample(int rows)
 {
-    static std::map<int, std::unique_ptr<document::Document>> docs;
-    std::unique_ptr<document::Document> &doc = docs[rows];
-    if (!doc) {
-        doc = std::make_unique<document::Document>();
-        bench::fillSampleDocument(*doc, rows);
-        bench::addLibraryShapes(*doc, kBin + QStringLiteral("/SteelData.Smk"), 10);
-    }
-    return *doc;
+    return bench::sampleWithShapes(rows, kBin + QStringLiteral("/SteelData.Smk"));
 }
 
 // The template is read once, as the tag window reads it once per build.
