@@ -104,8 +104,11 @@ bool addLibraryShapes(Document &doc, const QString &libraryPath, int every)
             s.setRowHeight(r, -1);
         }
     }
+    // A shape on a row near the end appends empty rows, as typing there does: the rows
+    // that get shapes are those of the list as it was.
+    const int rows = s.rowCount();
     int n = 0;
-    for (int r = every; r < s.rowCount(); r += every) {
+    for (int r = every; r < rows; r += every) {
         // The category lists leave the drawings out: each shape is read whole, as the shape
         // dialog reads the one it calls up.
         const auto shape = data.shape(shapes[size_t(n++) % shapes.size()].id);
