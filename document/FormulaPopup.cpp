@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 
 namespace document {
 
@@ -24,6 +25,7 @@ constexpr int PopupHeight = 280;
 constexpr int PopupGap = 6; // between the cell and the popup
 constexpr int PopupMinimumWidth = 120;
 constexpr int PopupMinimumHeight = 80;
+constexpr int PopupMaximumWidth = 640; // wider items show whole in their tool tip
 
 // Alternating white and tip-coloured items with an orange line under each; the selected
 // item in navy.
@@ -48,7 +50,10 @@ public:
         painter->setPen(selected ? Qt::white : Qt::black);
         painter->setFont(option.font);
         const QFontMetrics metrics(option.font);
-        painter->drawText(r.left() + 2, r.top() + 3 + metrics.ascent(), index.data().toString());
+        // An item wider than the list ends in an ellipsis; its tool tip shows it whole.
+        const QString text = metrics.elidedText(
+            index.data().toString(), Qt::ElideRight, std::max(0, r.width() - TextMargin));
+        painter->drawText(r.left() + 2, r.top() + 3 + metrics.ascent(), text);
         if (option.state & QStyle::State_HasFocus) {
             painter->setPen(QPen(selected ? Qt::white : Qt::black, 1, Qt::DotLine));
             painter->drawRect(r.adjusted(0, 0, -1, -1));
@@ -59,8 +64,24 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QFontMetrics metrics(option.font);
-        return {metrics.horizontalAdvance(index.data().toString()) + 6, metrics.height() + 5};
+        return {metrics.horizontalAdvance(index.data().toString()) + TextMargin,
+            metrics.height() + 5};
     }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view,
+        const QStyleOptionViewItem &option, const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data().toString();
+        if (QFontMetrics(option.font).horizontalAdvance(text) + TextMargin > option.rect.width())
+            QToolTip::showText(event->globalPos(), text, view, option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+    static constexpr int TextMargin = 6;
 };
 
 bool isInside(const QWidget *widget, const QWidget *ancestor)
@@ -81,6 +102,8 @@ FormulaPopup::FormulaPopup(grid::GridView *view, const QString &formulaFile, Mar
     , m_writeMark(std::move(writeMark))
 {
     setObjectName(QStringLiteral("PageFun"));
+    // A window of its own, so that neither the sheet nor the document window cuts it off.
+    setWindowFlags(Qt::Popup);
     resize(280, PopupHeight);
     LBxFun = addList("LBxFun", QStringLiteral("系统函数"));
     LBxVar = addList("LBxVar", QStringLiteral("工程变量"));
@@ -145,18 +168,32 @@ QRect placeUnderCell(
     return {left, top, width, height};
 }
 
+// The width that shows every item of the lists whole, within `limit`.
+int FormulaPopup::widthForItems(int limit) const
+{
+    int widest = 0;
+    for (int page = 0; page < count(); ++page) {
+        QListWidget *items = list(page);
+        const QFontMetrics metrics(items->font());
+        for (int i = 0; i < items->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(items->item(i)->text()));
+    }
+    const int chrome = 2 * list(0)->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+        + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + ItemDelegate::TextMargin + 4;
+    return std::min(widest + chrome, limit);
+}
+
 bool FormulaPopup::popUpUnder(const QRect &cell)
 {
-    // The part of the view the user can see: inside its parents and on the screen.
-    QRect bounds = m_view->visibleRegion().boundingRect();
-    if (const QScreen *screen = m_view->screen()) {
-        const QRect available = screen->availableGeometry();
-        bounds &= QRect(m_view->mapFromGlobal(available.topLeft()), available.size());
-    }
-    const QRect place
-        = placeUnderCell(QRect(m_view->viewport()->mapTo(m_view, cell.topLeft()), cell.size()),
-            QSize(cell.width() + 20, PopupHeight), bounds,
-            QSize(PopupMinimumWidth, PopupMinimumHeight));
+    refreshLists();
+    // The popup may take the whole screen the sheet is on.
+    const QScreen *screen = m_view->screen();
+    const QRect bounds = screen ? screen->availableGeometry() : QRect(QPoint(), QSize(1 << 20, 1 << 20));
+    const QRect global(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    const int width = std::max(cell.width() + 20,
+        widthForItems(std::min(PopupMaximumWidth, bounds.width())));
+    const QRect place = placeUnderCell(
+        global, QSize(width, PopupHeight), bounds, QSize(PopupMinimumWidth, PopupMinimumHeight));
     if (place.isEmpty()) {
         hide();
         return false;
@@ -164,6 +201,7 @@ bool FormulaPopup::popUpUnder(const QRect &cell)
     setGeometry(place);
     show();
     raise();
+    activateWindow();
     list(currentIndex())->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -187,11 +225,7 @@ bool FormulaPopup::eventFilter(QObject *watched, QEvent *event)
 
 void FormulaPopup::focusChanged(QWidget *old, QWidget *now)
 {
-    const bool wasInside = isInside(old, this);
-    const bool isNowInside = isInside(now, this);
-    if (!wasInside && isNowInside)
-        PageFunEnter();
-    else if (wasInside && !isNowInside && isVisible()) {
+    if (isInside(old, this) && !isInside(now, this) && isVisible()) {
         // Switching pages hides the focused list for a moment; only a focus that stays
         // outside closes the popup.
         QTimer::singleShot(0, this, [this] {
@@ -201,7 +235,8 @@ void FormulaPopup::focusChanged(QWidget *old, QWidget *now)
     }
 }
 
-void FormulaPopup::PageFunEnter()
+// The lists that depend on the sheet and on the formula file, as they are now.
+void FormulaPopup::refreshLists()
 {
     LBxVar->clear();
     if (grid::GridClass *sheet = m_view->grid())

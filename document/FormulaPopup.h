@@ -35,8 +35,9 @@ public:
     ~FormulaPopup() override;
 
     // Shows the popup below `cell` (in the view's viewport), or above it where there is no
-    // room below, wholly inside the part of the view that is on screen, and focuses its
-    // list. False, and nothing shown, where even that has no room for it.
+    // room below, as a window of its own wholly on the screen, wide enough for its items
+    // (up to a limit), and focuses its list. False, and nothing shown, where even the
+    // screen has no room for it.
     bool popUpUnder(const QRect &cell);
     QListWidget *list(int page) const;
 
@@ -49,7 +50,8 @@ protected:
 
 private:
     QListWidget *addList(const char *name, const QString &caption);
-    void PageFunEnter();
+    void refreshLists();
+    int widthForItems(int limit) const;
     void PageFunExit();
     void focusChanged(QWidget *old, QWidget *now);
     void insertItem(QListWidget *list);

@@ -644,10 +644,21 @@ void TestEditing::equalsOpensPopupAndInserts()
     editor = editCell(child, ColFormula, 1, QStringLiteral("1000+="));
     QVERIFY(popup->isVisible());
     QCOMPARE(editor->toPlainText(), QStringLiteral("1000+"));
+    // A window of its own under the cell, wide enough for every description.
+    QVERIFY(popup->isWindow());
     const QRect cell = child->view()->cellRect(ColFormula, 1);
+    const QRect screen = popup->screen()->availableGeometry();
+    QVERIFY(screen.contains(popup->geometry()));
     QCOMPARE(popup->geometry().left(),
-        child->view()->viewport()->mapTo(child->view(), cell.bottomLeft()).x());
-    QCOMPARE(popup->width(), cell.width() + 20);
+        std::min(child->view()->viewport()->mapToGlobal(cell.bottomLeft()).x(),
+            screen.right() + 1 - popup->width()));
+    QVERIFY(popup->width() >= cell.width() + 20);
+    const QFontMetrics metrics(popup->LBxFun->font());
+    for (int i = 0; i < popup->LBxFun->count(); ++i) {
+        const QString text = popup->LBxFun->item(i)->text();
+        QVERIFY2(metrics.horizontalAdvance(text) < popup->LBxFun->viewport()->width(),
+            qPrintable(text));
+    }
     QCOMPARE(QApplication::focusWidget(), popup->LBxFun);
 
     // A section line inserts nothing and the popup stays.
@@ -695,8 +706,7 @@ void TestEditing::popupPlacement()
 }
 
 // The screen ends above the window's bottom here: the popup of the last row the user can
-// see opens above it, on screen, and takes the keys; a popup with no room opens not at all
-// and the "=" is typed.
+// see opens above it, on screen, and takes the keys.
 void TestEditing::popupStaysOnScreenAtTheBottom()
 {
     TFrmChild *child = startWithDocument();
@@ -721,7 +731,6 @@ void TestEditing::popupStaysOnScreenAtTheBottom()
                        .arg(global.y())
                        .arg(global.width())
                        .arg(global.height())));
-    QVERIFY(view->visibleRegion().boundingRect().contains(popup->geometry()));
     QVERIFY(global.bottom()
         < view->viewport()->mapToGlobal(view->cellRect(ColFormula, row).topLeft()).y());
     QCOMPARE(QApplication::focusWidget(), popup->LBxFun);
