@@ -166,7 +166,9 @@ void TFrmChild::pasteCells()
     CellBlock block;
     QList<int> leftOut;
     const QByteArray ours = data->data(QLatin1String(CellsMimeType));
+    auto from = document::SheetEdits::Pasted::OwnCells;
     if (ours.isEmpty() || !readCopiedCells(ours, sheet(), block, nullptr, &leftOut)) {
+        from = document::SheetEdits::Pasted::Text;
         if (!data->hasText())
             return;
         const QString text = data->text();
@@ -177,7 +179,7 @@ void TFrmChild::pasteCells()
         }
         block = textOverLooks(sheet(), at, block);
     }
-    if (refused(m_document.edits().paste(at, block)))
+    if (refused(m_document.edits().paste(at, block, from)))
         return;
     if (!leftOut.isEmpty()) {
         QStringList rows;

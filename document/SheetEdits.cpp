@@ -148,22 +148,24 @@ void SheetEdits::pushRowCalc(int firstRow, int lastRow)
 
 // Pasted rows are bar rows: grade cells in 14 points, shape cells image cells, rows 60
 // pixels high.
-void SheetEdits::markBarRows(const QRect &area)
+void SheetEdits::markBarRows(const QRect &area, bool gradeSize)
 {
     GridClass &sheet = m_doc.sheet();
     const QRect rows = dataRows(sheet, area & QRect(0, 0, sheet.columnCount(), sheet.rowCount()));
     if (rows.isEmpty())
         return;
     QUndoStack *history = sheet.undoStack();
-    history->push(CellsCommand::styling(&sheet, QRect(ColGrade, rows.top(), 1, rows.height()),
-        [](CellStyle &s) { s.fontSize = GradeFontSize; }, tr("字号")));
+    if (gradeSize) {
+        history->push(CellsCommand::styling(&sheet, QRect(ColGrade, rows.top(), 1, rows.height()),
+            [](CellStyle &s) { s.fontSize = GradeFontSize; }, tr("字号")));
+    }
     history->push(CellsCommand::styling(
         &sheet, QRect(ColShape, rows.top(), 1, rows.height()), makeImageCell, tr("图形")));
     history->push(new RowHeightsCommand(
         &sheet, rows.top(), std::vector<int>(size_t(rows.height()), BarRowHeight)));
 }
 
-EditResult SheetEdits::paste(const QPoint &at, const CellBlock &block)
+EditResult SheetEdits::paste(const QPoint &at, const CellBlock &block, Pasted from)
 {
     if (block.rows <= 0 || block.columns <= 0)
         return EditResult::Nothing;
@@ -178,7 +180,8 @@ EditResult SheetEdits::paste(const QPoint &at, const CellBlock &block)
         step.push(new KeepRowsCommand(sheet, at.y(), at.y() + block.rows - 1));
         step.push(CellsCommand::pasting(&sheet, at, block));
         pushRowCalc(at.y(), at.y() + block.rows - 1);
-        markBarRows(area);
+        // A copied grade symbol keeps the size it had: pasted, it looks as its source does.
+        markBarRows(area, from == Pasted::Text);
     }
     m_doc.markEdited();
     return EditResult::Done;

@@ -58,9 +58,12 @@ public:
     explicit SheetEdits(Document &doc);
 
     // Cells -------------------------------------------------------------------------------
-    // A block at `at` (its rows made bar rows: grade in 14 points, shape cells image
-    // cells, rows 60 pixels high), the rows calculated whole.
-    EditResult paste(const QPoint &at, const grid::CellBlock &block);
+    // Where a pasted block comes from: cells copied in this program bring their own looks,
+    // text from elsewhere takes the bar rows' looks.
+    enum class Pasted { Text, OwnCells };
+    // A block at `at` (its rows made bar rows: shape cells image cells, rows 60 pixels
+    // high, and pasted text's grade in 14 points), the rows calculated whole.
+    EditResult paste(const QPoint &at, const grid::CellBlock &block, Pasted from = Pasted::Text);
     // The cells of `source` repeated over `target` in the columns the user may change.
     EditResult fill(const QRect &source, const QRect &target);
     // The block moved; every column it leaves and lands in must be one the user may change.
@@ -110,7 +113,7 @@ private:
     // Locked cells or computed columns in the way, or Done when the edit may go ahead.
     EditResult check(const QRect &area) const;
     void pushRowCalc(int firstRow, int lastRow);
-    void markBarRows(const QRect &rows);
+    void markBarRows(const QRect &rows, bool gradeSize = true);
 
     Document &m_doc;
 };

@@ -590,6 +590,7 @@ void TestEditing::copyPasteOwnFormWithPicture()
     from.setKind(QRect(ColShape, 2, 1, 1), CellKind::Image);
     from.setCellPicture(ColShape, 2, from.addPicture(image));
     from.setText(ColMember, 2, QStringLiteral("柱"));
+    from.setText(ColGrade, 2, QString(QChar(0xE002))); // typed: the column's own size
     select(source, QRect(ColMember, 2, 4, 1));
     action("MenCopy")->trigger();
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -604,6 +605,15 @@ void TestEditing::copyPasteOwnFormWithPicture()
     const int picture = to.cellPicture(ColShape, 7);
     QVERIFY(picture >= 0);
     QCOMPARE(to.picture(picture).size(), image.size());
+    // The symbol looks as it did where it was copied; the row is a bar row, also after
+    // undo and redo.
+    QCOMPARE(to.style(ColGrade, 7).fontSize, from.style(ColGrade, 2).fontSize);
+    QCOMPARE(to.rowHeight(7), 60);
+    to.undoStack()->undo();
+    QCOMPARE(to.text(ColMember, 7), QString());
+    to.undoStack()->redo();
+    QCOMPARE(to.style(ColGrade, 7).fontSize, from.style(ColGrade, 2).fontSize);
+    QCOMPARE(to.rowHeight(7), 60);
 
     // Cut leaves the copy on the clipboard and empties the cells, undoably.
     select(target, QRect(ColMember, 7, 1, 1));
