@@ -318,12 +318,15 @@ void TFrmFormat::backgroundChanged()
     setFill(SpColor, NxBjColor->color());
 }
 
+// Both previews show the chosen font; the general page's adds alignment and fill.
 void TFrmFormat::showPreview()
 {
-    LblFont->setFont(m_font);
-    QPalette palette = LblFont->palette();
-    palette.setColor(QPalette::WindowText, m_color);
-    LblFont->setPalette(palette);
+    for (QLabel *sample : {LblFont, LblFontSet}) {
+        sample->setFont(m_font);
+        QPalette palette = sample->palette();
+        palette.setColor(QPalette::WindowText, m_color);
+        sample->setPalette(palette);
+    }
 }
 
 grid::CellFormat TFrmFormat::format() const

@@ -113,8 +113,8 @@ TFrmPro::TFrmPro(Document &document, barlist::ProgressSink &progress, QWidget *p
     pageLayout->addWidget(createProjectGroup());
     auto *lower = new QHBoxLayout;
     lower->setSpacing(6);
-    lower->addWidget(createColumnGroup(), 3);
-    lower->addWidget(createReportGroup(), 2);
+    lower->addWidget(createColumnGroup(), 2);
+    lower->addWidget(createReportGroup(), 3);
     pageLayout->addLayout(lower, 1);
     auto *tabs = new QTabWidget(this);
     tabs->addTab(page, u"基本属性"_s);
@@ -135,7 +135,8 @@ TFrmPro::TFrmPro(Document &document, barlist::ProgressSink &progress, QWidget *p
     main->addLayout(buttons);
     orderTabs();
 
-    setFixedSize(367, 414);
+    // Wide enough for a report title of some twenty characters in full.
+    setFixedSize(500, 414);
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();

@@ -200,6 +200,9 @@ void TestCellFormat::sizeBox()
     if (!typed.isEmpty())
         typeSize(dialog, typed);
     QCOMPARE(dialog.previewFont().pointSize(), applied);
+    // The general page's preview shows the same font.
+    QCOMPARE(control<QWidget>(&dialog, "SpColor")->findChild<QLabel *>()->font(),
+        dialog.previewFont());
     click(&dialog, "BtnOk");
     QCOMPARE(sheet->style(1, 1).fontSize, applied);
 }

@@ -242,8 +242,10 @@ void TestProperties::itemWrittenAsTyped()
     TFrmChild *child = documentWithLengths();
     QVERIFY(child);
     auto dialog = openDialog(child);
-    if (controlName.startsWith("CheckBox"))
-        QTest::mouseClick(control<QCheckBox>(dialog.get(), controlName), Qt::LeftButton);
+    if (controlName.startsWith("CheckBox")) {
+        auto *box = control<QCheckBox>(dialog.get(), controlName); // a click on its square
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
     else
         retype(control<QLineEdit>(dialog.get(), controlName), typed);
     click(*dialog, "Btnok");
