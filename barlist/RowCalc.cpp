@@ -20,7 +20,6 @@ namespace barlist {
 
 namespace {
 
-constexpr int kAppendedRows = 10;
 constexpr int kMaxSumCalls = 10'000; // a formula holds a handful; more is a runaway
 constexpr int kProgressStep = 256;
 const QString kStar = QStringLiteral("*");
@@ -199,8 +198,8 @@ void RowCalculator::clearLength(int row)
 
 bool RowCalculator::evaluateLength(int row, const QString &formula, long double &value)
 {
-    if (m_sheet.rowCount() - row <= kAppendedRows)
-        m_sheet.insertRows(m_sheet.rowCount(), kAppendedRows);
+    if (m_sheet.rowCount() - row <= AppendedRows)
+        m_sheet.insertRows(m_sheet.rowCount(), AppendedRows);
     m_index->refresh();
     if (m_index->hasInvalidLength())
         return false;

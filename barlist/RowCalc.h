@@ -15,6 +15,9 @@ class GridClass;
 
 namespace barlist {
 
+// Empty rows a list keeps below a row being calculated, so there is always room to type on.
+inline constexpr int AppendedRows = 10;
+
 inline const QColor LengthColor {255, 255, 0}; // computed length and weight: yellow
 inline const QColor VariableColor {0, 255, 0}; // a named row's variable cell: lime
 inline const QColor WindowColor; // no colour of its own

@@ -187,6 +187,32 @@ EditResult SheetEdits::paste(const QPoint &at, const CellBlock &block, Pasted fr
     return EditResult::Done;
 }
 
+EditResult SheetEdits::importRows(int firstRow, const CellBlock &block)
+{
+    GridClass &sheet = m_doc.sheet();
+    firstRow = std::max(firstRow, sheet.fixedRows());
+    if (block.rows <= 0 || block.columns <= 0
+        || qint64(firstRow) + block.rows + AppendedRows > GridClass::MaxRows)
+        return EditResult::Nothing;
+    const QRect area(0, firstRow, block.columns, block.rows);
+    if (const EditResult refused = check(area); refused != EditResult::Done)
+        return refused;
+    {
+        Step step(sheet, tr("导入"));
+        // Room for the rows and the empty rows a list keeps below its last one.
+        const int needed = firstRow + block.rows + AppendedRows - sheet.rowCount();
+        if (needed > 0)
+            step.push(new InsertRowsCommand(&sheet, sheet.rowCount(), needed));
+        step.push(new KeepRowsCommand(sheet, area.top(), area.bottom()));
+        step.push(CellsCommand::pasting(&sheet, area.topLeft(), block));
+        step.push(CellsCommand::styling(&sheet, QRect(ColGrade, area.top(), 1, block.rows),
+            [](CellStyle &s) { s.fontSize = GradeFontSize; }, tr("字号")));
+        pushRowCalc(area.top(), area.bottom());
+    }
+    m_doc.markEdited();
+    return EditResult::Done;
+}
+
 EditResult SheetEdits::fill(const QRect &source, const QRect &target)
 {
     GridClass &sheet = m_doc.sheet();

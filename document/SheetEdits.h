@@ -78,6 +78,10 @@ public:
     // weight; the row is calculated again (a new diameter changes "d" in the formula).
     EditResult pickSpec(int row, const QString &grade, const QString &diameter,
         const QString &unitWeight);
+    // Rows of a list brought in from elsewhere, from `firstRow` on (the sheet grows to hold
+    // them): the block's texts in the target cells' looks, grades in 14 points as a pick
+    // from the steel table writes them, every row calculated.
+    EditResult importRows(int firstRow, const grid::CellBlock &block);
     // A row filled from the shape library; the current cell goes to the next row.
     EditResult insertShape(int row, const ShapeRow &shape);
 

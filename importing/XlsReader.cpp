@@ -1,0 +1,100 @@
+#include "importing/XlsReader.h"
+
+#include <QFileInfo>
+
+#include <freexl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace importing {
+
+namespace {
+
+class Handle
+{
+public:
+    ~Handle()
+    {
+        if (m_handle)
+            freexl_close(m_handle);
+    }
+    const void **out() { return &m_handle; }
+    const void *get() const { return m_handle; }
+
+private:
+    const void *m_handle = nullptr;
+};
+
+QString cellText(const FreeXL_CellValue &cell)
+{
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+        return QString::number(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return numberText(cell.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::optional<SourceBook> readXls(const QString &path, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    // The whole file is parsed into memory: its size is bounded first.
+    const QFileInfo info(path);
+    if (info.size() > MaxUnpackedPart)
+        return fail(u"文件超过 %1 MB，不予读取"_s.arg(MaxUnpackedPart >> 20));
+    Handle xls;
+    const QByteArray local = QFile::encodeName(path);
+    if (freexl_open(local.constData(), xls.out()) != FREEXL_OK)
+        return fail(u"不是有效的 .xls 工作簿，或文件已损坏、被截断、有密码保护"_s);
+    unsigned int count = 0;
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        return fail(u"无法读出 .xls 工作簿中的工作表"_s);
+    SourceBook book;
+    qint64 cells = 0;
+    for (unsigned short i = 0; i < count && i < 1024; ++i) {
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(xls.get(), i, &name) != FREEXL_OK
+            || freexl_select_active_worksheet(xls.get(), i) != FREEXL_OK)
+            return fail(u"无法读出 .xls 工作簿的第 %1 个工作表"_s.arg(i + 1));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
+            return fail(u"无法读出 .xls 工作簿的第 %1 个工作表"_s.arg(i + 1));
+        SourceSheet &sheet = book.sheets.emplace_back();
+        sheet.name = name ? QString::fromUtf8(name) : u"Sheet%1"_s.arg(i + 1);
+        if (rows > unsigned(MaxRows))
+            return fail(u"工作表 %1 超过 %2 行"_s.arg(sheet.name).arg(MaxRows));
+        const unsigned short width = std::min<unsigned short>(columns, MaxColumns);
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < width; ++c) {
+                FreeXL_CellValue cell;
+                if (freexl_get_cell_value(xls.get(), r, c, &cell) != FREEXL_OK)
+                    continue;
+                const QString text = cellText(cell);
+                if (!text.isEmpty() && !placeCell(sheet, int(r), c, text, cells))
+                    return fail(u"工作表 %1 过大：超过 %2 个单元格"_s.arg(sheet.name).arg(MaxCells));
+            }
+        }
+        if (columns > MaxColumns)
+            return fail(u"工作表 %1 超过 %2 列"_s.arg(sheet.name).arg(MaxColumns));
+    }
+    if (book.sheets.empty())
+        return fail(u"工作簿中没有工作表"_s);
+    return book;
+}
+
+} // namespace importing
