@@ -12,9 +12,10 @@ namespace {
 const char *const kUsage
     = "usage: bartally-cli export-xlsx IN.BTL -o OUT.xlsx\n"
       "  Writes a bar list into an Excel workbook as the program exports it: one worksheet\n"
-      "  钢筋下料明细表 with the title, the project name, the captions and every row, the\n"
-      "  shape drawings as pictures in column F. An existing OUT.xlsx is replaced only when\n"
-      "  the new workbook is complete.\n"
+      "  钢筋下料明细表 with the title, the project name, the captions and the rows down to\n"
+      "  the last filled one, counts, lengths and weights as numbers, the shape drawings as\n"
+      "  pictures in column F, set to print on landscape A4, one page wide. An existing\n"
+      "  OUT.xlsx is replaced only when the new workbook is complete.\n"
       "  Exit status: 0 success, 1 a file could not be read or written, 64 wrong usage.\n";
 
 } // namespace

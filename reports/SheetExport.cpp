@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 using namespace barlist;
 
@@ -29,10 +30,10 @@ constexpr double kTitleRowPoints = 50;
 constexpr double kFilledRowPoints = 46.5;
 constexpr double kFontPoints = 10;
 constexpr double kTitlePoints = 18;
-constexpr double kLargePoints = 16;
+constexpr uint8_t kPaperA4 = 9;
 constexpr int kProgressStep = 256;
 
-// Widths of A..Q in characters; O, the unit weight, is hidden.
+// Widths of A..Q in characters; O, the unit weight, is always hidden.
 constexpr std::array<double, kTitleColumns> kWidths {
     4.5, 6.88, 11.65, 4.7, 4.7, 17.2, 24.38, 8.75, 5.8, 9.3, 4.65, 6.97, 6.97, 4.65, 0, 7.55, 7.55};
 
@@ -50,17 +51,16 @@ enum Look : unsigned {
     AlignRight = 3,
     AlignMask = 3,
     Wrapped = 4,
-    Large = 8, // 16 pt
-    TextFormat = 16, // "@"
-    Bordered = 32,
-    LookCount = 64
+    TextFormat = 8, // "@"
+    Bordered = 16,
+    LookCount = 32
 };
 
 // The looks of the data rows' columns A..R by sheet column.
 constexpr std::array<unsigned, kBorderedColumns> kColumnLooks {
     AlignCenter, // A
     Wrapped, // B
-    AlignCenter | Large, // C
+    AlignCenter, // C
     AlignCenter, // D
     AlignCenter, // E
     Wrapped, // F
@@ -74,6 +74,60 @@ constexpr std::array<unsigned, kBorderedColumns> kColumnLooks {
 bool isTextColumn(int column)
 {
     return column == ColShape || column == ColMembers || column == ColWeight;
+}
+
+// Columns whose texts are counts, lengths or weights: a text there that reads as a number
+// goes into the workbook as one, so that it can be summed. Marks, names, formulas and IDs
+// stay texts even when they look like numbers ("01" is not 1).
+bool isNumberColumn(int column)
+{
+    switch (column) {
+    case ColDiameter:
+    case ColLength:
+    case ColMembers:
+    case ColBarsPerMember:
+    case ColTotalBars:
+    case ColWeight:
+    case ColJointsPerBar:
+    case ColTotalJoints:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the workbook hides column c: the unit weight always, and what the sheet hides.
+bool isHiddenColumn(const grid::GridClass &sheet, int column)
+{
+    return column == ColUnitWeight
+        || (column < sheet.columnCount()
+            && (!sheet.isColumnVisible(column) || sheet.columnWidth(column) == 0));
+}
+
+// The width of a column beyond A..Q in characters: as wide as in the sheet, for a hidden
+// one as wide as it was before it was hidden, so that showing it in the workbook brings
+// it back as the user knew it.
+double sheetColumnWidth(const grid::GridClass &sheet, int column)
+{
+    int pixels = sheet.columnWidth(column);
+    if (pixels <= 0)
+        pixels = sheet.storedColumnWidth(column);
+    return workbookColumnWidth(pixels > 0 ? pixels : grid::GridClass::DefaultColumnWidth);
+}
+
+// The last sheet row that holds anything the workbook shows: a text (the unit weight is
+// never shown) or a picture; 0, the captions, when the list is empty.
+int lastFilledRow(const grid::GridClass &sheet)
+{
+    for (int r = sheet.rowCount() - 1; r > 0; --r) {
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            if (c == ColUnitWeight)
+                continue;
+            if (!sheet.textView(c, r).isEmpty() || (c == ColShape && sheet.cellPicture(c, r) >= 0))
+                return r;
+        }
+    }
+    return 0;
 }
 
 // The size of cell F in a row with a picture, in the workbook's pixels, less the offset
@@ -108,6 +162,8 @@ public:
 
 private:
     lxw_format *format(unsigned look);
+    lxw_format *numberFormat(unsigned look, const QByteArray &pattern);
+    lxw_format *newLook(unsigned look);
     lxw_format *newFormat(const QByteArray &font, double points);
     bool writeCell(int c, int r, bool *filled);
     bool insertPicture(int index, int r);
@@ -120,6 +176,7 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     const QByteArray m_fontName = QStringLiteral("宋体").toUtf8();
     std::array<lxw_format *, LookCount> m_formats {};
+    std::map<std::pair<unsigned, QByteArray>, lxw_format *> m_numberFormats;
     QHash<quint64, Picture> m_pictures; // by index and size shown
 };
 
@@ -145,9 +202,26 @@ lxw_format *SheetWriter::newFormat(const QByteArray &font, double points)
 lxw_format *SheetWriter::format(unsigned look)
 {
     lxw_format *&f = m_formats[look];
-    if (f)
-        return f;
-    f = newFormat(m_fontName, look & Large ? kLargePoints : kFontPoints);
+    if (!f)
+        f = newLook(look);
+    return f;
+}
+
+// A look with a number format of its own instead of "@".
+lxw_format *SheetWriter::numberFormat(unsigned look, const QByteArray &pattern)
+{
+    lxw_format *&f = m_numberFormats[{look & ~unsigned(TextFormat), pattern}];
+    if (!f) {
+        f = newLook(look & ~unsigned(TextFormat));
+        if (f)
+            format_set_num_format(f, pattern.constData());
+    }
+    return f;
+}
+
+lxw_format *SheetWriter::newLook(unsigned look)
+{
+    lxw_format *f = newFormat(m_fontName, kFontPoints);
     if (!f)
         return nullptr;
     constexpr std::array<uint8_t, 4> kAligns {
@@ -163,7 +237,7 @@ lxw_format *SheetWriter::format(unsigned look)
     return f;
 }
 
-// The sheet, its columns, the title and the project name.
+// The sheet, its columns, the title, the project name and how it prints.
 bool SheetWriter::begin(const QString &project)
 {
     const QByteArray name = QString::fromUtf16(SheetExportTitle).toUtf8();
@@ -178,13 +252,20 @@ bool SheetWriter::begin(const QString &project)
     // The columns of the list get the sheet's font, so that empty cells show it too.
     lxw_row_col_options hidden {};
     hidden.hidden = LXW_TRUE;
-    for (int c = 0; c < kTitleColumns; ++c) {
-        if (refused(worksheet_set_column_opt(m_sheet, lxw_col_t(c), lxw_col_t(c), kWidths[c], plain,
-                c == ColUnitWeight ? &hidden : nullptr)))
+    const int columns = std::max(m_grid.columnCount(), int(SystemColumnCount));
+    for (int c = 0; c < columns; ++c) {
+        const double width = c < kTitleColumns ? kWidths[size_t(c)] : sheetColumnWidth(m_grid, c);
+        if (refused(worksheet_set_column_opt(m_sheet, lxw_col_t(c), lxw_col_t(c), width, plain,
+                isHiddenColumn(m_grid, c) ? &hidden : nullptr)))
             return false;
     }
-    if (refused(
-            worksheet_set_column(m_sheet, kTitleColumns, ColParameters, LXW_DEF_COL_WIDTH, plain)))
+
+    // Printed as the program prints the list: landscape A4, as many pages as it takes
+    // down but one across, the title and captions on every page.
+    worksheet_set_landscape(m_sheet);
+    worksheet_set_paper(m_sheet, kPaperA4);
+    worksheet_fit_to_pages(m_sheet, 1, 0);
+    if (refused(worksheet_repeat_rows(m_sheet, 0, kCaptionRow)))
         return false;
 
     if (refused(worksheet_set_row(m_sheet, 0, kTitleRowPoints, nullptr))
@@ -240,8 +321,17 @@ bool SheetWriter::writeCell(int c, int r, bool *filled)
             return false;
         written = true;
     } else if (!text.isEmpty()) {
-        if (!writeText(m_sheet, row, c, text.toString(), f, m_why))
+        const std::optional<CellNumber> number
+            = r > 0 && isNumberColumn(c) ? cellNumber(text) : std::nullopt;
+        if (number) {
+            lxw_format *shown = numberFormat(look, number->format);
+            if (!shown)
+                return !refused(LXW_ERROR_MEMORY_MALLOC_FAILED);
+            if (!writeNumber(m_sheet, row, c, number->value, shown, m_why))
+                return false;
+        } else if (!writeText(m_sheet, row, c, text.toString(), f, m_why)) {
             return false;
+        }
         written = true;
         *filled = true;
     }
@@ -326,12 +416,13 @@ bool exportSheet(const document::Document &doc, const QString &path, barlist::Pr
     QString *error)
 {
     const grid::GridClass &sheet = doc.sheet();
-    const int last = std::max(0, sheet.rowCount() - 1);
+    // Empty rows at the end of the sheet are left out; empty rows between others stay.
+    const int last = lastFilledRow(sheet);
     const auto fill = [&](lxw_workbook *workbook, QString *why) {
         SheetWriter writer(workbook, sheet, why);
         if (!writer.begin(doc.parameters.project))
             return false;
-        for (int r = 0; r < sheet.rowCount(); ++r) {
+        for (int r = 0; r <= last && r < sheet.rowCount(); ++r) {
             if (!writer.writeRow(r))
                 return false;
             if (r % kProgressStep == 0)

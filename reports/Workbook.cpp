@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -66,6 +67,43 @@ bool writeNumber(
 {
     return !refused(
         worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), value, format), error);
+}
+
+std::optional<CellNumber> cellNumber(QStringView text)
+{
+    constexpr int kMostDigits = 15;
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const bool negative = text.startsWith(u'-');
+    const QStringView body = text.mid(negative ? 1 : 0);
+    const qsizetype point = body.indexOf(u'.');
+    const QStringView whole = point < 0 ? body : body.first(point);
+    const QStringView decimals = point < 0 ? QStringView() : body.mid(point + 1);
+    if (whole.isEmpty() || !isDigit(whole.front()) || (whole.size() > 1 && whole.front() == u'0')
+        || (point >= 0 && decimals.isEmpty())
+        || !std::all_of(decimals.begin(), decimals.end(), isDigit))
+        return std::nullopt;
+    // Grouped: a comma before every third digit from the point, and nowhere else.
+    const bool grouped = whole.contains(u',');
+    QString plain = negative ? QStringLiteral("-") : QString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const bool comma = grouped && (whole.size() - 1 - i) % 4 == 3;
+        if (comma ? whole[i] != u',' : !isDigit(whole[i]))
+            return std::nullopt;
+        if (!comma)
+            plain += whole[i];
+    }
+    if (plain.size() - (negative ? 1 : 0) + decimals.size() > kMostDigits)
+        return std::nullopt;
+    if (point >= 0)
+        plain += u'.' + decimals.toString();
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || (negative && value == 0))
+        return std::nullopt;
+    CellNumber number {value, grouped ? QByteArray("#,##0") : QByteArray("0")};
+    if (point >= 0)
+        number.format += '.' + QByteArray(decimals.size(), '0');
+    return number;
 }
 
 double workbookColumnWidth(int pixels)

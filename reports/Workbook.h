@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace grid {
@@ -29,6 +30,19 @@ bool writeText(lxw_worksheet *sheet, int row, int column, const QString &text, l
     QString *error);
 bool writeNumber(
     lxw_worksheet *sheet, int row, int column, double value, lxw_format *format, QString *error);
+
+// A cell text that reads as a plain decimal number, as the value a workbook calculates
+// with and the number format that shows it as the same text: "12.50" is 12.5 in "0.00",
+// "1,234" is 1234 in "#,##0". Only texts that a workbook shows unchanged qualify: digits
+// with an optional minus sign, point and decimals, commas only between groups of three,
+// no leading zero ("01" is a name), no minus on zero, at most 15 digits (what a workbook's
+// number keeps exactly). Anything else stays text.
+struct CellNumber
+{
+    double value = 0;
+    QByteArray format;
+};
+std::optional<CellNumber> cellNumber(QStringView text);
 
 // Column widths in pixels as the workbook counts them (characters of the default font).
 double workbookColumnWidth(int pixels);

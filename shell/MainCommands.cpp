@@ -229,7 +229,7 @@ void TFrmMain::MenGjCardClick()
 }
 
 // The list as a workbook in a file the user names, then opened in the desktop's
-// spreadsheet program; without one the status bar says where the file is.
+// spreadsheet program; without one a message and the status bar say where the file is.
 void TFrmMain::MenExcelOutClick()
 {
     document::TFrmChild *child = activeChild();
@@ -249,8 +249,13 @@ void TFrmMain::MenExcelOutClick()
         ui::showMessage(this, error);
         return;
     }
-    if (!openExternal(QUrl::fromLocalFile(path)))
-        setStatusPanel(document::StatusMessage, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    if (openExternal(QUrl::fromLocalFile(path)))
+        return;
+    // No program to open it: the user must be told where the workbook is.
+    const QString written = QStringLiteral("已导出到 %1")
+                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    setStatusPanel(document::StatusMessage, written);
+    ui::showMessage(this, written + QStringLiteral("\n没有找到能打开它的程序。"));
 }
 
 void TFrmMain::MenPropertiesClick()

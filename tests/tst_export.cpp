@@ -3,6 +3,7 @@
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "reports/SheetExport.h"
+#include "reports/Workbook.h"
 
 #include "FileSizeLimit.h"
 
@@ -19,8 +20,8 @@ using namespace barlist;
 using namespace Qt::Literals::StringLiterals;
 
 // The cutting list as a workbook, read back by openpyxl: the rows and what goes into their
-// cells, the pictures, the title and the columns' looks, failures, and bartally-cli
-// export-xlsx.
+// cells, numbers as numbers, the pictures, the title and the columns' looks, how it prints,
+// failures, and bartally-cli export-xlsx.
 class TestExport : public QObject
 {
     Q_OBJECT
@@ -30,11 +31,14 @@ private slots:
     void init();
 
     void newDocument();
+    void cellNumber_data();
+    void cellNumber();
     void cells_data();
     void cells();
     void rowHeights();
     void pictures();
     void titleAndColumns();
+    void printSetup();
     void progressShown();
     void failedExportKeepsTarget_data();
     void failedExportKeepsTarget();
@@ -63,8 +67,8 @@ const QByteArray kDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="15
 
 // What openpyxl finds, and the drawing part read directly (openpyxl drops pictures without
 // Pillow): cells with a value as [type, value, number format], each row's height, column
-// widths, the looks of rows 1, 3 and 4, the cells of A3:S that lack borders or have them,
-// and every picture with its anchor, media file and pixel size.
+// widths, the looks of rows 1, 3 and 4, the page setup, the cells of A3:S that lack borders
+// or have them, and every picture with its anchor, media file and pixel size.
 const char *const kReadWorkbook = R"(
 import hashlib, json, struct, sys, zipfile, openpyxl
 from openpyxl.utils import get_column_letter
@@ -112,6 +116,12 @@ print(json.dumps({
     "row1": [look(ws.cell(1, c)) for c in range(1, 18)],
     "row3": [look(ws.cell(3, c)) for c in range(1, 20)],
     "row4": [look(ws.cell(4, c)) for c in range(1, 20)],
+    "print": {"orientation": ws.page_setup.orientation,
+              "paper": int(ws.page_setup.paperSize or 0),
+              "fitToWidth": int(ws.page_setup.fitToWidth if ws.page_setup.fitToWidth is not None else 1),
+              "fitToHeight": int(ws.page_setup.fitToHeight if ws.page_setup.fitToHeight is not None else 1),
+              "fitToPage": bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+              "titleRows": ws.print_title_rows or ""},
     "unbordered": unbordered,
     "bordered": bordered,
     "images": images,
@@ -156,8 +166,10 @@ void putPicture(grid::GridClass &sheet, int row, int index)
     sheet.setRowHeight(row, 60);
 }
 
-// Sheet rows of the fixture: 1 every kind of text, 2 and 5 one drawing, 3 a text of its
-// own in the number column, 7 a JPEG picture, 9 a unit weight alone. Nothing calculated.
+// Sheet rows of the fixture: 1 every kind of text, numbers where numbers belong, 2 and 5 one
+// drawing, 3 a text of its own in the number column and texts in number columns, 7 a JPEG
+// picture, then only a unit weight in 9 and empty rows. Nothing calculated. The user hid
+// 备注 and showed 变量 and 比重.
 int fillFixture(document::Document &doc)
 {
     newDocument(doc);
@@ -165,15 +177,24 @@ int fillFixture(document::Document &doc)
     grid::GridClass &s = doc.sheet();
     s.beginUpdate();
     const std::pair<int, QString> texts[] = {{ColMark, u"1"_s}, {ColMember, u"KL1"_s},
-        {ColFormula, u"2*3/4"_s}, {ColMembers, u"2"_s}, {ColWeight, u"1.25"_s},
-        {ColVariable, u"L1"_s}, {ColUnitWeight, u"0.888"_s}, {ColShapeId, u"7"_s},
-        {ColJointsPerBar, u"1"_s}, {ColTotalJoints, u"2"_s}, {ColParameters, u"a=300\nb=200"_s}};
+        {ColDiameter, u"12"_s}, {ColFormula, u"2*3/4"_s}, {ColLength, u"3.450"_s},
+        {ColMembers, u"2"_s}, {ColBarsPerMember, u"1,234"_s}, {ColTotalBars, u"2468"_s},
+        {ColWeight, u"1.25"_s}, {ColRemarks, u"12"_s}, {ColVariable, u"L1"_s},
+        {ColUnitWeight, u"0.888"_s}, {ColShapeId, u"7"_s}, {ColJointsPerBar, u"1"_s},
+        {ColTotalJoints, u"2"_s}, {ColParameters, u"a=300\nb=200"_s}};
     for (const auto &[column, text] : texts)
         s.setText(column, 1, text);
     const int drawing = s.addPicture(kDrawing);
     putPicture(s, 2, drawing);
     putPicture(s, 5, drawing);
-    s.setText(ColNumber, 3, u"甲"_s);
+    const std::pair<int, QString> others[]
+        = {{ColNumber, u"甲"_s}, {ColMark, u"01"_s}, {ColDiameter, u"Φ12"_s},
+            {ColMembers, u"007"_s}, {ColBarsPerMember, u"n/0.2+1"_s}, {ColWeight, u"-0.5"_s}};
+    for (const auto &[column, text] : others)
+        s.setText(column, 3, text);
+    s.hideColumn(ColRemarks);
+    s.showColumn(ColVariable);
+    s.showColumn(ColUnitWeight);
     QImage photo(60, 30, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     const int jpeg = s.addPicture(photo);
@@ -213,8 +234,8 @@ void TestExport::init()
     qputenv("BARTALLY_HOME", m_dir->path().toLocal8Bit());
 }
 
-// A new list: captions in row 3, the row numbers 1..50 alone below at the default height,
-// every cell of A3:R53 bordered, nothing written beside the table.
+// A new list: its 50 empty rows are left out, the table is the captions in row 3, every
+// cell of A3:R3 bordered, nothing written beside the table.
 void TestExport::newDocument()
 {
     document::Document doc;
@@ -225,7 +246,7 @@ void TestExport::newDocument()
     QString error;
     QVERIFY2(reports::exportSheet(doc, file, progress, &error), qPrintable(error));
     const QJsonObject book = readWorkbook(file);
-    QCOMPARE(book["maxRow"].toInt(), 53);
+    QCOMPARE(book["maxRow"].toInt(), 3);
 
     QJsonObject expected;
     expected[u"A1"_s]
@@ -238,17 +259,50 @@ void TestExport::newDocument()
         expected[letter(c) + u'3']
             = QJsonArray {u"str"_s, systemCaption(c), textFormat ? u"@"_s : u"General"_s};
     }
-    for (int r = 1; r <= 50; ++r)
-        expected[u"A%1"_s.arg(r + 3)] = QJsonArray {u"int"_s, r, u"General"_s};
     QCOMPARE(book["cells"].toObject(), expected);
 
-    const QJsonArray heights = book["heights"].toArray();
-    QCOMPARE(heights[2].toDouble(), 46.5);
-    for (int row = 4; row <= 53; ++row)
-        QVERIFY2(heights[row - 1].toDouble() == 16, qPrintable(u"row %1"_s.arg(row)));
+    QCOMPARE(book["heights"].toArray()[2].toDouble(), 46.5);
     QCOMPARE(book["unbordered"].toArray(), QJsonArray());
     QCOMPARE(book["bordered"].toArray(), QJsonArray());
     QCOMPARE(book["images"].toArray(), QJsonArray());
+}
+
+// Which texts become numbers, and the format that shows each as the same text.
+void TestExport::cellNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("format"); // empty: stays text
+
+    QTest::newRow("integer") << u"12"_s << 12.0 << "0"_ba;
+    QTest::newRow("zero") << u"0"_s << 0.0 << "0"_ba;
+    QTest::newRow("trailing zero kept") << u"12.50"_s << 12.5 << "0.00"_ba;
+    QTest::newRow("below one") << u"0.050"_s << 0.05 << "0.000"_ba;
+    QTest::newRow("negative") << u"-3.5"_s << -3.5 << "0.0"_ba;
+    QTest::newRow("thousands") << u"1,234"_s << 1234.0 << "#,##0"_ba;
+    QTest::newRow("thousands, decimals") << u"-1,234,567.5"_s << -1234567.5 << "#,##0.0"_ba;
+    QTest::newRow("15 digits") << u"12345678901.2345"_s << 12345678901.2345 << "0.0000"_ba;
+    for (const QString &text : {u"01"_s, u"00.5"_s, u"0,123"_s, u"-0"_s, u"-0.00"_s, u".5"_s,
+             u"5."_s, u"1,23"_s, u"1,2345"_s, u",123"_s, u"12,345,67"_s, u"1234,567"_s, u"1e3"_s,
+             u"+5"_s, u" 5"_s, u"5 "_s, u"2*3"_s, u"1.2.3"_s, u"-"_s, u""_s, u"１２"_s,
+             u"1234567890123456"_s, u"0.000000000000001"_s, u"2a"_s}) {
+        QTest::newRow(qPrintable(u"text: \""_s + text + u'"')) << text << 0.0 << QByteArray();
+    }
+}
+
+void TestExport::cellNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QFETCH(QByteArray, format);
+    const std::optional<reports::CellNumber> number = reports::cellNumber(text);
+    if (format.isEmpty()) {
+        QVERIFY2(!number, number ? number->format.constData() : "");
+        return;
+    }
+    QVERIFY(number);
+    QCOMPARE(number->value, value);
+    QCOMPARE(number->format, format);
 }
 
 void TestExport::cells_data()
@@ -263,18 +317,33 @@ void TestExport::cells_data()
         << u"A6"_s << u"str"_s << u"甲"_s << u"General"_s;
     QTest::newRow("numbers continue after it") << u"A7"_s << u"int"_s << u"4"_s << u"General"_s;
     QTest::newRow("mark as text") << u"B4"_s << u"str"_s << u"1"_s << u"General"_s;
+    QTest::newRow("mark keeps its zero") << u"B6"_s << u"str"_s << u"01"_s << u"General"_s;
+    QTest::newRow("diameter") << u"E4"_s << u"int"_s << u"12"_s << u"0"_s;
+    QTest::newRow("diameter with a sign") << u"E6"_s << u"str"_s << u"Φ12"_s << u"General"_s;
     QTest::newRow("formula keeps * and /") << u"G4"_s << u"str"_s << u"2*3/4"_s << u"General"_s;
-    QTest::newRow("members as text") << u"I4"_s << u"str"_s << u"2"_s << u"@"_s;
-    QTest::newRow("weight as text") << u"L4"_s << u"str"_s << u"1.25"_s << u"@"_s;
-    QTest::newRow("hidden: variable") << u"N4"_s << u"str"_s << u"L1"_s << u"General"_s;
+    QTest::newRow("length keeps its decimals") << u"H4"_s << u"float"_s << u"3.45"_s << u"0.000"_s;
+    QTest::newRow("members") << u"I4"_s << u"int"_s << u"2"_s << u"0"_s;
+    QTest::newRow("members not a number") << u"I6"_s << u"str"_s << u"007"_s << u"@"_s;
+    QTest::newRow("bars with thousands") << u"J4"_s << u"int"_s << u"1234"_s << u"#,##0"_s;
+    QTest::newRow("bars as an expression") << u"J6"_s << u"str"_s << u"n/0.2+1"_s << u"General"_s;
+    QTest::newRow("total bars") << u"K4"_s << u"int"_s << u"2468"_s << u"0"_s;
+    QTest::newRow("weight") << u"L4"_s << u"float"_s << u"1.25"_s << u"0.00"_s;
+    QTest::newRow("negative weight") << u"L6"_s << u"float"_s << u"-0.5"_s << u"0.0"_s;
+    QTest::newRow("remark stays text") << u"M4"_s << u"str"_s << u"12"_s << u"General"_s;
+    QTest::newRow("variable") << u"N4"_s << u"str"_s << u"L1"_s << u"General"_s;
     QTest::newRow("hidden: unit weight never") << u"O4"_s << u"NoneType"_s << u""_s << u""_s;
     QTest::newRow("unit weight alone never") << u"O12"_s << u"NoneType"_s << u""_s << u""_s;
-    QTest::newRow("hidden: ID") << u"P4"_s << u"str"_s << u"7"_s << u"General"_s;
-    QTest::newRow("hidden: joints per bar") << u"Q4"_s << u"str"_s << u"1"_s << u"General"_s;
-    QTest::newRow("hidden: total joints") << u"R4"_s << u"str"_s << u"2"_s << u"General"_s;
+    QTest::newRow("hidden: ID stays text") << u"P4"_s << u"str"_s << u"7"_s << u"General"_s;
+    QTest::newRow("hidden: joints per bar") << u"Q4"_s << u"int"_s << u"1"_s << u"0"_s;
+    QTest::newRow("hidden: total joints") << u"R4"_s << u"int"_s << u"2"_s << u"0"_s;
     QTest::newRow("hidden: parameters, beside the table")
         << u"S4"_s << u"str"_s << u"a=300\nb=200"_s << u"General"_s;
     QTest::newRow("picture cell holds no value") << u"F5"_s << u"NoneType"_s << u""_s << u""_s;
+    QTest::newRow("empty row between keeps its number")
+        << u"A9"_s << u"int"_s << u"6"_s << u"General"_s;
+    QTest::newRow("last row with a picture") << u"A10"_s << u"int"_s << u"7"_s << u"General"_s;
+    QTest::newRow("no number after the last filled row")
+        << u"A11"_s << u"NoneType"_s << u""_s << u""_s;
 }
 
 void TestExport::cells()
@@ -293,13 +362,16 @@ void TestExport::cells()
     QCOMPARE(found[2].toString(), format);
 }
 
-// Rows with a written text or a picture are 46.5 pt high, the others keep the default.
+// Rows with a written text or a picture are 46.5 pt high, the others keep the default; the
+// table ends with the last of them, empty rows before it bordered as the others.
 void TestExport::rowHeights()
 {
     QCOMPARE(m_book["defaultHeight"].toDouble(), 16.0);
+    QCOMPARE(m_book["maxRow"].toInt(), 10);
+    QCOMPARE(m_book["unbordered"].toArray(), QJsonArray());
     const QJsonArray heights = m_book["heights"].toArray();
     const QList<int> tall {3, 4, 5, 6, 8, 10}; // captions, texts, pictures, own number text
-    for (int row = 3; row <= 53; ++row) {
+    for (int row = 3; row <= 10; ++row) {
         QVERIFY2(heights[row - 1].toDouble() == (tall.contains(row) ? 46.5 : 16),
             qPrintable(u"row %1: %2"_s.arg(row).arg(heights[row - 1].toDouble())));
     }
@@ -339,7 +411,8 @@ void TestExport::pictures()
 }
 
 // The title whatever the report's title says, 黑体 18 centred across A..Q in a 50 pt row;
-// the columns' widths, O hidden; the body in 宋体 10 with the columns' own alignments.
+// the columns' widths, hidden as in the sheet and O always; the body in 宋体 10 with the
+// columns' own alignments.
 void TestExport::titleAndColumns()
 {
     QCOMPARE(
@@ -354,11 +427,18 @@ void TestExport::titleAndColumns()
 
     const QList<double> widths {4.5, 6.88, 11.65, 4.7, 4.7, 17.2, 24.38, 8.75, 5.8, 9.3, 4.65, 6.97,
         6.97, 4.65, 0, 7.55, 7.55};
+    // 备注 hidden by the user, 变量 shown; the others as a new sheet has them. R and S are
+    // as wide as in the sheet before they were hidden.
+    const QList<int> hidden {
+        ColRemarks, ColUnitWeight, ColShapeId, ColJointsPerBar, ColTotalJoints, ColParameters};
     const QJsonObject found = m_book["widths"].toObject();
-    for (int c = 0; c < widths.size(); ++c) {
+    for (int c = 0; c < SystemColumnCount; ++c) {
         const QJsonArray w = found[letter(c)].toArray();
-        const int pixels = widths[c] > 0 ? int(widths[c] * 7 + 0.5) + 5 : 0;
-        QVERIFY2(qRound(w[0].toDouble() * 7) == pixels && w[1].toBool() == (c == ColUnitWeight),
+        const int sheetWidth = systemColumns()[size_t(c)].width;
+        int pixels = (sheetWidth > 0 ? sheetWidth : grid::GridClass::DefaultColumnWidth) + 5;
+        if (c < widths.size())
+            pixels = widths[c] > 0 ? int(widths[c] * 7 + 0.5) + 5 : 0;
+        QVERIFY2(qRound(w[0].toDouble() * 7) == pixels && w[1].toBool() == hidden.contains(c),
             qPrintable(u"%1: %2"_s.arg(letter(c), QJsonDocument(w).toJson())));
     }
 
@@ -369,7 +449,7 @@ void TestExport::titleAndColumns()
     }
     using Look = std::tuple<QString, bool, int>; // alignment, wrap, points
     const QList<Look> body {{u"center"_s, false, 10}, {QString(), true, 10},
-        {u"center"_s, false, 16}, {u"center"_s, false, 10}, {u"center"_s, false, 10},
+        {u"center"_s, false, 10}, {u"center"_s, false, 10}, {u"center"_s, false, 10},
         {QString(), true, 10}, {u"left"_s, false, 10}, {u"right"_s, false, 10},
         {u"center"_s, false, 10}, {QString(), false, 10}, {QString(), false, 10},
         {QString(), true, 10}, {QString(), false, 10}};
@@ -384,11 +464,21 @@ void TestExport::titleAndColumns()
     }
 }
 
+// Landscape A4, one page wide and as many tall as it takes, title and captions on each page.
+void TestExport::printSetup()
+{
+    const QJsonObject expected {{u"orientation"_s, u"landscape"_s}, {u"paper"_s, 9},
+        {u"fitToWidth"_s, 1}, {u"fitToHeight"_s, 0}, {u"fitToPage"_s, true},
+        {u"titleRows"_s, u"$1:$3"_s}};
+    QCOMPARE(m_book["print"].toObject(), expected);
+}
+
 void TestExport::progressShown()
 {
     document::Document doc;
     ::newDocument(doc);
     doc.sheet().setRowCount(3000);
+    doc.sheet().setText(ColMark, 2999, u"1"_s);
     RecordingProgress progress;
     QString error;
     QVERIFY2(reports::exportSheet(doc, path(u"p.xlsx"_s), progress, &error), qPrintable(error));

@@ -278,12 +278,15 @@ void TestReportWindows::excelExportAsksNameThenOpens()
     };
     const QString path = home(u"list.xlsx"_s);
     SeenPtr dialog = chooseFile(this, u"list"_s); // the suffix comes by itself
+    SeenPtr message = answer(this, QMessageBox::Ok);
     action("MenExcelOut")->trigger();
     QVERIFY(dialog->shown);
     QCOMPARE(dialog->title, u"导出到EXCEL"_s);
     QVERIFY(QFile(path).size() > 0);
     QCOMPARE(opened, QUrl::fromLocalFile(path));
-    // Without a program to open it, the status bar says where it went.
+    // Without a program to open it, a message and the status bar say where it went.
+    QTRY_VERIFY(message->shown);
+    QVERIFY2(message->text.contains(QDir::toNativeSeparators(path)), qPrintable(message->text));
     const QList<QLabel *> panels = m_main->statusBar()->findChildren<QLabel *>();
     QVERIFY(std::any_of(panels.begin(), panels.end(),
         [&path](QLabel *label) { return label->text().contains(QDir::toNativeSeparators(path)); }));
