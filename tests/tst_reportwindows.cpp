@@ -15,11 +15,13 @@
 #include "reports/SummaryDialog.h"
 #include "reports/TagSheet.h"
 #include "reports/TagWindow.h"
+#include "ui/ProgressDialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -65,6 +67,8 @@ private slots:
     void tagWindowCancelsWithEsc();
     void tagWindowShowsFourAcross();
     void noTagsWithoutDiameter();
+    void preparingShowsAfterAWhile_data();
+    void preparingShowsAfterAWhile();
     void workerEnds_data();
     void workerEnds();
     void exportProposesNameAndTellsWhere_data();
@@ -343,6 +347,50 @@ void TestReportWindows::noTagsWithoutDiameter()
     QCOMPARE(prompt.messages[0].text, message);
     window.preview();
     QVERIFY(!previewed);
+}
+
+void TestReportWindows::preparingShowsAfterAWhile_data()
+{
+    QTest::addColumn<int>("showAfter");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("long work") << 0 << true;
+    QTest::newRow("short work") << 60'000 << false;
+}
+
+// The preparation of a report shows in a dialog only once it has taken a while, and in the
+// main window's status bar all along; once closed the dialog stays away.
+void TestReportWindows::preparingShowsAfterAWhile()
+{
+    QFETCH(int, showAfter);
+    QFETCH(bool, shown);
+    struct Recorder : barlist::NullProgress
+    {
+        int maximum = -1;
+        int value = -1;
+        void showProgress(int, int max) override { maximum = max; }
+        void setProgress(int v) override { value = v; }
+    } main;
+    QWidget parent;
+    parent.show();
+    ui::ProgressDialogSink progress(&parent, main, u"打印预览"_s, showAfter);
+    progress.setStatusText(u"正在准备报表"_s);
+    progress.showProgress(0, 200);
+    progress.setProgress(120);
+    progress.processEvents();
+    QProgressDialog *dialog = progress.dialog();
+    QCOMPARE(dialog->isVisible(), shown);
+    QCOMPARE(main.statusText(), u"正在准备报表"_s);
+    QCOMPARE(main.maximum, 200);
+    QCOMPARE(main.value, 120);
+    QCOMPARE(dialog->value(), 120);
+    QCOMPARE(dialog->maximum(), 200);
+    QVERIFY(dialog->labelText().startsWith(u"正在准备报表"_s));
+    progress.busy(u"正在排版"_s);
+    QCOMPARE(dialog->isVisible(), shown);
+    QCOMPARE(dialog->maximum(), 0);
+    progress.close();
+    progress.processEvents();
+    QVERIFY(!dialog->isVisible());
 }
 
 enum class WorkEnd { Done, Cancelled, WaitedFor, Destroyed };
