@@ -456,22 +456,36 @@ void TestReportWindows::workerEnds()
     }
     QVERIFY(shared->ended);
     QCOMPARE(shared->runs.load(), 1);
-    // The thread's own end, queued meanwhile, tells nothing a second time.
-    QTest::qWait(50);
-    QCOMPARE(finished.size(), end == WorkEnd::Destroyed ? 0 : 1);
-    if (worker) {
-        QVERIFY(!worker->isRunning());
-        QVERIFY(worker->start([] {}));
-        worker->waitForResult();
-        QCOMPARE(finished.size(), 2);
+    if (!worker) {
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 0);
+        return;
     }
+    // The next job starts at once. The first thread's own end, queued meanwhile, neither
+    // tells a second time nor ends the next job.
+    QVERIFY(!worker->isRunning());
+    auto next = std::make_shared<Shared>();
+    QVERIFY(worker->start(
+        [next] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!next->cancel && clock.elapsed() < 5'000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [next] { next->cancel = true; }));
+    QTest::qWait(50);
+    QVERIFY(worker->isRunning());
+    QCOMPARE(finished.size(), 1);
+    worker->cancel();
+    QVERIFY(finished.wait(10'000));
+    QCOMPARE(finished.size(), 2);
 }
 
 void TestReportWindows::exportProposesNameAndTellsWhere_data()
 {
     QTest::addColumn<QString>("report");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("file"); // the report's part of the proposed name
+    QTest::addColumn<QString>("file"); // what the report adds to the proposed name
 
     QTest::newRow("summary beside its list") << u"summary"_s << true << u"汇总表.xlsx"_s;
     QTest::newRow("plan PDF beside its list") << u"plan pdf"_s << true << u"断料优化表.pdf"_s;
