@@ -24,15 +24,6 @@ const char *const kUsage
       "  a named cell or is no usable tag, no entry has a diameter or more entries have one\n"
       "  than a tag sheet holds, 64 wrong usage.\n";
 
-bool anyTag(const grid::GridClass &sheet)
-{
-    for (int r = 1; r < sheet.rowCount(); ++r) {
-        if (reports::makesTag(sheet, r))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
@@ -48,7 +39,7 @@ int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
     document::Document doc;
     if (!command.open(input, doc))
         return ExitFailure;
-    if (!anyTag(doc.sheet()))
+    if (!reports::anyTag(doc.sheet()))
         return command.failure(
             QStringLiteral("%1: no bar entry with a diameter, no tags to print").arg(input));
 

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kCaptionFontPoints = 14;
 constexpr int kCaptionPadding = 4;
+// Rows between two reports of progress, each letting the windows paint.
+constexpr int kProgressStep = 4096;
 
 bool rowIsEmpty(const GridClass &grid, int row)
 {
@@ -119,7 +121,10 @@ int preparePrintCopy(
                 QString printed = replaceOutsideComments(text.toString(), u'*', u'×');
                 copy.setText(c, r, replaceOutsideComments(printed, u'/', u'÷'));
             }
-            progress.setProgress(r);
+            if (r % kProgressStep == 0) {
+                progress.setProgress(r);
+                progress.processEvents();
+            }
         }
     }
     int empty = 0;

@@ -7,18 +7,23 @@
 #include "reports/Workbook.h"
 #include "settings/PlanSettings.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 namespace reports {
+
+namespace {
+
+// What exported files are named after, with the document's name before it.
+constexpr char16_t kReportName[] = u"断料优化表";
+
+} // namespace
 
 TFrmPlan::TFrmPlan(
     document::Document &document, const QString &iniPath, const IconSource &icon, QWidget *parent)
@@ -101,31 +106,15 @@ TFrmPlan::TFrmPlan(
     addTable(PlanGrid);
     placeOnScreen(QSize(1000, 640));
 
-    m_poll = new QTimer(this);
-    m_poll->setInterval(100);
-    connect(m_poll, &QTimer::timeout, this, [this] {
-        const bool filling = m_progress.filling;
-        m_bar->setFormat(
-            filling ? QStringLiteral("正在填表 %p%") : QStringLiteral("正在优化 %v / %m 组"));
-        BtnCancel->setEnabled(!filling);
-        m_bar->setMaximum(std::max(1, m_progress.total.load()));
-        m_bar->setValue(m_progress.done.load());
-    });
-
     setUpPlanLayout(m_layout, PlanGrid, m_document.parameters.project);
+    setDocumentPath(m_document.hasFile() ? m_document.caption() : QString());
     setRunning(false);
     m_status->setText(QStringLiteral("按“计算”开始优化"));
     // The plan with the settings last used, as soon as the window shows.
     QTimer::singleShot(0, this, &TFrmPlan::start);
 }
 
-TFrmPlan::~TFrmPlan()
-{
-    if (m_worker) {
-        m_progress.cancel = true;
-        m_worker->wait();
-    }
-}
+TFrmPlan::~TFrmPlan() = default;
 
 bool TFrmPlan::start()
 {
@@ -152,39 +141,37 @@ bool TFrmPlan::start()
 
     // The sheet is read here, on the GUI thread; the worker has a copy of the pieces.
     auto input = std::make_shared<PlanInput>(collectPlanInput(m_document.sheet(), settings));
-    m_progress.cancel = false;
-    m_progress.filling = false;
-    m_progress.done = 0;
-    m_progress.total = int(input->groups.size());
-    m_pending = std::make_unique<Outcome>();
-    Outcome *out = m_pending.get();
-    PlanProgress *progress = &m_progress;
-    QThread *home = thread();
-    m_worker = QThread::create([input, settings, out, progress, home] {
-        out->result = planCuts(*input, settings, progress);
-        // A table of tens of thousands of patterns takes seconds to fill.
-        auto table = std::make_unique<grid::GridClass>();
-        fillPlanTable(*table, out->result, progress);
-        table->moveToThread(home);
-        out->table = std::move(table);
-    });
-    connect(m_worker, &QThread::finished, this, &TFrmPlan::finish);
-    setRunning(true);
-    m_worker->start();
+    m_progress = std::make_shared<PlanProgress>();
+    m_progress->total = int(input->groups.size());
+    m_pending = std::make_shared<Outcome>();
+    startWork(
+        [input, settings, out = m_pending, progress = m_progress, home = thread()] {
+            out->result = planCuts(*input, settings, progress.get());
+            // A table of tens of thousands of patterns takes seconds to fill.
+            auto table = std::make_unique<grid::GridClass>();
+            fillPlanTable(*table, out->result, progress.get());
+            table->moveToThread(home);
+            out->table = std::move(table);
+        },
+        [progress = m_progress] { progress->cancel = true; });
     return true;
 }
 
-void TFrmPlan::finish()
+void TFrmPlan::workProgress()
 {
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    m_worker->deleteLater();
-    m_worker = nullptr;
-    const std::unique_ptr<Outcome> outcome = std::move(m_pending);
+    const bool filling = m_progress->filling;
+    m_bar->setFormat(
+        filling ? QStringLiteral("正在填表 %p%") : QStringLiteral("正在优化 %v / %m 组"));
+    BtnCancel->setEnabled(!filling);
+    m_bar->setMaximum(std::max(1, m_progress->total.load()));
+    m_bar->setValue(m_progress->done.load());
+}
+
+void TFrmPlan::workDone()
+{
+    const std::shared_ptr<Outcome> outcome = std::move(m_pending);
     m_result = std::move(outcome->result);
     PlanGrid.takeContents(*outcome->table);
-    setRunning(false);
     QString status = m_result.cancelled ? QStringLiteral("已取消：只列出已完成的组。")
                                         : QStringLiteral("优化完成。");
     status += QStringLiteral("共 %1 件，原材 %2 kg，废料 %3 kg（%4%）")
@@ -204,24 +191,6 @@ void TFrmPlan::finish()
     emit planned();
 }
 
-void TFrmPlan::cancel()
-{
-    m_progress.cancel = true;
-}
-
-bool TFrmPlan::isRunning() const
-{
-    return m_worker != nullptr;
-}
-
-void TFrmPlan::waitForResult()
-{
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    finish();
-}
-
 void TFrmPlan::setRunning(bool running)
 {
     m_bar->setVisible(running);
@@ -231,32 +200,9 @@ void TFrmPlan::setRunning(bool running)
     if (running) {
         m_bar->setFormat(QStringLiteral("正在优化 %v / %m 组"));
         BtnCancel->setEnabled(true);
-        m_bar->setMaximum(std::max(1, m_progress.total.load()));
+        m_bar->setMaximum(std::max(1, m_progress->total.load()));
         m_bar->setValue(0);
-        m_poll->start();
-    } else {
-        m_poll->stop();
     }
-}
-
-void TFrmPlan::closeEvent(QCloseEvent *event)
-{
-    // Closing stops the work; the optimiser looks at the flag often.
-    if (m_worker) {
-        m_progress.cancel = true;
-        waitForResult();
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmPlan::reject()
-{
-    // Esc while computing cancels the computing, not the window.
-    if (m_worker) {
-        cancel();
-        return;
-    }
-    QDialog::reject();
 }
 
 void TFrmPlan::preview()
@@ -281,6 +227,7 @@ void TFrmPlan::exportPdf()
     if (isRunning())
         return;
     exportFile(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)"), QStringLiteral("pdf"),
+        QString::fromUtf16(kReportName),
         [this](const QString &path, QString *error) { return m_layout.writePdf(path, error); });
 }
 
@@ -289,7 +236,8 @@ void TFrmPlan::exportWorkbook()
     if (isRunning())
         return;
     exportFile(QStringLiteral("导出到EXCEL"), QStringLiteral("Excel文件(*.xlsx)"),
-        QStringLiteral("xlsx"), [this](const QString &path, QString *error) {
+        QStringLiteral("xlsx"), QString::fromUtf16(kReportName),
+        [this](const QString &path, QString *error) {
             return exportPlan(m_result, path, error, columnWidths(PlanGrid));
         });
 }

@@ -17,8 +17,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QThread;
-class QTimer;
 
 namespace document {
 class Document;
@@ -37,10 +35,6 @@ public:
     // Reads the settings from the controls (a fault is shown and nothing starts), keeps
     // them in the settings file and plans the document's pieces off the GUI thread.
     bool start();
-    void cancel();
-    bool isRunning() const;
-    // Waits for a running plan to end (tests and closing).
-    void waitForResult();
 
     const CutPlanResult &result() const { return m_result; }
     const grid::GridClass &table() const { return PlanGrid; }
@@ -55,8 +49,9 @@ signals:
     void planned(); // a plan (possibly cancelled) is in the table
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void setRunning(bool running) override;
+    void workProgress() override;
+    void workDone() override;
 
 private:
     // What the worker hands back: the plan, and its table made on the worker's thread and
@@ -67,8 +62,6 @@ private:
         std::unique_ptr<grid::GridClass> table;
     };
 
-    void finish();
-    void setRunning(bool running);
     void showError(const QString &title, const QString &text);
 
     document::Document &m_document;
@@ -76,10 +69,9 @@ private:
     grid::GridClass PlanGrid;
     ReportLayout m_layout;
     CutPlanResult m_result;
-    PlanProgress m_progress;
-    std::unique_ptr<Outcome> m_pending; // written by the worker
-    QThread *m_worker = nullptr;
-    QTimer *m_poll = nullptr;
+    // Shared with the worker, which may outlive the window by a moment.
+    std::shared_ptr<PlanProgress> m_progress;
+    std::shared_ptr<Outcome> m_pending;
 
     QLineEdit *EdStock = nullptr;
     QSpinBox *SpKerf = nullptr;

@@ -3,9 +3,13 @@
 #include "grid/GridView.h"
 #include "reports/PreviewWindow.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportWorker.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -21,6 +25,9 @@ namespace {
 // The room a window leaves for the desktop's panels and its own frame.
 const QSize kScreenRoom(40, 60);
 
+// Where the last export of any report window went, for documents that have no folder.
+QString lastExportFolder;
+
 // The questions as dialogs over the window.
 class DialogPrompt : public ReportPrompt
 {
@@ -29,9 +36,10 @@ public:
         : m_window(window)
     {
     }
-    QString savePath(const QString &title, const QString &filter, const QString &suffix) override
+    QString savePath(const QString &title, const QString &filter, const QString &suffix,
+        const QString &proposed) override
     {
-        return ui::askSavePath(m_window, title, filter, suffix);
+        return ui::askSavePath(m_window, title, filter, suffix, proposed);
     }
     void message(QMessageBox::Icon icon, const QString &title, const QString &text) override
     {
@@ -56,6 +64,7 @@ ReportWindow::ReportWindow(
     , m_icon(icon)
     , m_dialogs(std::make_unique<DialogPrompt>(this))
     , m_prompt(m_dialogs.get())
+    , m_worker(std::make_unique<ReportWorker>())
 {
     setObjectName(objectName);
     setWindowTitle(title);
@@ -66,9 +75,56 @@ ReportWindow::ReportWindow(
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);
     m_box->addWidget(m_bar);
+    connect(m_worker.get(), &ReportWorker::progress, this, [this] { workProgress(); });
+    connect(m_worker.get(), &ReportWorker::finished, this, [this] {
+        setRunning(false);
+        workDone();
+    });
 }
 
 ReportWindow::~ReportWindow() = default;
+
+bool ReportWindow::isRunning() const
+{
+    return m_worker->isRunning();
+}
+
+void ReportWindow::cancel()
+{
+    m_worker->cancel();
+}
+
+void ReportWindow::waitForResult()
+{
+    m_worker->waitForResult();
+}
+
+void ReportWindow::startWork(std::function<void()> job, std::function<void()> cancel)
+{
+    if (!m_worker->start(std::move(job), std::move(cancel)))
+        return;
+    setRunning(true);
+}
+
+void ReportWindow::reject()
+{
+    // Esc while working cancels the work, not the window.
+    if (m_worker->isRunning()) {
+        m_worker->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void ReportWindow::closeEvent(QCloseEvent *event)
+{
+    // The work looks at its cancel flag often; the window closes once it has stopped.
+    if (m_worker->isRunning()) {
+        m_worker->cancel();
+        m_worker->waitForResult();
+    }
+    QDialog::closeEvent(event);
+}
 
 void ReportWindow::setPrompt(ReportPrompt *prompt)
 {
@@ -131,15 +187,35 @@ void ReportWindow::printOnDefaultPrinter(ReportLayout &layout)
             error.isEmpty() ? QStringLiteral("打印失败。") : error);
 }
 
+QString ReportWindow::proposedPath(const QString &reportName, const QString &suffix) const
+{
+    const QString name = reportName + u'.' + suffix;
+    if (!m_documentPath.isEmpty()) {
+        const QFileInfo document(m_documentPath);
+        return document.dir().filePath(document.completeBaseName() + u'_' + name);
+    }
+    const QString folder = lastExportFolder.isEmpty() || !QFileInfo(lastExportFolder).isDir()
+        ? QDir::homePath()
+        : lastExportFolder;
+    return QDir(folder).filePath(name);
+}
+
 void ReportWindow::exportFile(const QString &title, const QString &filter, const QString &suffix,
+    const QString &reportName,
     const std::function<bool(const QString &path, QString *error)> &write)
 {
-    const QString path = m_prompt->savePath(title, filter, suffix);
+    const QString path
+        = m_prompt->savePath(title, filter, suffix, proposedPath(reportName, suffix));
     if (path.isEmpty())
         return;
     QString error;
-    if (!write(path, &error))
+    if (!write(path, &error)) {
         m_prompt->message(QMessageBox::Warning, title, error);
+        return;
+    }
+    lastExportFolder = QFileInfo(path).absolutePath();
+    m_prompt->message(QMessageBox::Information, title,
+        QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace reports

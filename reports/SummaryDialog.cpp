@@ -18,6 +18,8 @@ namespace reports {
 namespace {
 
 constexpr int kTableRowHeight = 21;
+// What exported files are named after, with the document's name before it.
+constexpr char16_t kReportName[] = u"汇总表";
 
 } // namespace
 
@@ -60,8 +62,8 @@ TFrmTotal::TFrmTotal(document::Document &document, barlist::ProgressSink &progre
     addTable(SumGrid);
     placeOnScreen(QSize(603, 523), true);
     rebuild();
-    setUpSummaryLayout(
-        m_layout, SumGrid, m_document.parameters.project);
+    setUpSummaryLayout(m_layout, SumGrid, m_document.parameters.project);
+    setDocumentPath(m_document.hasFile() ? m_document.caption() : QString());
 }
 
 TFrmTotal::~TFrmTotal() = default;
@@ -100,7 +102,8 @@ void TFrmTotal::print()
 void TFrmTotal::exportWorkbook()
 {
     exportFile(QStringLiteral("导出到EXCEL"), QStringLiteral("Excel文件(*.xlsx)"),
-        QStringLiteral("xlsx"), [this](const QString &path, QString *error) {
+        QStringLiteral("xlsx"), QString::fromUtf16(kReportName),
+        [this](const QString &path, QString *error) {
             return exportSummary(m_summary, path, error, columnWidths(SumGrid));
         });
 }

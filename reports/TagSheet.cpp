@@ -237,6 +237,15 @@ bool makesTag(const GridClass &sheet, int row)
     return !sheet.textView(ColDiameter, row).isEmpty() && sheet.value(ColShape, row) >= 0;
 }
 
+bool anyTag(const GridClass &sheet)
+{
+    for (int row = 1; row < sheet.rowCount(); ++row) {
+        if (makesTag(sheet, row))
+            return true;
+    }
+    return false;
+}
+
 TagInput collectTagInput(const GridClass &sheet)
 {
     TagInput input;

@@ -27,6 +27,8 @@ class ReportLayout;
 inline constexpr char16_t MissingCellName[] = u"指定的单元格名称不存在:";
 inline constexpr char16_t DefaultCorpName[] = u"钢筋料牌";
 inline constexpr char16_t TagDocumentName[] = u"钢筋加工料牌";
+inline constexpr char16_t NoTagsMessage[]
+    = u"下料单中没有填写直径的钢筋，没有可以生成的料牌!\n料牌只为填写了直径的行生成。";
 
 // The named cells of a template that a tag fills, in the order they are looked up.
 inline constexpr std::array<QStringView, 7> TagCellNames {
@@ -67,6 +69,8 @@ int maxTagCount(int tagRows);
 // Whether row `row` of a bar-list sheet gets a tag: it has a diameter, and its shape cell
 // holds no negative picture index.
 bool makesTag(const grid::GridClass &sheet, int row);
+// Whether any row of the sheet makes a tag.
+bool anyTag(const grid::GridClass &sheet);
 
 // What a tag shows of its row: read from the sheet once, so that the tags can be built
 // without it (off the GUI thread).

@@ -4,10 +4,9 @@
 #include "grid/GridView.h"
 #include "reports/ReportLayout.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,29 +46,34 @@ TFrmGjCard::TFrmGjCard(const document::Document &document, const QString &iniPat
 
     setUpTagSheet(EGridCard);
     m_view = addTable(EGridCard);
-    placeOnScreen(QSize(856, 649));
+    placeOnScreen(QSize(widthForTags(), 649));
 
     m_corpName = cardCorpName(iniPath);
     m_client = m_document.parameters.client;
-    m_poll = new QTimer(this);
-    m_poll->setInterval(100);
-    connect(m_poll, &QTimer::timeout, this, [this] {
-        ProgressBars->setMaximum(std::max(1, m_progress.total.load()));
-        ProgressBars->setValue(m_progress.done.load());
-    });
     setRunning(false);
     m_statusShown->setVisible(false);
     // The window is on screen while the tags are built.
     QTimer::singleShot(0, this, &TFrmGjCard::buildTags);
 }
 
-TFrmGjCard::~TFrmGjCard()
+TFrmGjCard::~TFrmGjCard() = default;
+
+int TFrmGjCard::widthForTags() const
 {
-    if (m_worker) {
-        m_progress.cancel = true;
-        m_worker->wait();
-        delete m_worker;
-    }
+    int width = 0;
+    for (int c = 0; c < EGridCard.columnCount(); ++c)
+        width += EGridCard.columnWidth(c);
+    // The row numbers widen their column once the tags run into the ten thousands.
+    const int numbers = m_view->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 4;
+    width += std::max(0, numbers - EGridCard.columnWidth(0));
+    return width + 2 * m_view->frameWidth()
+        + m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view) + 4;
+}
+
+void TFrmGjCard::showStatus(const QString &text)
+{
+    m_status->setText(text);
+    m_statusShown->setVisible(true);
 }
 
 void TFrmGjCard::buildTags()
@@ -79,65 +83,59 @@ void TFrmGjCard::buildTags()
     m_started = true;
     // The sheet is read here, on the GUI thread; the worker has a copy of what the tags show.
     auto input = std::make_shared<const TagInput>(collectTagInput(m_document.sheet()));
-    m_progress.cancel = false;
-    m_progress.done = 0;
-    m_progress.total = int(input->entries.size());
-    m_pending = std::make_unique<Outcome>();
-    Outcome *out = m_pending.get();
-    TagProgress *progress = &m_progress;
-    QThread *home = thread();
-    m_worker = QThread::create([input, out, progress, home, templatePath = m_templatePath,
-                                   corpName = m_corpName, client = m_client] {
-        auto tags = std::make_unique<grid::GridClass>();
-        grid::GridClass templ;
-        out->ok = loadTagTemplate(templatePath, templ, &out->error)
-            && reports::buildTags(*tags, templ, *input, corpName, client, progress, &out->error);
-        out->tagRows = templ.rowCount() - 1;
-        tags->moveToThread(home);
-        out->tags = std::move(tags);
-    });
-    connect(m_worker, &QThread::finished, this, &TFrmGjCard::finish);
-    setRunning(true);
-    m_worker->start();
+    if (input->entries.empty()) {
+        // An empty tag sheet would preview as a blank page: say why there is nothing.
+        m_empty = true;
+        m_built = true;
+        m_previewButton->setEnabled(false);
+        m_printButton->setEnabled(false);
+        showStatus(QStringLiteral("没有料牌"));
+        prompt().message(
+            QMessageBox::Information, QStringLiteral("提示"), QString::fromUtf16(NoTagsMessage));
+        emit built();
+        return;
+    }
+    m_progress = std::make_shared<TagProgress>();
+    m_progress->total = int(input->entries.size());
+    m_pending = std::make_shared<Outcome>();
+    startWork(
+        [input, out = m_pending, progress = m_progress, home = thread(),
+            templatePath = m_templatePath, corpName = m_corpName, client = m_client] {
+            auto tags = std::make_unique<grid::GridClass>();
+            grid::GridClass templ;
+            out->ok = loadTagTemplate(templatePath, templ, &out->error)
+                && reports::buildTags(
+                    *tags, templ, *input, corpName, client, progress.get(), &out->error);
+            out->tagRows = templ.rowCount() - 1;
+            tags->moveToThread(home);
+            out->tags = std::move(tags);
+        },
+        [progress = m_progress] { progress->cancel = true; });
 }
 
-void TFrmGjCard::finish()
+void TFrmGjCard::workProgress()
 {
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    m_worker->deleteLater();
-    m_worker = nullptr;
-    const std::unique_ptr<Outcome> outcome = std::move(m_pending);
-    setRunning(false);
+    ProgressBars->setMaximum(std::max(1, m_progress->total.load()));
+    ProgressBars->setValue(m_progress->done.load());
+}
+
+void TFrmGjCard::workDone()
+{
+    const std::shared_ptr<Outcome> outcome = std::move(m_pending);
     m_built = true;
-    m_cancelled = !outcome->ok && m_progress.cancel;
+    m_cancelled = !outcome->ok && m_progress->cancel;
     if (outcome->ok) {
         EGridCard.takeContents(*outcome->tags);
         m_tagRows = outcome->tagRows;
         m_view->setCurrentCell(1, 1);
         m_view->scrollToCell(1, 1);
     } else if (m_cancelled) {
-        m_status->setText(QStringLiteral("已取消，没有生成料牌"));
-        m_statusShown->setVisible(true);
+        showStatus(QStringLiteral("已取消，没有生成料牌"));
     } else {
         m_error = outcome->error;
         prompt().message(QMessageBox::Critical, QStringLiteral("错误"), m_error);
     }
     emit built();
-}
-
-void TFrmGjCard::cancel()
-{
-    m_progress.cancel = true;
-}
-
-void TFrmGjCard::waitForResult()
-{
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    finish();
 }
 
 void TFrmGjCard::setRunning(bool running)
@@ -147,37 +145,14 @@ void TFrmGjCard::setRunning(bool running)
     m_previewButton->setEnabled(!running);
     m_printButton->setEnabled(!running);
     if (running) {
-        ProgressBars->setMaximum(std::max(1, m_progress.total.load()));
+        ProgressBars->setMaximum(std::max(1, m_progress->total.load()));
         ProgressBars->setValue(0);
-        m_poll->start();
-    } else {
-        m_poll->stop();
     }
-}
-
-void TFrmGjCard::closeEvent(QCloseEvent *event)
-{
-    // Closing stops the build; it looks at the flag before every tag.
-    if (m_worker) {
-        m_progress.cancel = true;
-        waitForResult();
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFrmGjCard::reject()
-{
-    // Esc while building cancels the build, not the window.
-    if (m_worker) {
-        cancel();
-        return;
-    }
-    QDialog::reject();
 }
 
 void TFrmGjCard::preview()
 {
-    if (isRunning())
+    if (isRunning() || m_empty)
         return;
     ReportLayout layout;
     setUpTagLayout(layout, EGridCard, m_tagRows);
@@ -186,7 +161,7 @@ void TFrmGjCard::preview()
 
 void TFrmGjCard::print()
 {
-    if (isRunning())
+    if (isRunning() || m_empty)
         return;
     ReportLayout layout;
     setUpTagLayout(layout, EGridCard, m_tagRows);

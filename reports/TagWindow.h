@@ -12,8 +12,6 @@
 class QAction;
 class QLabel;
 class QProgressBar;
-class QThread;
-class QTimer;
 class QToolButton;
 
 namespace document {
@@ -37,27 +35,27 @@ public:
     ~TFrmGjCard() override;
 
     const grid::GridClass &tagSheet() const { return EGridCard; }
-    // Built, failed with buildError(), or cancelled (wasCancelled(), no tags).
+    // Built, failed with buildError(), cancelled (wasCancelled(), no tags), or there was
+    // no row to make a tag of (isEmpty(), told to the user).
     bool isBuilt() const { return m_built; }
-    bool isRunning() const { return m_worker != nullptr; }
     bool wasCancelled() const { return m_cancelled; }
+    bool isEmpty() const { return m_empty; }
     QString buildError() const { return m_error; }
 
     // Reads the sheet and starts the build off the GUI thread; once per window.
     void buildTags();
-    void cancel();
-    // Waits for a running build to end (tests and closing).
-    void waitForResult();
     void preview();
     void print();
-    // Esc: cancels a running build, closes the window otherwise.
-    void reject() override;
+    // The width that shows the four tags across, with the table's frame and scroll bar.
+    int widthForTags() const;
 
 signals:
     void built(); // the tags are in the sheet, or the build failed or was cancelled
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void setRunning(bool running) override;
+    void workProgress() override;
+    void workDone() override;
 
 private:
     // What the worker hands back: a tag sheet made on its thread and moved to this one.
@@ -69,8 +67,7 @@ private:
         QString error;
     };
 
-    void finish();
-    void setRunning(bool running);
+    void showStatus(const QString &text);
 
     const document::Document &m_document;
     QString m_templatePath;
@@ -86,14 +83,14 @@ private:
     QAction *m_cancelShown = nullptr;
     QLabel *m_status = nullptr;
     QAction *m_statusShown = nullptr;
-    TagProgress m_progress;
-    std::unique_ptr<Outcome> m_pending; // written by the worker
-    QThread *m_worker = nullptr;
-    QTimer *m_poll = nullptr;
+    // Shared with the worker, which may outlive the window by a moment.
+    std::shared_ptr<TagProgress> m_progress;
+    std::shared_ptr<Outcome> m_pending;
     int m_tagRows = 0; // of the template: a tag never splits across pages
     bool m_started = false;
     bool m_built = false;
     bool m_cancelled = false;
+    bool m_empty = false;
     QString m_error;
 };
 

@@ -222,6 +222,12 @@ void TFrmMain::MenGjCardClick()
     document::TFrmChild *child = activeChild();
     if (!child)
         return;
+    child->view()->finishEditing();
+    // Without a row to tag the window would show an empty sheet: it does not open.
+    if (!reports::anyTag(child->sheet())) {
+        ui::showMessage(child, QString::fromUtf16(reports::NoTagsMessage));
+        return;
+    }
     reports::TFrmGjCard window(
         child->document(), settings::configPath(), reports::tagTemplatePath(),
         [this](const QString &name) { return toolIcon(name, style()); }, this);

@@ -20,14 +20,17 @@ public:
 
     QStringList paths; // the answers to "save where?", in turn; none left: cancelled
     QStringList asked; // the titles of those questions
+    QStringList proposed; // where each of them started
     QList<Message> messages;
     // What the preview and the print dialog would have shown.
     std::function<void(reports::ReportLayout &)> onPreview;
     std::function<void(reports::ReportLayout &)> onPrint;
 
-    QString savePath(const QString &title, const QString &, const QString &) override
+    QString savePath(
+        const QString &title, const QString &, const QString &, const QString &start) override
     {
         asked << title;
+        proposed << start;
         return paths.isEmpty() ? QString() : paths.takeFirst();
     }
     void message(QMessageBox::Icon icon, const QString &title, const QString &text) override

@@ -725,7 +725,12 @@ void TestCutPlan::windowPlansAndExports()
     window.exportPdf();
     window.exportWorkbook();
     QCOMPARE(prompt.asked, QStringList({u"导出PDF"_s, u"导出到EXCEL"_s}));
-    QCOMPARE(prompt.messages.size(), 0);
+    // Each export says where its file went.
+    QCOMPARE(prompt.messages.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        QCOMPARE(prompt.messages[k].icon, QMessageBox::Information);
+        QVERIFY(prompt.messages[k].text.contains(QDir::toNativeSeparators(k ? book : pdf)));
+    }
     QCOMPARE(pdfInfo(pdf).value_or(PdfInfo {}).pages, 1);
     QVERIFY(readWorkbook(book).size() >= 4);
 }

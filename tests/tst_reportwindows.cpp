@@ -1,26 +1,38 @@
-// The summary dialog and the tag window as the main window opens them.
+// The report windows: the summary, the tags and the cutting plan as the main window opens
+// them, their work off the GUI thread, and their exports.
 #include "ProgramRun.h"
 #include "ScriptedPrompt.h"
 #include "ShellFixture.h"
 
 #include "barlist/Columns.h"
+#include "barlist/Progress.h"
 #include "document/PropertiesDialog.h"
 #include "grid/GridClass.h"
+#include "grid/GridView.h"
+#include "reports/CutPlanWindow.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportWorker.h"
 #include "reports/SummaryDialog.h"
 #include "reports/TagSheet.h"
 #include "reports/TagWindow.h"
+#include "ui/ProgressDialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace barlist;
 using namespace Qt::StringLiterals;
@@ -53,6 +65,14 @@ private slots:
     void tagWindowBuildsOnShowing();
     void tagWindowReportsSpoiltTemplate();
     void tagWindowCancelsWithEsc();
+    void tagWindowShowsFourAcross();
+    void noTagsWithoutDiameter();
+    void preparingShowsAfterAWhile_data();
+    void preparingShowsAfterAWhile();
+    void workerEnds_data();
+    void workerEnds();
+    void exportProposesNameAndTellsWhere_data();
+    void exportProposesNameAndTellsWhere();
     void excelExportAsksNameThenOpens();
     void propertiesFromMenuAndToolBar();
 
@@ -127,7 +147,9 @@ void TestReportWindows::summaryShowsInsertsAndExports()
     QCOMPARE(header, u"工程名称：测试工程|第&[Page]页 共&[Pages]页|"_s);
     QVERIFY(exported);
     QCOMPARE(prompt.asked, QStringList {u"导出到EXCEL"_s});
-    QCOMPARE(prompt.messages.size(), 0);
+    QCOMPARE(prompt.messages.size(), 1);
+    QCOMPARE(prompt.messages[0].icon, QMessageBox::Information);
+    QVERIFY(prompt.messages[0].text.contains(QDir::toNativeSeparators(home(u"sum.xlsx"_s))));
     // The member groups went in on top as marked rows, as one step of the history.
     const grid::GridClass &sheet = child->sheet();
     QCOMPARE(sheet.text(ColMark, 1), u"*"_s);
@@ -242,8 +264,9 @@ void TestReportWindows::tagWindowCancelsWithEsc()
         sheet.setText(ColDiameter, r, u"12"_s);
     }
     sheet.endUpdate();
-    reports::TFrmGjCard window(child->document(), home(u"SteelConfig.ini"_s),
-        home(u"SteelCard.Gtp"_s), [](const QString &) { return QIcon(); }, m_main.get());
+    reports::TFrmGjCard window(
+        child->document(), home(u"SteelConfig.ini"_s), home(u"SteelCard.Gtp"_s),
+        [](const QString &) { return QIcon(); }, m_main.get());
     window.show();
     window.buildTags();
     QVERIFY(window.isRunning());
@@ -261,6 +284,283 @@ void TestReportWindows::tagWindowCancelsWithEsc()
     // Esc once the build has ended closes the window.
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+// The window opens wide enough for the four tags of a band, scroll bar and all, as far as
+// the screen allows.
+void TestReportWindows::tagWindowShowsFourAcross()
+{
+    QVERIFY(QFile::copy(QStringLiteral(BARTALLY_BIN "/SteelCard.Gtp"), home(u"SteelCard.Gtp"_s)));
+    TFrmChild *child = listWithEntries();
+    QVERIFY(child);
+    grid::GridClass &sheet = child->sheet();
+    sheet.setRowCount(41); // bands enough for a vertical scroll bar
+    for (int r = 1; r < sheet.rowCount(); ++r)
+        sheet.setText(ColDiameter, r, u"12"_s);
+    reports::TFrmGjCard window(
+        child->document(), home(u"SteelConfig.ini"_s), home(u"SteelCard.Gtp"_s),
+        [](const QString &) { return QIcon(); }, m_main.get());
+    const int room = window.screen()->availableGeometry().width() - 40;
+    QCOMPARE(window.width(), std::min(window.widthForTags(), room));
+    window.resize(window.widthForTags(), 600);
+    window.show();
+    window.buildTags();
+    window.waitForResult();
+    QVERIFY(window.buildError().isEmpty());
+    auto *view = window.findChild<grid::GridView *>();
+    QVERIFY(view);
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    const QRect last = view->cellRect(reports::TagSheetColumns - 1, 1);
+    QVERIFY(!last.isEmpty());
+    QVERIFY(last.right() < view->viewport()->width());
+}
+
+// A list where no row has a diameter makes no tags: the menu says so instead of opening an
+// empty tag sheet, and the window itself, opened on such a list, says so too and has
+// nothing to preview.
+void TestReportWindows::noTagsWithoutDiameter()
+{
+    QVERIFY(QFile::copy(QStringLiteral(BARTALLY_BIN "/SteelCard.Gtp"), home(u"SteelCard.Gtp"_s)));
+    TFrmChild *child = listWithEntries();
+    QVERIFY(child);
+    for (int r = 1; r < child->sheet().rowCount(); ++r)
+        child->sheet().setText(ColDiameter, r, QString());
+    const QString message = QString::fromUtf16(reports::NoTagsMessage);
+    SeenPtr seen = answer(this, QMessageBox::Ok);
+    action("MenGjCard")->trigger(); // a tag window would be a modal nobody answers
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->text, message);
+
+    reports::TFrmGjCard window(
+        child->document(), home(u"SteelConfig.ini"_s), home(u"SteelCard.Gtp"_s),
+        [](const QString &) { return QIcon(); }, m_main.get());
+    ScriptedPrompt prompt;
+    bool previewed = false;
+    prompt.onPreview = [&previewed](reports::ReportLayout &) { previewed = true; };
+    window.setPrompt(&prompt);
+    window.show();
+    QTRY_VERIFY(window.isBuilt());
+    QVERIFY(window.isEmpty());
+    QVERIFY(!window.isRunning());
+    QCOMPARE(prompt.messages.size(), 1);
+    QCOMPARE(prompt.messages[0].text, message);
+    window.preview();
+    QVERIFY(!previewed);
+}
+
+void TestReportWindows::preparingShowsAfterAWhile_data()
+{
+    QTest::addColumn<int>("showAfter");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("long work") << 0 << true;
+    QTest::newRow("short work") << 60'000 << false;
+}
+
+// The preparation of a report shows in a dialog only once it has taken a while, and in the
+// main window's status bar all along; once closed the dialog stays away.
+void TestReportWindows::preparingShowsAfterAWhile()
+{
+    QFETCH(int, showAfter);
+    QFETCH(bool, shown);
+    struct Recorder : barlist::NullProgress
+    {
+        int maximum = -1;
+        int value = -1;
+        void showProgress(int, int max) override { maximum = max; }
+        void setProgress(int v) override { value = v; }
+    } main;
+    QWidget parent;
+    parent.show();
+    ui::ProgressDialogSink progress(&parent, main, u"打印预览"_s, showAfter);
+    progress.setStatusText(u"正在准备报表"_s);
+    progress.showProgress(0, 200);
+    progress.setProgress(120);
+    progress.processEvents();
+    QProgressDialog *dialog = progress.dialog();
+    QCOMPARE(dialog->isVisible(), shown);
+    QCOMPARE(main.statusText(), u"正在准备报表"_s);
+    QCOMPARE(main.maximum, 200);
+    QCOMPARE(main.value, 120);
+    QCOMPARE(dialog->value(), 120);
+    QCOMPARE(dialog->maximum(), 200);
+    QVERIFY(dialog->labelText().startsWith(u"正在准备报表"_s));
+    progress.busy(u"正在排版"_s);
+    QCOMPARE(dialog->isVisible(), shown);
+    QCOMPARE(dialog->maximum(), 0);
+    progress.close();
+    progress.processEvents();
+    QVERIFY(!dialog->isVisible());
+}
+
+enum class WorkEnd { Done, Cancelled, WaitedFor, Destroyed };
+Q_DECLARE_METATYPE(WorkEnd)
+
+void TestReportWindows::workerEnds_data()
+{
+    QTest::addColumn<WorkEnd>("end");
+    QTest::newRow("runs to its end") << WorkEnd::Done;
+    QTest::newRow("cancelled") << WorkEnd::Cancelled;
+    QTest::newRow("waited for") << WorkEnd::WaitedFor;
+    QTest::newRow("destroyed while running") << WorkEnd::Destroyed;
+}
+
+// One job at a time, its progress polled while it runs; it ends once, told once, however it
+// ends; a worker destroyed meanwhile stops its job and tells nobody.
+void TestReportWindows::workerEnds()
+{
+    QFETCH(WorkEnd, end);
+    struct Shared
+    {
+        std::atomic<bool> cancel {false};
+        std::atomic<bool> ended {false};
+        std::atomic<int> runs {0};
+    };
+    auto shared = std::make_shared<Shared>();
+    // Until cancelled, or 300 ms for the job that runs to its end.
+    auto job = [shared, bounded = end == WorkEnd::Done] {
+        ++shared->runs;
+        QElapsedTimer clock;
+        clock.start();
+        while (!shared->cancel && clock.elapsed() < (bounded ? 300 : 20'000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        shared->ended = true;
+    };
+    auto worker = std::make_unique<reports::ReportWorker>();
+    QSignalSpy finished(worker.get(), &reports::ReportWorker::finished);
+    QSignalSpy progress(worker.get(), &reports::ReportWorker::progress);
+    QVERIFY(worker->start(job, [shared] { shared->cancel = true; }));
+    QVERIFY(worker->isRunning());
+    QVERIFY(!worker->start(job)); // one at a time
+    switch (end) {
+    case WorkEnd::Done:
+        QVERIFY(finished.wait(10'000));
+        QVERIFY(!shared->cancel);
+        QVERIFY(progress.size() >= 1);
+        break;
+    case WorkEnd::Cancelled:
+        QTest::qWait(150);
+        QVERIFY(!shared->ended);
+        worker->cancel();
+        QVERIFY(finished.wait(10'000));
+        break;
+    case WorkEnd::WaitedFor:
+        shared->cancel = true;
+        worker->waitForResult();
+        QCOMPARE(finished.size(), 1); // at once, before any event runs
+        break;
+    case WorkEnd::Destroyed:
+        worker.reset();
+        QVERIFY(shared->cancel);
+        break;
+    }
+    QVERIFY(shared->ended);
+    QCOMPARE(shared->runs.load(), 1);
+    if (!worker) {
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 0);
+        return;
+    }
+    // The next job starts at once. The first thread's own end, queued meanwhile, neither
+    // tells a second time nor ends the next job.
+    QVERIFY(!worker->isRunning());
+    auto next = std::make_shared<Shared>();
+    QVERIFY(worker->start(
+        [next] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!next->cancel && clock.elapsed() < 5'000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [next] { next->cancel = true; }));
+    QTest::qWait(50);
+    QVERIFY(worker->isRunning());
+    QCOMPARE(finished.size(), 1);
+    worker->cancel();
+    QVERIFY(finished.wait(10'000));
+    QCOMPARE(finished.size(), 2);
+}
+
+void TestReportWindows::exportProposesNameAndTellsWhere_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("file"); // what the report adds to the proposed name
+
+    QTest::newRow("summary beside its list") << u"summary"_s << true << u"汇总表.xlsx"_s;
+    QTest::newRow("plan PDF beside its list") << u"plan pdf"_s << true << u"断料优化表.pdf"_s;
+    QTest::newRow("plan workbook beside its list")
+        << u"plan xlsx"_s << true << u"断料优化表.xlsx"_s;
+    QTest::newRow("summary of a list never saved") << u"summary"_s << false << u"汇总表.xlsx"_s;
+    QTest::newRow("plan of a list never saved") << u"plan pdf"_s << false << u"断料优化表.pdf"_s;
+}
+
+// The save dialog starts beside the list, named after it and the report; a list never saved
+// starts where the last export went. A written file is named in a message; a failed one is
+// a warning and moves nothing.
+void TestReportWindows::exportProposesNameAndTellsWhere()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, saved);
+    QFETCH(QString, file);
+    start();
+    document::Document doc;
+    doc.setupNew({}, {});
+    grid::GridClass &sheet = doc.sheet();
+    for (int r = 1; r <= 2; ++r) {
+        sheet.setText(ColMark, r, QString::number(r));
+        sheet.setText(ColGrade, r, u"\uE001"_s);
+        sheet.setText(ColDiameter, r, u"20"_s);
+        sheet.setText(ColLength, r, u"6"_s);
+        sheet.setText(ColTotalBars, r, u"4"_s);
+        sheet.setText(ColWeight, r, u"59.2"_s);
+    }
+    QVERIFY(QDir(home()).mkpath(u"楼层/导出"_s));
+    if (saved)
+        QVERIFY(doc.saveAs(home(u"楼层/楼梯.BTL"_s)));
+    const QString suffix = file.section(u'.', -1);
+    const QStringList paths {home(u"楼层/导出/a."_s + suffix), home(u"没有/b."_s + suffix),
+        home(u"楼层/导出/c."_s + suffix)};
+    ScriptedPrompt prompt;
+    prompt.paths = paths;
+    barlist::NullProgress progress;
+    std::unique_ptr<reports::ReportWindow> window;
+    std::function<void()> exportIt;
+    if (report == u"summary") {
+        auto *summary = new reports::TFrmTotal(doc, progress, {});
+        window.reset(summary);
+        exportIt = [summary] { summary->exportWorkbook(); };
+    } else {
+        auto *plan = new reports::TFrmPlan(doc, home(u"SteelConfig.ini"_s), {});
+        window.reset(plan);
+        QVERIFY(plan->start());
+        plan->waitForResult();
+        exportIt = report.endsWith(u"pdf")
+            ? std::function<void()>([plan] { plan->exportPdf(); })
+            : std::function<void()>([plan] { plan->exportWorkbook(); });
+    }
+    window->setPrompt(&prompt);
+    for (int k = 0; k < 3; ++k)
+        exportIt();
+
+    QCOMPARE(prompt.proposed.size(), 3);
+    if (saved) {
+        for (const QString &proposed : prompt.proposed)
+            QCOMPARE(proposed, home(u"楼层/楼梯_"_s + file));
+    } else {
+        QVERIFY2(prompt.proposed[0].endsWith(u'/' + file), qPrintable(prompt.proposed[0]));
+        QCOMPARE(prompt.proposed[1], home(u"楼层/导出/"_s + file));
+        QCOMPARE(prompt.proposed[2], home(u"楼层/导出/"_s + file)); // not the failed one's
+    }
+    QCOMPARE(prompt.messages.size(), 3);
+    for (int k : {0, 2}) {
+        QVERIFY(QFileInfo(paths[k]).size() > 0);
+        QCOMPARE(prompt.messages[k].icon, QMessageBox::Information);
+        QVERIFY2(prompt.messages[k].text.contains(QDir::toNativeSeparators(paths[k])),
+            qPrintable(prompt.messages[k].text));
+    }
+    QCOMPARE(prompt.messages[1].icon, QMessageBox::Warning);
+    QVERIFY(!QFile::exists(paths[1]));
 }
 
 void TestReportWindows::excelExportAsksNameThenOpens()
