@@ -1,5 +1,8 @@
 #include "importing/XlsReader.h"
 
+#include "fileio/SafeFile.h"
+#include "importing/XlsFormulas.h"
+
 #include <QFileInfo>
 
 #include <freexl.h>
@@ -63,6 +66,13 @@ std::optional<SourceBook> readXls(const QString &path, QString *error)
     unsigned int count = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         return fail(u"无法读出 .xls 工作簿中的工作表"_s);
+    // FreeXL leaves formula cells empty; their stored results are read apart.
+    QByteArray bytes;
+    std::vector<CellResults> formulas;
+    if (fileio::readFile(path, MaxUnpackedPart, bytes) == fileio::ReadFault::None)
+        formulas = xlsFormulaResults(bytes);
+    if (formulas.size() != count)
+        formulas.clear(); // sheets that do not pair up are better left without
     SourceBook book;
     qint64 cells = 0;
     for (unsigned short i = 0; i < count && i < 1024; ++i) {
@@ -84,7 +94,9 @@ std::optional<SourceBook> readXls(const QString &path, QString *error)
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(xls.get(), r, c, &cell) != FREEXL_OK)
                     continue;
-                const QString text = cellText(cell);
+                QString text = cellText(cell);
+                if (cell.type == FREEXL_CELL_NULL && i < formulas.size())
+                    text = formulas[i].value(cellKey(r, c));
                 if (!text.isEmpty() && !placeCell(sheet, int(r), c, text, cells))
                     return fail(u"工作表 %1 过大：超过 %2 个单元格"_s.arg(sheet.name).arg(MaxCells));
             }

@@ -123,9 +123,6 @@ void TestImport::workbooks()
         QCOMPARE(rows[size_t(i)].sourceRow, 4 + i);
         QCOMPARE(rows[size_t(i)].grade, grades[i]);
         QCOMPARE(rows[size_t(i)].diameter, diameters[i]);
-        // FreeXL gives no results of formula cells.
-        if (i == 3 && file.endsWith(u".xls"))
-            QEXPECT_FAIL("", "the .xls reader does not see formula results yet", Continue);
         QCOMPARE(rows[size_t(i)].formula, formulas[i]);
     }
     QCOMPARE(rows[2].barsPerMember, u"2*4+1"_s);
