@@ -59,6 +59,7 @@ void TFrmMain::createActions()
     const auto key = [](const char *text) { return QKeySequence(QLatin1String(text)); };
     addCommand("MenNew", QStringLiteral("新建(&N)"), &TFrmMain::MenNewClick, key("Ctrl+N"));
     addCommand("MenOpen", QStringLiteral("打开(&O)"), &TFrmMain::MenOpenClick, key("Ctrl+O"));
+    addCommand("MenImport", QStringLiteral("导入(&I)..."), &TFrmMain::MenImportClick);
     addCommand("MenClose", QStringLiteral("关闭(&C)"), &TFrmMain::MenCloseClick, {}, true);
     addCommand("MenSave", QStringLiteral("保存(&S)"), &TFrmMain::MenSaveClick, key("Ctrl+S"), true);
     addCommand("MenSaveAs", QStringLiteral("另存为(&A)..."), &TFrmMain::MenSaveAsClick, {}, true);
@@ -183,7 +184,7 @@ void TFrmMain::createMenus()
 {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     fillMenu(m_fileMenu,
-        {"MenNew", "MenOpen", "MenClose", Separator, "MenSave", "MenSaveAs", Separator,
+        {"MenNew", "MenOpen", "MenImport", "MenClose", Separator, "MenSave", "MenSaveAs", Separator,
             "MenExcelOut", Separator, "MenPageSet", "MenPreview", "MenPrint", Separator,
             RecentItems});
     m_recentEnd = m_fileMenu->addSeparator();

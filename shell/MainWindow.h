@@ -84,6 +84,9 @@ public:
     // File commands, also for the command line and the recent-file items.
     document::TFrmChild *newDocument();
     document::TFrmChild *openDocument(const QString &path);
+    // A spreadsheet's list through the mapping dialog into a new, unsaved document; the
+    // report of what came in is shown. Null when nothing was imported.
+    document::TFrmChild *importList(const QString &path);
     void openRecent(const QString &path);
     void openStartupFile(const QString &path);
 
@@ -133,6 +136,7 @@ private:
     // Handlers
     void MenNewClick();
     void MenOpenClick();
+    void MenImportClick();
     void MenCloseClick();
     void MenSaveClick();
     void MenSaveAsClick();

@@ -40,7 +40,7 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl", "MenPageSet", "MenPreview",
     "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard", "MenExcelOut", "MenProperties",
     "TBbtnPro"};
-const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenExit", "MenSetCol", "MenOption",
+const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenImport", "MenExit", "MenSetCol", "MenOption",
     "PMenInsSign", "MenTheory", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
 
 const QString LayoutDefaults
@@ -168,7 +168,7 @@ void TestShell::menusAndToolBars()
     QCOMPARE(titles,
         QStringList({"文件(&F)", "编辑(&E)", "钢筋(&G)", "数据(&D)", "窗口(&W)", "帮助(&H)"}));
     QCOMPARE(fileMenu(),
-        QStringList({"新建(&N)", "打开(&O)", "关闭(&C)", "-", "保存(&S)", "另存为(&A)...", "-",
+        QStringList({"新建(&N)", "打开(&O)", "导入(&I)...", "关闭(&C)", "-", "保存(&S)", "另存为(&A)...", "-",
             "导出Excel(&E)", "-", "页面设置(&U)", "打印预览(&V)", "打印(&P)", "-", "-",
             "退出(&X)"}));
 

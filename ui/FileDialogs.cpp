@@ -23,6 +23,16 @@ QString askDocumentPath(QWidget *parent, const QString &title, bool saving)
     return path;
 }
 
+QString askOpenPath(QWidget *parent, const QString &title, const QString &filter)
+{
+    QFileDialog dialog(parent, title, settings::programFolder(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QString askSavePath(QWidget *parent, const QString &title, const QString &filter,
     const QString &suffix, const QString &start)
 {
