@@ -46,6 +46,46 @@ QString cellText(const FreeXL_CellValue &cell)
     }
 }
 
+// FreeXL trusts the tables of the compound file that holds the workbook: a damaged one (a
+// cut-off download, say) can make it write outside its buffers instead of failing. So the
+// file's frame is checked before FreeXL sees it: the header, a length of whole sectors,
+// and the sectors the header names for the allocation table and the directory lying inside
+// the file.
+bool compoundFileFrameSound(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(512);
+    const qint64 size = file.size();
+    if (header.size() != 512 || !header.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return false;
+    const auto u16 = [&](int at) { return quint16(quint8(header[at]) | quint8(header[at + 1]) << 8); };
+    const auto u32 = [&](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    const int major = u16(0x1A);
+    const int shift = u16(0x1E);
+    if (u16(0x1C) != 0xFFFE || u16(0x20) != 6 || !((major == 3 && shift == 9) || (major == 4 && shift == 12)))
+        return false;
+    const qint64 sector = qint64(1) << shift;
+    // The header takes the first sector; the rest is whole sectors.
+    if (size < 2 * sector || size % sector != 0)
+        return false;
+    const quint32 sectors = quint32((size - sector) / sector);
+    constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+    constexpr quint32 kFree = 0xFFFFFFFF;
+    const quint32 fatSectors = u32(0x2C);
+    if (fatSectors == 0 || fatSectors > sectors || u32(0x30) >= sectors)
+        return false;
+    if (const quint32 difat = u32(0x44); difat != kEndOfChain && difat >= sectors)
+        return false;
+    for (quint32 i = 0; i < 109; ++i) {
+        const quint32 entry = u32(0x4C + int(i) * 4);
+        if (i < fatSectors ? entry >= sectors : entry != kFree)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<SourceBook> readXls(const QString &path, QString *error)
@@ -55,10 +95,20 @@ std::optional<SourceBook> readXls(const QString &path, QString *error)
             *error = why;
         return std::nullopt;
     };
-    // The whole file is parsed into memory: its size is bounded first.
+    // FreeXL says only that it failed: a file that is not there, is no regular file (a
+    // pipe would block it) or cannot be opened is told as such first. The whole file is
+    // parsed into memory: its size is bounded too.
     const QFileInfo info(path);
+    if (!info.exists())
+        return fail(u"文件不存在"_s);
+    if (!info.isFile())
+        return fail(u"不是普通文件"_s);
+    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
     if (info.size() > MaxUnpackedPart)
         return fail(u"文件超过 %1 MB，不予读取"_s.arg(MaxUnpackedPart >> 20));
+    if (!compoundFileFrameSound(path))
+        return fail(u"不是有效的 .xls 工作簿，或文件已损坏、被截断"_s);
     Handle xls;
     const QByteArray local = QFile::encodeName(path);
     if (freexl_open(local.constData(), xls.out()) != FREEXL_OK)

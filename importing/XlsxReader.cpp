@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -297,8 +298,18 @@ bool readWorksheetXml(const QByteArray &bytes, const QStringList &sharedStrings,
     }
     if (xmlFailed(xml, sheet.name, error))
         return false;
-    // A merged range counts once: the text stays in its first cell only.
+    // A merged range counts once: the text stays in its first cell only. Each range costs
+    // a step per row it spans; a few bytes may name a range over every row, so all of them
+    // together may take no more steps than four for each slot of the sheet, plus 16 million.
+    qint64 steps = 0;
+    const qint64 maxSteps = 4 * cells + (1 << 24);
     for (const QRect &m : merges) {
+        steps += std::max(0, std::min(m.bottom() + 1, int(sheet.rows.size())) - m.top());
+        if (steps > maxSteps) {
+            if (error)
+                *error = u"工作表 %1 的合并单元格过多"_s.arg(sheet.name);
+            return false;
+        }
         for (int r = m.top(); r <= m.bottom() && size_t(r) < sheet.rows.size(); ++r) {
             QStringList &cellsOfRow = sheet.rows[size_t(r)];
             for (int c = m.left(); c <= m.right() && c < cellsOfRow.size(); ++c) {

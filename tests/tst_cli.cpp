@@ -3,6 +3,7 @@
 #include "grid/GridClass.h"
 
 #include "ForgedFiles.h"
+#include "fileio/TextCodec.h"
 
 #include <QDir>
 #include <QImage>
@@ -30,6 +31,8 @@ private slots:
     void importCells();
     void importRowCount_data();
     void importRowCount();
+    void importSpreadsheet_data();
+    void importSpreadsheet();
     void dumpMissingParameters_data();
     void dumpMissingParameters();
     void dumpGridFile_data();
@@ -347,6 +350,159 @@ void TestCli::importRowCount()
     const QByteArrayList dumpedLines = dumped.out.split('\n');
     QCOMPARE(dumpedLines.size(), rows + 1);
     QCOMPARE(dumpedLines[lines], dumpLine("m" + QByteArray::number(lines) + "\tb"));
+}
+
+struct ListCell
+{
+    int row;
+    int column;
+    QString text;
+};
+using ListCells = QList<ListCell>;
+Q_DECLARE_METATYPE(ListCells)
+
+// A spreadsheet or a text file read the spreadsheet way: what the list holds, what standard
+// error reports, and the status. "%" in `input` stands for the fixture folder, "@" for the
+// test's folder (where `bytes`, when given, are written to `input` first).
+void TestCli::importSpreadsheet_data()
+{
+    using namespace barlist;
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("err"); // each is in standard error
+    QTest::addColumn<ListCells>("cells"); // of the written list; none written when status != 0
+
+    const QString hrb400 = QString(QChar(0xE002));
+    const QString hpb300 = QString(QChar(0xE000));
+    const QByteArray none;
+    // The openpyxl and LibreOffice workbooks: captions on row 3 under a title, the unit in
+    // the length caption, an empty row and a total row left out, a bad diameter reported.
+    const ListCells fixtureList {{1, ColMark, u"1"_s}, {1, ColMember, u"KL1"_s},
+        {1, ColGrade, hrb400}, {1, ColDiameter, u"25"_s}, {1, ColFormula, u"6000"_s},
+        {1, ColUnitWeight, u"3.85"_s}, {1, ColLength, u"6.000"_s}, {1, ColTotalBars, u"8"_s},
+        {1, ColWeight, u"184.8"_s}, {3, ColGrade, hpb300}, {3, ColTotalBars, u"90"_s},
+        {3, ColRemarks, u"箍筋"_s}, {5, ColDiameter, u"abc"_s}, {6, ColMark, QString()}};
+    const QStringList fixtureReport {u"导入钢筋 5 行。"_s, u"空行 1 行，合计、小计行 1 行"_s,
+        u"第 8 行 直径“abc”不是直径"_s};
+    QTest::newRow("xlsx") << u"%/list.xlsx"_s << none << QStringList {} << 0 << fixtureReport
+                          << fixtureList;
+    QTest::newRow("xls") << u"%/list.xls"_s << none << QStringList {} << 0 << fixtureReport
+                         << fixtureList;
+    // The first sheet has no captions; the list on the second has lengths in metres.
+    QTest::newRow("first sheet with captions, metres guessed")
+        << u"%/notes-first.xlsx"_s << none << QStringList {} << 0
+        << QStringList {u"导入钢筋 2 行。"_s, u"已按米读入"_s}
+        << ListCells {{1, ColFormula, u"6500"_s}, {1, ColMembers, u"1"_s},
+               {1, ColBarsPerMember, u"10"_s}, {1, ColWeight, u"57.72"_s},
+               {2, ColFormula, u"1250"_s}, {2, ColUnitWeight, u"0.395"_s}};
+    QTest::newRow("--unit mm over the guess")
+        << u"%/notes-first.xlsx"_s << none << QStringList {"--unit", "mm"} << 0
+        << QStringList {u"导入钢筋 2 行。"_s} << ListCells {{1, ColFormula, u"6.5"_s}};
+    QTest::newRow("--sheet with --map on a sheet without captions")
+        << u"%/notes-first.xlsx"_s << none << QStringList {"--sheet", "说明", "--map", "remarks=A"}
+        << 0 << QStringList {u"导入钢筋 1 行。"_s}
+        << ListCells {{1, ColRemarks, u"本表由施工单位提供"_s}, {2, ColRemarks, QString()}};
+    QTest::newRow("--sheet without captions")
+        << u"%/notes-first.xlsx"_s << none << QStringList {"--sheet", "说明"} << 1
+        << QStringList {u"bartally-cli import: 文件 %/notes-first.xlsx 的工作表“说明”的前 30 "
+                        u"行中没有找到标题行"_s,
+               u"请用 --map 指定各列"_s}
+        << ListCells {};
+    QTest::newRow("--sheet that is not there")
+        << u"%/list.xlsx"_s << none << QStringList {"--sheet", "Sheet1"} << 1
+        << QStringList {u"中没有名为“Sheet1”的工作表（有：“下料单”、“说明”）"_s} << ListCells {};
+
+    // GBK text, semicolons, the unit in the caption; a grade written with the diameter.
+    const QByteArray gbk = fileio::encodeText(
+        u"编号;直径;长度(m);根数;备注\n1;C12;6.5;10;梁\n2;Φ8;1.2;4;\n合计;;;14;\n"_s);
+    QTest::newRow("csv in GBK") << u"@/in.csv"_s << gbk << QStringList {} << 0
+                                << QStringList {u"文字编码：GBK"_s, u"导入钢筋 2 行。"_s}
+                                << ListCells {{1, ColGrade, hrb400}, {1, ColDiameter, u"12"_s},
+                                       {1, ColFormula, u"6500"_s}, {1, ColRemarks, u"梁"_s},
+                                       {2, ColGrade, hpb300}, {2, ColFormula, u"1200"_s},
+                                       {3, ColMark, QString()}};
+    // --map moves the length to column D and leaves C, the caption's choice, out.
+    const QByteArray twoLengths = "编号,直径,长度,净长,根数\n1,12,9000,6000,3\n";
+    QTest::newRow("--map over the captions")
+        << u"@/in.csv"_s << twoLengths << QStringList {"--map", "length=D"} << 0
+        << QStringList {u"导入钢筋 1 行。"_s} << ListCells {{1, ColFormula, u"6000"_s}};
+    QTest::newRow("--map none leaves a column out, --map repeated")
+        << u"@/in.csv"_s << twoLengths << QStringList {"--map", "none=B", "--map", "bars=e"} << 0
+        << QStringList {u"导入钢筋 1 行。"_s}
+        << ListCells {{1, ColMark, u"1"_s}, {1, ColDiameter, QString()},
+               {1, ColFormula, u"9000"_s}, {1, ColMembers, QString()},
+               {1, ColBarsPerMember, u"3"_s}};
+    QTest::newRow("--unit m") << u"@/in.csv"_s << twoLengths << QStringList {"--unit", "m"} << 0
+                              << QStringList {} << ListCells {{1, ColFormula, u"9000000"_s}};
+    const QByteArray noCaptions = "1,12,6000,3\n2,14,5000,2\n";
+    QTest::newRow("no captions") << u"@/in.csv"_s << noCaptions << QStringList {} << 1
+                                 << QStringList {u"没有找到标题行"_s, u"请用 --map 指定各列"_s}
+                                 << ListCells {};
+    QTest::newRow("no captions, --map")
+        << u"@/in.csv"_s << noCaptions
+        << QStringList {"--map", "mark=a,diameter=B,length=C,total=D"} << 0
+        << QStringList {u"导入钢筋 2 行。"_s}
+        << ListCells {{1, ColMark, u"1"_s}, {1, ColTotalBars, u"3"_s}, {2, ColFormula, u"5000"_s}};
+    // A text file goes the spreadsheet way only with --map.
+    QTest::newRow("tsv with --map") << u"@/in.tsv"_s << QByteArray("编号\t直径\t长度\n7\t16\t2500\n")
+                                    << QStringList {"--map", "remarks=C"} << 0
+                                    << QStringList {u"导入钢筋 1 行。"_s}
+                                    << ListCells {{1, ColMark, u"7"_s}, {1, ColRemarks, u"2500"_s},
+                                           {1, ColFormula, QString()}};
+
+    // Files that cannot be read: refused quickly, the file and the reason named.
+    QTest::newRow("zip bomb") << u"%/bomb.xlsx"_s << none << QStringList {} << 1
+                              << QStringList {u"bartally-cli import: 文件 bomb.xlsx 无法导入："_s,
+                                     u"超过 256 MB"_s}
+                              << ListCells {};
+    QTest::newRow("text named .xlsx") << u"@/in.xlsx"_s << QByteArray("编号,直径,长度\n") << QStringList {}
+                                      << 1 << QStringList {u"文件 in.xlsx 无法导入：不是有效的 .xlsx"_s}
+                                      << ListCells {};
+    QTest::newRow("missing file") << u"@/none.xls"_s << none << QStringList {} << 1
+                                  << QStringList {u"文件 none.xls 无法导入：文件不存在"_s} << ListCells {};
+    QTest::newRow("unknown type with --map") << u"@/in.ods"_s << QByteArray("x")
+                                             << QStringList {"--map", "mark=A"} << 1
+                                             << QStringList {u"不是可以导入的文件类型"_s}
+                                             << ListCells {};
+}
+
+void TestCli::importSpreadsheet()
+{
+    QFETCH(QString, input);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QStringList, err);
+    QFETCH(ListCells, cells);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(BARTALLY_SPEC), dir.filePath(u"SteelSpec.SPC"_s)));
+    const QString fixtures = QStringLiteral(BARTALLY_IMPORT_DATA);
+    input.replace(u'%', fixtures).replace(u'@', dir.path());
+    if (!bytes.isNull())
+        QVERIFY(writeFile(input, bytes));
+    const QString file = dir.filePath(u"out.BTL"_s);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runCli(QStringList {"import", input, "-o", file} + options, dir.path());
+    const QString standardError = QString::fromUtf8(run.err);
+    for (QString part : err)
+        QVERIFY2(standardError.contains(part.replace(u'%', fixtures)), qPrintable(standardError));
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.status, status);
+    QVERIFY(clock.elapsed() < 10'000);
+    if (status != 0) {
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    document::Document doc;
+    QVERIFY(doc.open(file).ok());
+    for (const ListCell &cell : cells)
+        QCOMPARE(doc.sheet().text(cell.column, cell.row), cell.text);
 }
 
 void TestCli::dumpMissingParameters_data()
@@ -680,6 +836,26 @@ void TestCli::errors_data()
         "bartally-cli import: -o FILE.BTL is missing");
     row("import with --params", {"import", "@in", "--params", "-o", "@out.BTL"}, "a", 64,
         "bartally-cli import: unknown option --params");
+    row("import with an unknown field", {"import", "@in", "--map", "mark=A,colour=B", "-o", "@out.BTL"},
+        "a", 64, "bartally-cli import: --map: unknown field \"colour\"; the fields are mark,");
+    row("import with a column number", {"import", "@in", "--map", "mark=1", "-o", "@out.BTL"}, "a",
+        64, "bartally-cli import: --map mark=1: \"1\" is no column letter (A to AMJ)\nusage:");
+    row("import with a column past the last", {"import", "@in", "--map", "mark=AMK", "-o", "@out.BTL"},
+        "a", 64, "bartally-cli import: --map mark=AMK: \"AMK\" is no column letter");
+    row("import with a field twice", {"import", "@in", "--map", "mark=A", "--map", "mark=B", "-o",
+        "@out.BTL"}, "a", 64, "bartally-cli import: --map: mark given twice");
+    row("import with a column twice", {"import", "@in", "--map", "mark=A,member=a", "-o",
+        "@out.BTL"}, "a", 64, "bartally-cli import: --map: column A given twice");
+    row("import with --map without =", {"import", "@in", "--map", "mark", "-o", "@out.BTL"}, "a", 64,
+        "bartally-cli import: --map wants FIELD=COLUMN, such as mark=A, not \"mark\"");
+    row("import with --map last", {"import", "@in", "-o", "@out.BTL", "--map"}, "a", 64,
+        "bartally-cli import: --map needs FIELD=COLUMN");
+    row("import with --unit cm", {"import", "@in", "--unit", "cm", "-o", "@out.BTL"}, "a", 64,
+        "bartally-cli import: --unit wants mm or m, not \"cm\"\nusage:");
+    row("import of text with --sheet", {"import", "@in", "--sheet", "S", "-o", "@out.BTL"}, "a", 64,
+        "bartally-cli import: --sheet and --unit apply to a spreadsheet");
+    row("import of a spreadsheet without -o", {"import", "@in.xlsx", "--unit", "m"}, none, 64,
+        "bartally-cli import: -o FILE.BTL is missing\nusage:");
     row("dump without a file", {"dump", "--params"}, none, 64,
         "bartally-cli dump: give exactly one file");
     row("dump with -o", {"dump", "@in", "-o", "@out.BTL"}, none, 64,

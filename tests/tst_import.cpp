@@ -59,6 +59,7 @@ private slots:
     void listIsCalculatedWithTableWeights();
     void badFilesRefused_data();
     void badFilesRefused();
+    void mergesOverEveryRowRefused();
 
 private:
     QTemporaryDir m_home;
@@ -354,6 +355,8 @@ void TestImport::badFilesRefused_data()
     QVERIFY(xlsx.open(QIODevice::ReadOnly));
     QTest::newRow("zip bomb") << kData + u"/bomb.xlsx"_s << QByteArray() << u"超过 256 MB"_s;
     QTest::newRow("truncated .xls") << u"cut.xls"_s << xls.read(3000) << u".xls"_s;
+    // A mangled copy of list.xls on which FreeXL wrote outside its buffers.
+    QTest::newRow("damaged .xls") << kData + u"/damaged.xls"_s << QByteArray() << u"已损坏"_s;
     QTest::newRow("truncated .xlsx") << u"cut.xlsx"_s << xlsx.read(3000) << u"zip"_s;
     QTest::newRow("not a workbook") << u"text.xlsx"_s << QByteArray("编号,直径") << u"zip"_s;
     QTest::newRow("unknown type") << u"list.ods"_s << QByteArray("x") << u"文件类型"_s;
@@ -376,6 +379,26 @@ void TestImport::badFilesRefused()
     QString error;
     QVERIFY(!readSourceFile(path, &error));
     QVERIFY2(error.contains(QFileInfo(path).fileName()) && error.contains(reason), qPrintable(error));
+}
+
+// A sheet of a million rows from one cell, and thousands of merged ranges over all of them:
+// a few hundred KB that would take a minute or more to go through range by range.
+void TestImport::mergesOverEveryRowRefused()
+{
+    QByteArray xml = "<worksheet><sheetData><row r=\"1048576\"><c t=\"inlineStr\"><is><t>x</t>"
+                     "</is></c></row></sheetData><mergeCells>";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<mergeCell ref=\"A1:B1048576\"/>";
+    xml += "</mergeCells></worksheet>";
+    SourceSheet sheet;
+    sheet.name = u"S"_s;
+    qint64 cells = 0;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!readWorksheetXml(xml, {}, {}, sheet, cells, &error));
+    QCOMPARE(error, u"工作表 S 的合并单元格过多"_s);
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -47,3 +47,18 @@ with zipfile.ZipFile("bomb.xlsx", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as
     z.writestr("xl/workbook.xml", '<workbook xmlns:r="r"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
     z.writestr("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
     z.writestr("xl/worksheets/sheet1.xml", "<worksheet>" + " " * (300 << 20) + "</worksheet>")
+
+# A workbook whose first sheet is a note without captions, the list on the second, its
+# lengths in metres without saying so.
+wb = Workbook()
+ws = wb.active
+ws.title = "说明"
+ws["A1"] = "本表由施工单位提供"
+ws = wb.create_sheet("钢筋")
+ws.append(["编号", "级别", "直径", "长度", "根数"])
+ws.append(["1", "HRB400", 12, 6.5, 10])
+ws.append(["2", "HPB300", 8, 1.25, 4])
+wb.save("notes-first.xlsx")
+
+# damaged.xls is not made here: it is an input the fuzz target fuzz_xls found, list.xls
+# with sectors shifted and cut short, on which FreeXL wrote outside its buffers.
