@@ -354,6 +354,11 @@ ImportResult convertRows(const SourceSheet &sheet, const Mapping &mapping)
             if (isNumber(length, &v)) {
                 const double mm = metres ? std::round(v * 1000 * 1e6) / 1e6 : v;
                 row.formula = numberText(mm);
+            } else if (length.startsWith(u'=') && !metres) {
+                // A spreadsheet formula stored without its result: as a cutting-length
+                // formula it may well calculate ("=2800+200").
+                row.formula = length.mid(1);
+                unread(Field::Length, length, u"是没有保存结果的公式，已作为计算式导入"_s);
             } else {
                 row.formula = length;
                 unread(Field::Length, length, u"不是数字"_s);

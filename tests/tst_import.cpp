@@ -80,7 +80,7 @@ void TestImport::workbooks_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("row4Length"); // a formula cell: its stored result
     QTest::addColumn<int>("unread");
-    QTest::newRow("openpyxl .xlsx") << u"list.xlsx"_s << u"=2800+200"_s << 2;
+    QTest::newRow("openpyxl .xlsx") << u"list.xlsx"_s << u"2800+200"_s << 2;
     QTest::newRow("LibreOffice .xlsx") << u"list-lo.xlsx"_s << u"3000"_s << 1;
     QTest::newRow("LibreOffice .xls") << u"list.xls"_s << u"3000"_s << 1;
 }
