@@ -45,7 +45,12 @@ std::optional<SourceBook> readSourceFile(const QString &path, QString *error)
     QString why;
     std::optional<SourceBook> book;
     const FileType type = fileTypeOf(path);
-    if (type == FileType::Xls) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        why = u"文件不存在"_s;
+    } else if (!info.isFile()) {
+        why = u"不是普通文件"_s;
+    } else if (type == FileType::Xls) {
         book = readXls(path, &why);
     } else if (type == FileType::Unknown) {
         why = u"不是可以导入的文件类型（.xlsx、.xls、.csv、.tsv、.txt）"_s;

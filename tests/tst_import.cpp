@@ -355,7 +355,7 @@ void TestImport::badFilesRefused_data()
     QVERIFY(xlsx.open(QIODevice::ReadOnly));
     QTest::newRow("zip bomb") << kData + u"/bomb.xlsx"_s << QByteArray() << u"超过 256 MB"_s;
     QTest::newRow("truncated .xls") << u"cut.xls"_s << xls.read(3000) << u".xls"_s;
-    // A mangled copy of list.xls on which FreeXL wrote outside its buffers.
+    // A mangled copy of list.xls: sectors shifted and cut short.
     QTest::newRow("damaged .xls") << kData + u"/damaged.xls"_s << QByteArray() << u"已损坏"_s;
     QTest::newRow("truncated .xlsx") << u"cut.xlsx"_s << xlsx.read(3000) << u"zip"_s;
     QTest::newRow("not a workbook") << u"text.xlsx"_s << QByteArray("编号,直径") << u"zip"_s;

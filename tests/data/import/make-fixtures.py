@@ -61,4 +61,4 @@ ws.append(["2", "HPB300", 8, 1.25, 4])
 wb.save("notes-first.xlsx")
 
 # damaged.xls is not made here: it is an input the fuzz target fuzz_xls found, list.xls
-# with sectors shifted and cut short, on which FreeXL wrote outside its buffers.
+# with sectors shifted and cut short.
