@@ -1,6 +1,11 @@
 #include "importing/SourceTable.h"
 
+#include <QDate>
+#include <QRegularExpression>
+
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace importing {
 
@@ -65,6 +70,32 @@ QString numberText(double value)
         return text;
     }
     return QString::number(value, 'g', 15);
+}
+
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+        || (id >= 50 && id <= 58))
+        return true;
+    if (id < 164 || code.isEmpty())
+        return false;
+    QString bare = code;
+    static const QRegularExpression quotedOrBracketed(uR"("[^"]*"|\[[^\]]*\]|\\.)"_s);
+    bare.remove(quotedOrBracketed);
+    static const QRegularExpression dateLetters(
+        u"[ydhs]"_s, QRegularExpression::CaseInsensitiveOption);
+    return bare.contains(dateLetters);
+}
+
+QString dateText(double serial, bool from1904)
+{
+    if (!std::isfinite(serial) || serial < 1 || serial > 2958465)
+        return numberText(serial);
+    const qint64 days = qint64(std::floor(serial));
+    if (from1904)
+        return QDate(1904, 1, 1).addDays(days).toString(u"yyyy-MM-dd"_s);
+    // Serial 60 is the 29th of February 1900, which never was; later days count one more.
+    return QDate(1899, 12, 30).addDays(days < 61 ? days + 1 : days).toString(u"yyyy-MM-dd"_s);
 }
 
 } // namespace importing

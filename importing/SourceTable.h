@@ -52,4 +52,11 @@ int columnIndex(QStringView name);
 // significant digits, no exponent for the sizes of a bar list.
 QString numberText(double value);
 
+// Whether a number format shows a date or a time: the built-in ones that do, and custom
+// codes with date or time letters outside quoted text and [colour] or [$-locale] blocks.
+bool isDateFormat(int id, const QString &code);
+// A date serial as yyyy-MM-dd: days from 1900 (whose February has a 29th, as spreadsheets
+// count) or from 1904.
+QString dateText(double serial, bool from1904);
+
 } // namespace importing

@@ -109,8 +109,14 @@ bool isNumber(const QString &text, double *value = nullptr)
 // A count as the sheet takes it: a number or a small sum of numbers ("2*4+1").
 bool isCount(const QString &text)
 {
-    static const QRegularExpression expression(uR"(^[0-9.+\-*/() ]+$)"_s);
-    return expression.match(text).hasMatch() && text.contains(QRegularExpression(u"[0-9]"_s));
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            digit = true;
+        else if (!QStringView(u".+-*/() ").contains(c))
+            return false;
+    }
+    return digit;
 }
 
 bool isTotalRow(const QStringList &cells)

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRect>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -288,32 +287,6 @@ double rkValue(quint32 rk)
     return value;
 }
 
-
-// Whether a number format shows a date: the built-in date formats and custom codes with
-// date letters outside quoted text and [] blocks.
-bool isDateFormat(int id, const QString &code)
-{
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-        || (id >= 50 && id <= 58))
-        return true;
-    if (id < 164 || code.isEmpty())
-        return false;
-    QString bare = code;
-    static const QRegularExpression quotedOrBracketed(uR"("[^"]*"|\[[^\]]*\]|\\.)"_s);
-    bare.remove(quotedOrBracketed);
-    static const QRegularExpression dateLetters(u"[ydhs]"_s, QRegularExpression::CaseInsensitiveOption);
-    return bare.contains(dateLetters);
-}
-
-QString dateText(double serial, bool from1904)
-{
-    if (!std::isfinite(serial) || serial < 1 || serial > 2958465)
-        return numberText(serial);
-    const qint64 days = qint64(std::floor(serial));
-    if (from1904)
-        return QDate(1904, 1, 1).addDays(days).toString(u"yyyy-MM-dd"_s);
-    return QDate(1899, 12, 30).addDays(days < 61 ? days + 1 : days).toString(u"yyyy-MM-dd"_s);
-}
 
 struct Record
 {

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QHash>
 #include <QRect>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -136,22 +135,6 @@ std::optional<QStringList> readSharedStrings(const QByteArray &bytes, QString *e
     return strings;
 }
 
-// Whether a number format shows a date or a time: the built-in ones that do, and custom
-// codes with date or time letters outside quoted text and [colour] or [$-locale] blocks.
-bool isDateFormat(int id, const QString &code)
-{
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-        || (id >= 50 && id <= 58))
-        return true;
-    if (id < 164)
-        return false;
-    QString bare = code;
-    static const QRegularExpression quotedOrBracketed(uR"("[^"]*"|\[[^\]]*\]|\\.)"_s);
-    bare.remove(quotedOrBracketed);
-    static const QRegularExpression dateLetters(u"[ydhs]"_s, QRegularExpression::CaseInsensitiveOption);
-    return bare.contains(dateLetters);
-}
-
 std::vector<bool> readDateStyles(const QByteArray &bytes)
 {
     QHash<int, QString> codes;
@@ -187,16 +170,6 @@ bool cellPosition(QStringView ref, int &column, int &row)
     const int number = ref.mid(letters).toInt(&ok);
     row = number - 1;
     return column >= 0 && ok && number >= 1 && number <= MaxRows;
-}
-
-QString dateText(double serial)
-{
-    // Serial 1 is 1900-01-01 and the (nonexistent) 1900-02-29 counts as a day.
-    if (!std::isfinite(serial) || serial < 1 || serial > 2958465)
-        return numberText(serial);
-    const qint64 days = qint64(std::floor(serial));
-    const QDate date = QDate(1899, 12, 30).addDays(days < 61 ? days + 1 : days);
-    return date.toString(u"yyyy-MM-dd"_s);
 }
 
 } // namespace
@@ -283,7 +256,7 @@ bool readWorksheetXml(const QByteArray &bytes, const QStringList &sharedStrings,
                 if (!ok)
                     text = value;
                 else if (style >= 0 && size_t(style) < dateStyles.size() && dateStyles[size_t(style)])
-                    text = dateText(number);
+                    text = dateText(number, false);
                 else
                     text = numberText(number);
             }
