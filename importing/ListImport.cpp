@@ -101,7 +101,10 @@ void fillDocument(document::Document &doc, const ImportResult &result,
         set(ColMembers, row.members);
         set(ColBarsPerMember, row.barsPerMember);
         set(ColRemarks, row.remarks);
-        if (row.grade.isEmpty() || row.diameter.isEmpty())
+        // A diameter that is no number is already named among the cells not read.
+        bool isDiameter = false;
+        row.diameter.toDouble(&isDiameter);
+        if (row.grade.isEmpty() || !isDiameter)
             continue;
         const auto weight = weights.constFind(row.grade + u'|' + row.diameter);
         if (weight != weights.constEnd())
