@@ -22,30 +22,6 @@ namespace importing {
 
 namespace {
 
-// The fields the captions of `headerRow` name, as findHeader() reads a header: a field
-// named twice keeps its first column; a length caption's unit becomes the mapping's.
-Mapping guessFor(const SourceSheet &sheet, int headerRow)
-{
-    Mapping mapping;
-    mapping.headerRow = headerRow;
-    if (headerRow < 0 || size_t(headerRow) >= sheet.rows.size())
-        return mapping;
-    const QStringList &cells = sheet.rows[size_t(headerRow)];
-    mapping.fields.assign(size_t(cells.size()), Field::None);
-    std::array<bool, FieldCount> named {};
-    for (int c = 0; c < cells.size(); ++c) {
-        LengthUnit unit = LengthUnit::Auto;
-        const Field field = fieldOfCaption(cells[c], &unit);
-        if (field == Field::None || named[size_t(field)])
-            continue;
-        named[size_t(field)] = true;
-        mapping.fields[size_t(c)] = field;
-        if (field == Field::Length)
-            mapping.unit = unit;
-    }
-    return mapping;
-}
-
 int firstSheetWithHeader(const SourceBook &book)
 {
     for (size_t i = 0; i < book.sheets.size(); ++i) {
@@ -183,7 +159,7 @@ void ImportDialog::setHeaderRow(int headerRow)
         m_headerSpin->setValue(headerRow + 1);
     }
     fillPreview();
-    Mapping chosen = guessFor(sheet(), headerRow);
+    Mapping chosen = mappingOfRow(sheet(), headerRow);
     std::optional<Mapping> stored = rememberedMapping(m_iniPath, captionsText(sheet(), headerRow), headerRow);
     m_remembered = stored.has_value();
     setFields(m_remembered ? *stored : chosen);

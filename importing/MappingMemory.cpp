@@ -21,22 +21,6 @@ QString keyOf(const QString &captions)
             QCryptographicHash::hash(captions.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-QString normalisedCaption(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (c.isSpace() || u == 0x3000)
-            continue;
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            out += QChar(char16_t(u - 0xFEE0));
-        else
-            out += c;
-    }
-    return out;
-}
-
 const char16_t *unitKey(LengthUnit unit)
 {
     switch (unit) {

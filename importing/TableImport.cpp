@@ -47,8 +47,9 @@ const std::vector<std::pair<Field, std::vector<const char16_t *>>> kCaptions {
     {Field::Remarks, {u"备注"}},
 };
 
-// Spaces and line breaks out, full-width letters, digits and brackets as half-width ones.
-QString normalised(const QString &text)
+} // namespace
+
+QString normalisedCaption(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -63,6 +64,8 @@ QString normalised(const QString &text)
     }
     return out;
 }
+
+namespace {
 
 struct GradeSpelling
 {
@@ -122,7 +125,7 @@ bool isCount(const QString &text)
 bool isTotalRow(const QStringList &cells)
 {
     for (const QString &cell : cells) {
-        const QString n = normalised(cell);
+        const QString n = normalisedCaption(cell);
         if (n.contains(u"合计") || n.contains(u"小计") || n.contains(u"总计"))
             return true;
     }
@@ -157,7 +160,7 @@ std::optional<Field> fieldFromKey(QStringView key)
 
 Field fieldOfCaption(const QString &caption, LengthUnit *unit)
 {
-    QString n = normalised(caption);
+    QString n = normalisedCaption(caption);
     static const QRegularExpression unitSuffix(u"\\((mm|MM|m|M|毫米|米)\\)$"_s);
     LengthUnit stated = LengthUnit::Auto;
     if (const QRegularExpressionMatch m = unitSuffix.match(n); m.hasMatch()) {
@@ -177,27 +180,38 @@ Field fieldOfCaption(const QString &caption, LengthUnit *unit)
     return Field::None;
 }
 
+Mapping mappingOfRow(const SourceSheet &sheet, int headerRow, int *known)
+{
+    Mapping mapping;
+    mapping.headerRow = headerRow;
+    int named = 0;
+    if (headerRow >= 0 && size_t(headerRow) < sheet.rows.size()) {
+        const QStringList &cells = sheet.rows[size_t(headerRow)];
+        mapping.fields.assign(size_t(cells.size()), Field::None);
+        std::array<bool, FieldCount> taken {};
+        for (int c = 0; c < cells.size(); ++c) {
+            LengthUnit unit = LengthUnit::Auto;
+            const Field field = fieldOfCaption(cells[c], &unit);
+            if (field == Field::None || taken[size_t(field)])
+                continue;
+            taken[size_t(field)] = true;
+            mapping.fields[size_t(c)] = field;
+            if (field == Field::Length)
+                mapping.unit = unit;
+            ++named;
+        }
+    }
+    if (known)
+        *known = named;
+    return mapping;
+}
+
 std::optional<Mapping> findHeader(const SourceSheet &sheet)
 {
     constexpr int kSearchedRows = 30;
     for (int r = 0; r < kSearchedRows && size_t(r) < sheet.rows.size(); ++r) {
-        const QStringList &cells = sheet.rows[size_t(r)];
-        Mapping mapping;
-        mapping.headerRow = r;
-        mapping.fields.assign(size_t(cells.size()), Field::None);
-        std::array<bool, FieldCount> named {};
         int known = 0;
-        for (int c = 0; c < cells.size(); ++c) {
-            LengthUnit unit = LengthUnit::Auto;
-            const Field field = fieldOfCaption(cells[c], &unit);
-            if (field == Field::None || named[size_t(field)])
-                continue;
-            named[size_t(field)] = true;
-            mapping.fields[size_t(c)] = field;
-            if (field == Field::Length)
-                mapping.unit = unit;
-            ++known;
-        }
+        Mapping mapping = mappingOfRow(sheet, r, &known);
         if (known >= 3)
             return mapping;
     }
@@ -206,7 +220,7 @@ std::optional<Mapping> findHeader(const SourceSheet &sheet)
 
 QString gradeSymbolOf(const QString &text)
 {
-    const QString n = normalised(text).toUpper();
+    const QString n = normalisedCaption(text).toUpper();
     for (const GradeSpelling &g : gradeSpellings()) {
         if (n == QStringView(g.text))
             return symbol(g.grade);
@@ -224,7 +238,7 @@ QString gradeName(const QString &symbol)
 
 bool splitDiameter(const QString &text, QString *diameter, QString *grade)
 {
-    const QString n = normalised(text).toUpper();
+    const QString n = normalisedCaption(text).toUpper();
     auto number = [](QString rest, QString *out) {
         if (rest.endsWith(u"MM"))
             rest.chop(2);

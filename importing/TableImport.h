@@ -46,6 +46,14 @@ struct Mapping
     LengthUnit unit = LengthUnit::Auto;
 };
 
+// A caption as captions are compared: without spaces and line breaks, full-width letters,
+// digits and brackets as half-width ones.
+QString normalisedCaption(const QString &text);
+
+// The fields the captions of `headerRow` name (a field named twice keeps its first column;
+// a length caption's unit becomes the mapping's), and how many they are.
+Mapping mappingOfRow(const SourceSheet &sheet, int headerRow, int *known = nullptr);
+
 // The first of the first 30 rows that names at least three known columns, with the fields
 // its captions name (a field named twice keeps its first column). No header: empty.
 std::optional<Mapping> findHeader(const SourceSheet &sheet);
