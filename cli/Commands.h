@@ -23,6 +23,8 @@ int runRecalc(const QStringList &args, std::FILE *out, std::FILE *err);
 int runPrintPdf(const QStringList &args, std::FILE *out, std::FILE *err);
 // export-xlsx IN.BTL -o OUT.xlsx
 int runExportXlsx(const QStringList &args, std::FILE *out, std::FILE *err);
+// export-bvbs IN.BTL -o OUT.abs [--project CODE] [--drawing NO] [--index REV] [--length cut|legs]
+int runExportBvbs(const QStringList &args, std::FILE *out, std::FILE *err);
 // summary IN.BTL [--by diameter|grade|member] [-o OUT.xlsx]
 int runSummary(const QStringList &args, std::FILE *out, std::FILE *err);
 // tags IN.BTL -o OUT.pdf

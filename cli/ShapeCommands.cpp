@@ -3,7 +3,9 @@
 
 #include "calc/CalcClass.h"
 #include "calc/Decimal.h"
+#include "barlist/Columns.h"
 #include "calc/NumberFormat.h"
+#include "document/Document.h"
 #include "document/TsvText.h"
 #include "fileio/SafeFile.h"
 #include "library/ShapeLibrary.h"
@@ -28,7 +30,7 @@ const char *const kShapesUsage
 
 const char *const kShapeUsage
     = "usage: bartally-cli shape ID [--set NAME=EXPR]... [--dia D] [--budget] [-o OUT.jpg]\n"
-      "                          [--library FILE]\n"
+      "                          [--library FILE] [--into LIST.BTL --row N]\n"
       "  Fills in the parameters of library shape ID as the shape dialog does and prints two\n"
       "  lines: the formula with the parameter values put in (what the dialog writes into\n"
       "  the row's formula cell) and its length in millimetres for the diameter D.\n"
@@ -38,8 +40,14 @@ const char *const kShapeUsage
       "  -o OUT.jpg       also write the picture with the values drawn in (a JPEG picture,\n"
       "                   or the SVG drawing the sheet keeps when OUT ends in .svg)\n"
       "  --library FILE   the library to read instead of SteelData.Smk beside the program\n"
+      "  --into LIST.BTL --row N\n"
+      "                   writes the shape into row N of the list as the shape dialog does\n"
+      "                   (formula, picture, the shape and its parameters remembered, the\n"
+      "                   row calculated), d being the row's diameter, and saves the list\n"
+      "                   in place; the two lines are printed as well\n"
       "  Exit status: 0 success, 1 unknown shape, a parameter without a usable value, a\n"
-      "  formula that fails, or a file that could not be read or written; 64 wrong usage.\n";
+      "  formula that fails, a row not in the list or locked, or a file that could not be\n"
+      "  read or written; 64 wrong usage.\n";
 
 } // namespace
 
@@ -85,7 +93,8 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
             {.positional = -1,
                 .valued = {{"--set", "--set needs a value", true},
                     {"--dia", "--dia needs a value", true}, {"-o", "-o needs a value", true},
-                    {"--library", "--library needs a value", true}},
+                    {"--library", "--library needs a value", true},
+                    {"--into", "--into needs a bar list"}, {"--row", "--row needs a row number"}},
                 .flags = {"--budget"},
                 .negativeNumbers = true}))
         return *status;
@@ -106,6 +115,23 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
     if (!diameter.isNull() && !calc::parseDecimal(diameter.trimmed()))
         return command.usageError(QStringLiteral("--dia wants a number, not \"%1\"").arg(diameter));
     const QString output = command.value("-o");
+    const QString into = command.value("--into");
+    int intoRow = 0;
+    if (command.given("--into") != command.given("--row"))
+        return command.usageError(QStringLiteral("--into and --row go together"));
+    if (command.given("--into")) {
+        if (!diameter.isNull())
+            return command.usageError(
+                QStringLiteral("--dia cannot go with --into: d is the row's diameter"));
+        bool isRow = false;
+        intoRow = command.value("--row").toInt(&isRow);
+        if (!isRow || intoRow <= 0)
+            return command.usageError(
+                QStringLiteral("--row wants a row number from 1, not \"%1\"").arg(command.value("--row")));
+        if (!into.endsWith(QLatin1String(".btl"), Qt::CaseInsensitive))
+            return command.usageError(
+                QStringLiteral("--into %1: a bar list's name ends in .BTL").arg(into));
+    }
     const QString path
         = command.given("--library") ? command.value("--library") : library::shapeLibraryPath();
     // The picture written is a JPEG or, for .svg, the drawing: no other name, so that no
@@ -118,9 +144,20 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
                            "written is")
                 .arg(output));
 
+    document::Document doc;
+    if (!into.isEmpty()) {
+        if (!command.open(into, doc))
+            return ExitFailure;
+        if (intoRow >= doc.sheet().rowCount())
+            return command.failure(QStringLiteral("%1 has no row %2 (its rows: 1 to %3)")
+                                       .arg(into)
+                                       .arg(intoRow)
+                                       .arg(doc.sheet().rowCount() - 1));
+    }
+
     library::TDataModuleFrm data(path);
-    // The drawing is read only to be drawn into OUT.
-    const auto shape = data.shape(id, !output.isEmpty());
+    // The drawing is read only to be drawn into OUT or the row.
+    const auto shape = data.shape(id, !output.isEmpty() || !into.isEmpty());
     if (!shape)
         return command.failure(data.lastError());
     if (!*shape)
@@ -128,7 +165,8 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
 
     library::ShapeForm form;
     form.load(**shape, command.flag("--budget"));
-    form.setDiameter(library::diameterOf(diameter));
+    form.setDiameter(library::diameterOf(
+        into.isEmpty() ? diameter : doc.sheet().text(barlist::ColDiameter, intoRow)));
     for (const auto &[name, expression] : sets) {
         int row = -1;
         for (int i = 0; i < form.count() && row < 0; ++i) {
@@ -151,7 +189,7 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
                       .arg(form.name(row), form.expression(row)));
     }
 
-    const library::ShapeInsertion insertion = output.isEmpty()
+    const library::ShapeInsertion insertion = output.isEmpty() && into.isEmpty()
         ? library::ShapeInsertion {form.shapeId(), {}, form.parameterLines(),
             form.substitutedFormula()}
         : form.apply();
@@ -174,6 +212,16 @@ int runShape(const QStringList &args, std::FILE *out, std::FILE *err)
         QString why;
         if (!fileio::writeFile(output, picture, &why))
             return command.failure(QStringLiteral("%1 cannot be written: %2").arg(output, why));
+    }
+    if (!into.isEmpty()) {
+        const document::EditResult done = doc.edits().insertShape(intoRow, insertion);
+        if (done == document::EditResult::Locked)
+            return command.failure(QStringLiteral("row %1 of %2 is locked").arg(intoRow).arg(into));
+        if (done != document::EditResult::Done)
+            return command.failure(QStringLiteral("row %1 of %2 cannot take a shape").arg(intoRow).arg(into));
+        QString why;
+        if (!doc.saveAs(into, &why))
+            return command.failure(why);
     }
     printLine(out, insertion.formula);
     printLine(out, calc::formatNumber(length.value, u"0.###"));

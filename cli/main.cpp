@@ -36,6 +36,8 @@ constexpr SubCommand kCommands[] = {
     {"recalc", "recalculate every row of a bar list", false, false, cli::runRecalc},
     {"print-pdf", "print a bar list into a PDF file", true, false, cli::runPrintPdf},
     {"export-xlsx", "export a bar list to an Excel workbook", true, false, cli::runExportXlsx},
+    {"export-bvbs", "write the bending-machine data (BVBS) of a bar list", false, false,
+        cli::runExportBvbs},
     {"summary", "the weight summary of a bar list", false, false, cli::runSummary},
     {"tags", "print the processing tags of a bar list", true, false, cli::runTags},
     {"plan", "how to cut the bars out of stock bars with the least waste", true, true,

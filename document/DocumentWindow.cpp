@@ -92,6 +92,10 @@ void TFrmChild::connectView()
     EGrid->editorAcceptsKey = [this](int column, int row, const QString &text) {
         return EGridCanEditAcceptKey(column, row, text);
     };
+    // Typing goes through the list's edits like every other change of a row.
+    EGrid->commitText = [this](int column, int row, const QString &text) {
+        m_document.edits().setCells(row, {{column, text}}, tr("输入"));
+    };
     connect(EGrid, &GridView::currentChanged, this, &TFrmChild::EGridCurrentChanged);
     connect(EGrid, &GridView::mouseMoved, this,
         [this](Qt::MouseButtons buttons) { EGridMouseMove(buttons); });

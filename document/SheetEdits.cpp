@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QUndoStack>
 
+#include <algorithm>
+
 using namespace barlist;
 using namespace grid;
 
@@ -165,6 +167,33 @@ void SheetEdits::markBarRows(const QRect &area, bool gradeSize)
         &sheet, rows.top(), std::vector<int>(size_t(rows.height()), BarRowHeight)));
 }
 
+void SheetEdits::forgetShapes(const QRect &area)
+{
+    if (area.left() > ColFormula || area.right() < ColFormula
+        || (area.left() <= ColShapeId && area.right() >= ColShapeId))
+        return;
+    GridClass &sheet = m_doc.sheet();
+    const QRect rows = dataRows(sheet, area);
+    if (rows.isEmpty() || !sheet.contains(ColParameters, rows.top()))
+        return;
+    int first = -1;
+    int last = -1;
+    for (int row = rows.top(); row <= rows.bottom(); ++row) {
+        if (!sheet.textView(ColShapeId, row).isEmpty()
+            || !sheet.textView(ColParameters, row).isEmpty()) {
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+    }
+    if (first < 0)
+        return;
+    QUndoStack *history = sheet.undoStack();
+    history->push(CellsCommand::clearing(&sheet, QRect(ColShapeId, first, 1, last - first + 1)));
+    history->push(
+        CellsCommand::clearing(&sheet, QRect(ColParameters, first, 1, last - first + 1)));
+}
+
 EditResult SheetEdits::paste(const QPoint &at, const CellBlock &block, Pasted from)
 {
     if (block.rows <= 0 || block.columns <= 0)
@@ -179,6 +208,7 @@ EditResult SheetEdits::paste(const QPoint &at, const CellBlock &block, Pasted fr
         Step step(sheet, tr("粘贴"));
         step.push(new KeepRowsCommand(sheet, at.y(), at.y() + block.rows - 1));
         step.push(CellsCommand::pasting(&sheet, at, block));
+        forgetShapes(area);
         pushRowCalc(at.y(), at.y() + block.rows - 1);
         // A copied grade symbol keeps the size it had: pasted, it looks as its source does.
         markBarRows(area, from == Pasted::Text);
@@ -205,6 +235,7 @@ EditResult SheetEdits::importRows(int firstRow, const CellBlock &block)
             step.push(new InsertRowsCommand(&sheet, sheet.rowCount(), needed));
         step.push(new KeepRowsCommand(sheet, area.top(), area.bottom()));
         step.push(CellsCommand::pasting(&sheet, area.topLeft(), block));
+        forgetShapes(area);
         step.push(CellsCommand::styling(&sheet, QRect(ColGrade, area.top(), 1, block.rows),
             [](CellStyle &s) { s.fontSize = GradeFontSize; }, tr("字号")));
         pushRowCalc(area.top(), area.bottom());
@@ -232,6 +263,7 @@ EditResult SheetEdits::fill(const QRect &source, const QRect &target)
             step.push(CellsCommand::filling(
                 &sheet, run, QRect(run.left(), target.top(), run.width(), target.height())));
         }
+        forgetShapes(QRect(source.left(), target.top(), source.width(), target.height()));
         pushRowCalc(target.top(), target.bottom());
     }
     m_doc.markEdited();
@@ -251,6 +283,8 @@ EditResult SheetEdits::move(const QRect &source, const QPoint &destination)
     {
         Step step(sheet, tr("移动"));
         step.push(new KeepRowsCommand(sheet, both.top(), both.bottom()));
+        // Both the rows left and the rows landed on have another formula now.
+        forgetShapes(both);
         step.push(new MoveCommand(&sheet, source, destination));
         pushRowCalc(both.top(), both.bottom());
     }
@@ -276,7 +310,9 @@ EditResult SheetEdits::clear(const QRect &selection, const QPoint &current)
             step.push(CellsCommand::clearing(&sheet, run));
         if (current.x() == ColShape)
             step.push(CellsCommand::background(&sheet, QRect(ColShape, row, 1, 1), QColor()));
+        forgetShapes(area);
         if (current.x() == ColFormula) {
+            forgetShapes(QRect(ColFormula, row, 1, 1));
             step.push(CellsCommand::clearing(&sheet, QRect(ColFormula, row, 1, 1)));
             step.push(CellsCommand::background(&sheet, QRect(ColFormula, row, 1, 1), QColor()));
             if (sheet.textView(ColRemarks, row) == QStringView(barlist::FormulaErrorRemark))
@@ -303,8 +339,16 @@ EditResult SheetEdits::setCells(int row, const QList<CellText> &cells, const QSt
     }
     if (changes.isEmpty())
         return EditResult::Nothing;
+    const bool newFormula
+        = std::any_of(changes.begin(), changes.end(), [](const CellText &c) { return c.first == ColFormula; })
+        && std::none_of(changes.begin(), changes.end(), [](const CellText &c) { return c.first == ColShapeId; });
     // Each text reaches the row calculation as typing does, through the sheet's notification.
-    if (changes.size() == 1) {
+    if (newFormula) {
+        Step step(sheet, caption);
+        for (const CellText &cell : changes)
+            step.push(CellsCommand::typing(&sheet, cell.first, row, cell.second));
+        forgetShapes(QRect(ColFormula, row, 1, 1));
+    } else if (changes.size() == 1) {
         sheet.undoStack()->push(
             CellsCommand::typing(&sheet, changes[0].first, row, changes[0].second));
     } else {
@@ -349,6 +393,8 @@ EditResult SheetEdits::insertShape(int row, const ShapeRow &shape)
     // The row as it becomes is made quietly and taken back, then put in by the command, so
     // that undo and redo go through the same cells.
     const QRect area(ColShape, row, ColParameters - ColShape + 1, 1);
+    if (const EditResult refused = check(area); refused != EditResult::Done)
+        return refused;
     CellBlock before = sheet.copyBlock(area, GridClass::WithRowHeights);
     sheet.beginUpdate();
     const QRect shapeCell(ColShape, row, 1, 1);

@@ -71,8 +71,9 @@ public:
     // Empties the cells the user may change (their looks stay); in the shape or formula
     // column, the current row's colour and its formula error remark go as well.
     EditResult clear(const QRect &selection, const QPoint &current);
-    // Texts for cells of one row, as typed (symbols, the drag sum, a mark from the
-    // formula list); cells that already hold the text are left alone.
+    // Texts for cells of one row, as typed (in the cell, symbols, the drag sum, a mark from
+    // the formula list); cells that already hold the text are left alone. A new formula
+    // makes the row forget its library shape.
     EditResult setCells(int row, const QList<CellText> &cells, const QString &caption);
     // A specification picked from the steel table: grade (14 points), diameter and unit
     // weight; the row is calculated again (a new diameter changes "d" in the formula).
@@ -118,6 +119,9 @@ private:
     EditResult check(const QRect &area) const;
     void pushRowCalc(int firstRow, int lastRow);
     void markBarRows(const QRect &rows, bool gradeSize = true);
+    // Rows whose formula the edit of `area` writes without writing their shape forget the
+    // library shape they were made from: the formula no longer says what the shape says.
+    void forgetShapes(const QRect &area);
 
     Document &m_doc;
 };

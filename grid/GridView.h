@@ -38,6 +38,9 @@ public:
     std::function<QColor(int column, int row, const QColor &background)> cellColor;
     // The in-place editor received a key with this text; return false to swallow it.
     std::function<bool(int column, int row, const QString &text)> editorAcceptsKey;
+    // Puts a text the in-place editor changed into its cell. Default: one typing command on
+    // the grid's history.
+    std::function<void(int column, int row, const QString &text)> commitText;
     // Where the current cell goes from `from`; `automatic` is true after Enter (the view
     // moving on its own), false for arrow keys, Tab and clicks. Return the cell to go to.
     std::function<QPoint(const QPoint &from, const QPoint &proposed, bool automatic)> moveCurrent;

@@ -224,8 +224,12 @@ void GridView::finishEditing()
     const bool modified = d->editor->document()->isModified();
     d->closeEditor();
     GridClass *g = d->grid;
-    if (g && modified && g->contains(cell.x(), cell.y()) && g->text(cell.x(), cell.y()) != text)
-        g->undoStack()->push(CellsCommand::typing(g, cell.x(), cell.y(), text));
+    if (g && modified && g->contains(cell.x(), cell.y()) && g->text(cell.x(), cell.y()) != text) {
+        if (commitText)
+            commitText(cell.x(), cell.y(), text);
+        else
+            g->undoStack()->push(CellsCommand::typing(g, cell.x(), cell.y(), text));
+    }
     emit editorFinished(cell.x(), cell.y());
 }
 

@@ -312,4 +312,50 @@ std::optional<QByteArray> TDataModuleFrm::drawing(int id)
     return query->value(0).toByteArray();
 }
 
+std::optional<QString> TDataModuleFrm::machineGeometry(int id)
+{
+    if (m_machineTable < 0) {
+        // Optional, so a library without it is no fault; one that is there must be a stored
+        // table, as GjIndex and Steel must.
+        auto table = select(QStringLiteral("select type, coalesce(sql, '') from sqlite_master "
+                                           "where name = 'Machine' collate nocase"));
+        if (!table)
+            return std::nullopt;
+        if (!table->next()) {
+            if (failed(*table))
+                return std::nullopt;
+            m_machineTable = 0;
+        } else if (table->value(0).toString() != QLatin1String("table")
+            || table->value(1).toString().simplified().startsWith(
+                QLatin1String("create virtual"), Qt::CaseInsensitive)) {
+            refuse(QStringLiteral("Machine 不是数据表（%1）").arg(table->value(0).toString()));
+            return std::nullopt;
+        } else {
+            m_machineTable = 1;
+        }
+    }
+    if (m_machineTable == 0)
+        return QString();
+    // The size first, so that no text beyond the bound is ever read.
+    auto size = select(
+        QStringLiteral("select length(Geometry) from Machine where ID=? limit 1"), {id});
+    if (!size)
+        return std::nullopt;
+    if (!size->next())
+        return failed(*size) ? std::nullopt : std::optional<QString>(QString());
+    const qint64 length = size->value(0).toLongLong();
+    size->finish();
+    if (length > MaxTextLength) {
+        refuse(QStringLiteral("Machine.Geometry 超过 %1 个字符（ID %2）").arg(MaxTextLength).arg(id));
+        return std::nullopt;
+    }
+    auto query
+        = select(QStringLiteral("select Geometry from Machine where ID=? limit 1"), {id});
+    if (!query)
+        return std::nullopt;
+    if (!query->next())
+        return failed(*query) ? std::nullopt : std::optional<QString>(QString());
+    return query->value(0).toString();
+}
+
 } // namespace library

@@ -57,6 +57,10 @@ public:
     std::optional<std::optional<ShapeRecord>> shape(int id, bool withDrawing = true);
     // The drawing of one shape; empty when no shape has that ID or it has none.
     std::optional<QByteArray> drawing(int id);
+    // The machine geometry of one shape (table Machine, columns ID and Geometry; see
+    // machine/ShapeGeometry.h); empty when the shape has none or the library has no such
+    // table, as libraries made before it have not.
+    std::optional<QString> machineGeometry(int id);
 
     static constexpr int MaxTextLength = 65'536; // characters of a name, number or formula
 
@@ -73,6 +77,7 @@ private:
     QString m_path;
     QString m_connection; // name of our QSqlDatabase connection
     bool m_opened = false;
+    int m_machineTable = -1; // whether the library has a Machine table; -1: not asked yet
     QString m_error;
 };
 

@@ -65,6 +65,8 @@ void TFrmMain::createActions()
     addCommand("MenSaveAs", QStringLiteral("另存为(&A)..."), &TFrmMain::MenSaveAsClick, {}, true);
     addCommand(
         "MenExcelOut", QStringLiteral("导出Excel(&E)"), &TFrmMain::MenExcelOutClick, {}, true);
+    addCommand("MenBvbsOut", QStringLiteral("钢筋加工数据(BVBS)(&B)..."), &TFrmMain::MenBvbsOutClick,
+        {}, true);
     addCommand("MenPageSet", QStringLiteral("页面设置(&U)"), &TFrmMain::MenPageSetClick, {}, true);
     addCommand("MenPreview", QStringLiteral("打印预览(&V)"), &TFrmMain::MenPreviewClick, {}, true);
     addCommand(
@@ -184,9 +186,12 @@ void TFrmMain::createMenus()
 {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     fillMenu(m_fileMenu,
-        {"MenNew", "MenOpen", "MenImport", "MenClose", Separator, "MenSave", "MenSaveAs", Separator,
-            "MenExcelOut", Separator, "MenPageSet", "MenPreview", "MenPrint", Separator,
-            RecentItems});
+        {"MenNew", "MenOpen", "MenImport", "MenClose", Separator, "MenSave", "MenSaveAs", Separator});
+    QMenu *exports = m_fileMenu->addMenu(QStringLiteral("导出(&T)"));
+    exports->setObjectName(QStringLiteral("MenExport"));
+    fillMenu(exports, {"MenExcelOut", "MenBvbsOut"});
+    fillMenu(m_fileMenu,
+        {Separator, "MenPageSet", "MenPreview", "MenPrint", Separator, RecentItems});
     m_recentEnd = m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_actions.value(QStringLiteral("MenExit")));
 

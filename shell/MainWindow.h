@@ -148,6 +148,7 @@ private:
     void MenPlanClick();
     void MenGjCardClick();
     void MenExcelOutClick();
+    void MenBvbsOutClick();
     void MenPropertiesClick();
     void MenEditCellClick();
     void MenRefurbishClick();

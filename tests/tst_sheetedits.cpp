@@ -27,6 +27,8 @@ private slots:
     void clearFormulaCell();
     void undoBackToSaved();
     void shapeRow();
+    void newFormulaForgetsShape_data();
+    void newFormulaForgetsShape();
     void insertDocument();
 };
 
@@ -369,6 +371,58 @@ void TestSheetEdits::shapeRow()
     QCOMPARE(doc.edits().insertShape(5, {3, {}, "A=1", "1"}), EditResult::Done);
     QCOMPARE(s.cellPicture(ColShape, 5), -1);
     QCOMPARE(s.text(ColLength, 5), QString("0.001"));
+}
+
+void TestSheetEdits::newFormulaForgetsShape_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<bool>("forgets");
+    QTest::newRow("typed formula") << Edit([](Document &d) {
+        return d.edits().setCells(4, {{ColFormula, "500"}}, "输入");
+    }) << true;
+    QTest::newRow("typed mark") << Edit([](Document &d) {
+        return d.edits().setCells(4, {{ColMark, "B2"}}, "输入");
+    }) << false;
+    QTest::newRow("cleared formula") << Edit([](Document &d) {
+        return d.edits().clear(QRect(ColFormula, 4, 1, 1), QPoint(ColFormula, 4));
+    }) << true;
+    QTest::newRow("pasted formula") << Edit([](Document &d) {
+        GridClass &s = d.sheet();
+        return d.edits().paste(QPoint(ColFormula, 4), s.copyBlock(QRect(ColFormula, 1, 1, 1)));
+    }) << true;
+    // A whole row copied brings its own shape, or none.
+    QTest::newRow("pasted row") << Edit([](Document &d) {
+        GridClass &s = d.sheet();
+        return d.edits().paste(QPoint(1, 4), s.copyBlock(QRect(1, 4, ColParameters, 1)),
+            SheetEdits::Pasted::OwnCells);
+    }) << false;
+    QTest::newRow("filled formula") << Edit([](Document &d) {
+        return d.edits().fill(QRect(ColFormula, 1, 1, 1), QRect(ColFormula, 1, 1, 4));
+    }) << true;
+    QTest::newRow("moved formula") << Edit([](Document &d) {
+        return d.edits().move(QRect(ColFormula, 4, 1, 1), QPoint(ColFormula, 6));
+    }) << true;
+}
+
+// A row made from a library shape remembers it only while its formula is the shape's: the
+// machine data is made from the remembered shape, so a formula changed by hand must not be
+// sent as the shape's bends. Undo brings the shape back with the formula.
+void TestSheetEdits::newFormulaForgetsShape()
+{
+    QFETCH(Edit, edit);
+    QFETCH(bool, forgets);
+    Document doc;
+    barRows(doc);
+    GridClass &s = doc.sheet();
+    QCOMPARE(doc.edits().insertShape(4, {2, {}, "A=300\r\nB=150\r\n", "300+2*150"}),
+        EditResult::Done);
+    s.undoStack()->clear();
+    const QStringList before = snapshot(s);
+    QCOMPARE(edit(doc), EditResult::Done);
+    QCOMPARE(s.text(ColShapeId, 4).isEmpty(), forgets);
+    QCOMPARE(s.text(ColParameters, 4).isEmpty(), forgets);
+    s.undoStack()->undo();
+    QCOMPARE(snapshot(s), before);
 }
 
 void TestSheetEdits::insertDocument()

@@ -38,7 +38,7 @@ const QStringList BuiltDocumentCommands {"MenClose", "MenSave", "MenSaveAs", "Me
     "MenSubj", "MenMul", "MenDiv", "TBbtnCut", "TBbtnCopy", "TBbtnPause", "TBtnInsRow",
     "TbtnAddrow", "TbtnDelrow", "TBbtnXkh", "TBbtnXkhL", "TBbtnXkhR", "TBbtnZkh", "TBbtnPlus",
     "TBbtnSubj", "TBbtnRide", "TBbtnDiv", "MenGjGcl", "TBbtnGjGcl", "MenPageSet", "MenPreview",
-    "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard", "MenExcelOut", "MenProperties",
+    "MenPrint", "TBBtnPreview", "TBbtnPrint", "MenZjf", "MenGjCard", "MenExcelOut", "MenBvbsOut", "MenProperties",
     "TBbtnPro"};
 const QStringList AlwaysEnabled {"MenNew", "MenOpen", "MenImport", "MenExit", "MenSetCol", "MenOption",
     "PMenInsSign", "MenTheory", "MenHelp", "MenAbout", "TBBtnNew", "TBBtnOpen", "TBbtnExit"};
@@ -169,7 +169,7 @@ void TestShell::menusAndToolBars()
         QStringList({"文件(&F)", "编辑(&E)", "钢筋(&G)", "数据(&D)", "窗口(&W)", "帮助(&H)"}));
     QCOMPARE(fileMenu(),
         QStringList({"新建(&N)", "打开(&O)", "导入(&I)...", "关闭(&C)", "-", "保存(&S)", "另存为(&A)...", "-",
-            "导出Excel(&E)", "-", "页面设置(&U)", "打印预览(&V)", "打印(&P)", "-", "-",
+            "导出(&T)", "-", "页面设置(&U)", "打印预览(&V)", "打印(&P)", "-", "-",
             "退出(&X)"}));
 
     const auto buttons = [this](const char *bar) {

@@ -3,6 +3,7 @@
 #include "calc/CalcClass.h"
 #include "library/ShapeDrawing.h"
 #include "library/ShapeForm.h"
+#include "machine/ShapeGeometry.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -122,6 +124,65 @@ QStringList checkShape(const library::ShapeRecord &shape)
     return faults;
 }
 
+QStringList checkMachineGeometry(
+    const library::ShapeRecord &shape, const QString &geometry, const QString &example)
+{
+    QString why;
+    const auto parsed = machine::parseShapeGeometry(geometry, &why);
+    if (!parsed)
+        return {QStringLiteral("machine geometry: %1").arg(why)};
+    const QStringList names = library::splitParameterNames(shape.parameters);
+    QStringList faults;
+    for (const QString &e : machine::expressionsWithUnknownNames(*parsed, names))
+        faults << QStringLiteral("machine geometry \"%1\" uses a name that is not a parameter").arg(e);
+    // The example: every parameter and d given a number.
+    std::vector<long double> values(size_t(names.size()), 0);
+    QSet<QString> given;
+    long double diameter = 0;
+    for (const QString &item : example.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf(u'=');
+        bool ok = false;
+        const long double value = equals > 0 ? item.mid(equals + 1).toDouble(&ok) : 0;
+        const QString name = item.left(equals);
+        if (!ok) {
+            faults << QStringLiteral("example item \"%1\" is not name=number").arg(item);
+            continue;
+        }
+        given.insert(name);
+        if (name == QLatin1String("d"))
+            diameter = value;
+        else if (const qsizetype i = names.indexOf(name); i >= 0)
+            values[size_t(i)] = value;
+        else
+            faults << QStringLiteral("example names %1, which is no parameter").arg(name);
+    }
+    for (const QString &name : names + QStringList {QStringLiteral("d")}) {
+        if (!given.contains(name))
+            faults << QStringLiteral("the example gives no value for %1").arg(name);
+    }
+    if (!faults.isEmpty() || !parsed->describable())
+        return faults;
+    const auto evaluated = machine::evaluateShapeGeometry(*parsed, names, values, diameter, &why);
+    if (!evaluated)
+        return {QStringLiteral("machine geometry does not evaluate with the example: %1").arg(why)};
+    calc::TCalcClass calculator;
+    calculator.setVariables(names + QStringList {QStringLiteral("d")});
+    calculator.setFormula(shape.budgetFormula);
+    std::vector<long double> table = values;
+    table.push_back(diameter);
+    const calc::CalcResult budget = calculator.Calculate(table);
+    const double legs = machine::geometryLength(evaluated->group, evaluated->fields) + evaluated->tails;
+    if (!budget)
+        return {QStringLiteral("the budget formula does not evaluate with the example")};
+    const double tolerance = std::max(1.0, 0.005 * double(budget.value));
+    if (std::fabs(legs - double(budget.value)) > tolerance)
+        return {QStringLiteral("machine geometry with the example is %1 mm long, the budget formula "
+                               "%2 mm")
+                    .arg(legs, 0, 'f', 1)
+                    .arg(double(budget.value), 0, 'f', 1)};
+    return {};
+}
+
 Manifest readManifest(const QString &path, QStringList &errors)
 {
     Manifest manifest;
@@ -200,6 +261,32 @@ Manifest readManifest(const QString &path, QStringList &errors)
                         + QStringLiteral("shape %1 (%2): %3")
                               .arg(shape.record.nid, shape.name, fault);
             manifest.shapes.push_back(shape);
+        } else if (fields[0] == QLatin1String("machine")) {
+            const auto id = fields.size() == 4 ? positiveNumber(fields[1]) : std::nullopt;
+            if (!id) {
+                errors << where
+                        + QStringLiteral("a machine record has 4 fields: machine, ID, example, "
+                                         "geometry");
+                continue;
+            }
+            ManifestShape *shape = nullptr;
+            for (ManifestShape &s : manifest.shapes) {
+                if (s.record.id == *id)
+                    shape = &s;
+            }
+            if (!shape) {
+                errors << where + QStringLiteral("shape %1 is not listed before it").arg(*id);
+                continue;
+            }
+            if (!shape->machine.isEmpty())
+                errors << where + QStringLiteral("shape %1 has two machine records").arg(*id);
+            shape->example = fields[2];
+            shape->machine = fields[3];
+            for (const QString &fault :
+                checkMachineGeometry(shape->record, shape->machine, shape->example))
+                errors << where
+                        + QStringLiteral("shape %1 (%2): %3")
+                              .arg(shape->record.nid, shape->name, fault);
         } else {
             errors << where + QStringLiteral("unknown record \"%1\"").arg(fields[0]);
         }
@@ -235,6 +322,7 @@ bool writeLibrary(const Manifest &manifest, const QString &path, QString &error)
                             "NID text not null, OLE blob, XLFormula text, YSFormula text, "
                             "Parameters text)"));
         exec(QStringLiteral("create index SteelTID on Steel (TID)"));
+        exec(QStringLiteral("create table Machine (ID integer primary key, Geometry text not null)"));
         if (ok && !db.transaction())
             fail(db.lastError().text());
         for (const Category &c : manifest.categories) {
@@ -261,6 +349,13 @@ bool writeLibrary(const Manifest &manifest, const QString &path, QString &error)
             query.addBindValue(s.record.parameters);
             if (!query.exec())
                 fail(query.lastError().text());
+            if (ok && !s.machine.isEmpty()) {
+                query.prepare(QStringLiteral("insert into Machine (ID, Geometry) values (?, ?)"));
+                query.addBindValue(s.record.id);
+                query.addBindValue(s.machine);
+                if (!query.exec())
+                    fail(query.lastError().text());
+            }
         }
         if (ok && !db.commit())
             fail(db.lastError().text());

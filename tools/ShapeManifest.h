@@ -23,6 +23,8 @@ struct ManifestShape
     QString name; // what the shape is called, for messages
     QString file; // its drawing, relative to the manifest
     int line = 0;
+    QString machine; // its machine geometry (machine/ShapeGeometry.h); empty when not given
+    QString example; // "name=value;..." with d: the values its machine geometry is checked with
 };
 
 struct Manifest
@@ -40,6 +42,12 @@ Manifest readManifest(const QString &path, QStringList &errors);
 // and evaluates with every parameter 1000 and d 20; every parameter names a text object
 // of the drawing.
 QStringList checkShape(const library::ShapeRecord &shape);
+
+// The checks of a shape's machine geometry: it reads, uses only the shape's parameters and
+// d, and with the example's values describes as long a bar as the budget formula, within
+// max(1 mm, 0.5 %).
+QStringList checkMachineGeometry(
+    const library::ShapeRecord &shape, const QString &geometry, const QString &example);
 
 // Writes the library to `path` (through a temporary file beside it).
 bool writeLibrary(const Manifest &manifest, const QString &path, QString &error);
