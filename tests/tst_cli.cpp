@@ -46,6 +46,9 @@ private slots:
     void shapeFilledIn_data();
     void shapeFilledIn();
     void shapePicture();
+    void shapeIntoList();
+    void exportBvbs_data();
+    void exportBvbs();
     void errors_data();
     void errors();
     void fullDisk_data();
@@ -765,6 +768,121 @@ void TestCli::shapeFilledIn()
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, out);
     QCOMPARE(run.status, 0);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A list of two bar rows without shapes: row 1 HPB300 8 mm, 2 members × 5; row 2 HRB400
+// 20 mm, a plain 6000 mm bar, 1 × 2. Saved in `dir` as list.BTL.
+QString machineList(const QTemporaryDir &dir)
+{
+    document::Document doc;
+    doc.setupNew({}, {});
+    grid::GridClass &s = doc.sheet();
+    const QStringList rows[] = {{"A1", QString(QChar(0xE000)), "8", "", "2", "5", "0.395"},
+        {"A2", QString(QChar(0xE002)), "20", "6000", "1", "2", "2.47"}};
+    const int columns[] = {barlist::ColMark, barlist::ColGrade, barlist::ColDiameter,
+        barlist::ColFormula, barlist::ColMembers, barlist::ColBarsPerMember,
+        barlist::ColUnitWeight};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 7; ++c)
+            s.setText(columns[c], r + 1, rows[r][c]);
+    }
+    const QString path = dir.filePath(QStringLiteral("list.BTL"));
+    return doc.saveAs(path) ? path : QString();
+}
+
+} // namespace
+
+// shape --into fills a list's row as the dialog's 调用 does, with the row's diameter as d.
+void TestCli::shapeIntoList()
+{
+    QTemporaryDir dir;
+    const QString list = machineList(dir);
+    QVERIFY(!list.isEmpty());
+    const QStringList shape {"shape", "41", "--set", "B=300", "--set", "H=500", "--library",
+        BARTALLY_SHAPES};
+    Run run = runCli(shape + QStringList {"--into", list, "--row", "1"}, dir.path());
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.split('\n').value(1), QByteArray("1742.4"));
+    document::Document doc;
+    grid::GridClass &sheet = doc.sheet();
+    QVERIFY(doc.open(list).ok());
+    QCOMPARE(sheet.text(barlist::ColShapeId, 1), u"41"_s);
+    QCOMPARE(sheet.text(barlist::ColParameters, 1), u"B=300\r\nH=500\r\n"_s);
+    QCOMPARE(sheet.text(barlist::ColLength, 1), u"1.742"_s);
+    QVERIFY(sheet.cellPicture(barlist::ColShape, 1) >= 0);
+
+    const QByteArray saved = fileBytes(list);
+    const struct
+    {
+        QStringList args;
+        int status;
+    } refused[] = {{{"--into", list, "--row", "9999"}, 1}, {{"--into", list, "--row", "x"}, 64},
+        {{"--into", list}, 64}, {{"--into", list, "--row", "1", "--dia", "8"}, 64},
+        {{"--into", dir.filePath("none.BTL"), "--row", "1"}, 1}};
+    for (const auto &r : refused) {
+        run = runCli(shape + r.args, dir.path());
+        QCOMPARE(run.status, r.status);
+        QVERIFY(!run.err.isEmpty());
+        QCOMPARE(fileBytes(list), saved); // a refused command leaves the list as it was
+    }
+}
+
+void TestCli::exportBvbs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("first"); // the first record, or what standard error holds
+    QTest::newRow("written") << QStringList {"--project", "P1", "--drawing", "S-1", "--index", "a"}
+                             << 0
+                             << QByteArray("BF2D@HjP1@rS-1@ia@pA1@l1742@n10@e0.688@d8@gHPB300@s20@"
+                                           "v@Gl95@w135@l500@w90@l300@w90@l500@w90@l300@w135@l95@"
+                                           "w0@C78@");
+    QTest::newRow("legs") << QStringList {"--project", "P1", "--drawing", "S-1", "--index", "a",
+        "--length", "legs"} << 0 << QByteArray("@l1790@");
+    QTest::newRow("not ascii") << QStringList {"--project", "工程"} << 64
+                               << QByteArray("not printable ASCII");
+    QTest::newRow("at sign") << QStringList {"--drawing", "S@1"} << 64
+                             << QByteArray("not printable ASCII");
+    QTest::newRow("bad length") << QStringList {"--length", "both"} << 64
+                                << QByteArray("--length wants cut or legs");
+}
+
+void TestCli::exportBvbs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QByteArray, first);
+    QTemporaryDir dir;
+    const QString list = machineList(dir);
+    QCOMPARE(runCli({"shape", "41", "--set", "B=300", "--set", "H=500", "--library",
+                        BARTALLY_SHAPES, "--into", list, "--row", "1"},
+                 dir.path())
+                 .status,
+        0);
+    const QString out = dir.filePath(QStringLiteral("out.abs"));
+    const Run run = runCli(
+        QStringList {"export-bvbs", list, "-o", out, "--library", BARTALLY_SHAPES} + args, dir.path());
+    QCOMPARE(run.status, status);
+    if (status != 0) {
+        QVERIFY2(run.err.contains(first), run.err.constData());
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QCOMPARE(run.err, QByteArray("写出 2 条记录：2 条含形状，0 条只有表头；0 行未写出。\n"));
+    const QByteArrayList lines = fileBytes(out).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].contains(first), lines[0].constData());
+    QVERIFY(lines[0].endsWith("@\r"));
+    QVERIFY(lines[1].contains("@Gl6000@w0@"));
 }
 
 void TestCli::shapePicture()

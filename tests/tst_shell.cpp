@@ -335,6 +335,9 @@ void TestShell::typingFormulaShowsLength()
     TFrmChild *child = newDocument();
     QVERIFY(child);
     GridView *view = child->view();
+    // A row made from a library shape forgets it when its formula is typed over.
+    child->sheet().setText(ColShapeId, 1, QStringLiteral("41"));
+    child->sheet().setText(ColParameters, 1, QStringLiteral("B=300\r\nH=500\r\n"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(ColFormula, 1).center());
     QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("行:1  列:6"));
     press(Qt::Key_F2);
@@ -344,6 +347,8 @@ void TestShell::typingFormulaShowsLength()
     press(Qt::Key_Return);
 
     QCOMPARE(child->sheet().text(ColLength, 1), QStringLiteral("3.300"));
+    QCOMPARE(child->sheet().text(ColShapeId, 1), QString());
+    QCOMPARE(child->sheet().text(ColParameters, 1), QString());
     QVERIFY(child->document().isModified());
     // Enter passes over the computed length.
     QCOMPARE(view->currentCell(), QPoint(ColMembers, 1));
@@ -354,6 +359,7 @@ void TestShell::typingFormulaShowsLength()
     QTest::mouseClick(bar->widgetForAction(action("TbtnUndo")), Qt::LeftButton);
     QCOMPARE(child->sheet().text(ColFormula, 1), QString());
     QCOMPARE(child->sheet().text(ColLength, 1), QString());
+    QCOMPARE(child->sheet().text(ColShapeId, 1), QStringLiteral("41"));
     QTest::mouseClick(bar->widgetForAction(action("TbtnRedo")), Qt::LeftButton);
     QCOMPARE(child->sheet().text(ColFormula, 1), QStringLiteral("1500*2+300"));
     QCOMPARE(child->sheet().text(ColLength, 1), QStringLiteral("3.300"));
