@@ -21,7 +21,7 @@ QByteArray bvbsNumber(double value, int decimals)
     double rounded = std::round(value * scale) / scale;
     if (rounded == 0)
         rounded = 0; // no "-0"
-    char text[64];
+    char text[512]; // the largest double has 309 digits before the point
     std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
     QByteArray out(text);
     if (out.contains('.')) {
