@@ -1,6 +1,7 @@
 #include "machine/RowRecords.h"
 
 #include "barlist/Columns.h"
+#include "calc/CalcClass.h"
 #include "calc/Decimal.h"
 #include "grid/GridClass.h"
 #include "library/ShapeForm.h"
@@ -72,6 +73,9 @@ const RowRecords::Shape &RowRecords::shape(int id)
         QString why;
         s.geometry = parseShapeGeometry(*text, &why);
         s.names = library::splitParameterNames((*record)->parameters);
+        s.formulas[0] = (*record)->cuttingFormula;
+        s.formulas[1] = (*record)->budgetFormula;
+        s.nid = (*record)->nid;
         if (!s.geometry)
             s.fault = QStringLiteral("图形 %1（%2）的加工形状数据有误：%3")
                           .arg(id)
@@ -86,7 +90,7 @@ const RowRecords::Shape &RowRecords::shape(int id)
 
 // The geometry of the row, or why it has none.
 QString RowRecords::geometryOf(const grid::GridClass &sheet, int row, double diameter,
-    QByteArray &group, std::vector<GeometryField> &fields, double &tails)
+    double length, QByteArray &group, std::vector<GeometryField> &fields, double &tails)
 {
     bool isId = false;
     const int id = sheet.text(ColShapeId, row).trimmed().toInt(&isId);
@@ -111,6 +115,23 @@ QString RowRecords::geometryOf(const grid::GridClass &sheet, int row, double dia
             return QStringLiteral("图形参数 %1 没有可用的值").arg(s.names[i]);
         values.push_back(v.value);
     }
+    // The row must still be the shape: a list from elsewhere, or one edited before rows
+    // forgot their shapes on a new formula, may remember a shape its formula no longer is.
+    bool same = false;
+    calc::TCalcClass calculator;
+    calculator.setVariables(s.names + QStringList {QStringLiteral("d")});
+    std::vector<long double> table = values;
+    table.push_back(diameter);
+    for (const QString &formula : s.formulas) {
+        calculator.setFormula(formula);
+        const calc::CalcResult shapeLength = calculator.Calculate(table);
+        // The sheet keeps the length in metres to the millimetre.
+        same = same || (shapeLength && std::fabs(double(shapeLength.value) - length) <= 0.6);
+    }
+    if (!same)
+        return QStringLiteral("断料尺寸与记住的图形 %1（%2）按其参数算出的长度不符，计算式可能已改过")
+            .arg(id)
+            .arg(s.nid);
     QString why;
     const auto evaluated = evaluateShapeGeometry(*s.geometry, s.names, values, diameter, &why);
     if (!evaluated)
@@ -176,7 +197,7 @@ RowRecord RowRecords::record(const grid::GridClass &sheet, int row)
     }
 
     double tails = 0;
-    out.reason = geometryOf(sheet, row, r.diameter, r.group, r.geometry, tails);
+    out.reason = geometryOf(sheet, row, r.diameter, r.length, r.group, r.geometry, tails);
     if (!out.reason.isEmpty()) {
         r.group = "BF2D";
         r.geometry.clear();

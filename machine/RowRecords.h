@@ -66,10 +66,12 @@ private:
     {
         std::optional<ShapeGeometry> geometry; // none when it cannot be used
         QStringList names;
+        QString formulas[2]; // cutting and budget: a row may have been made with either
+        QString nid;
         QString fault; // why there is no geometry
     };
     const Shape &shape(int id);
-    QString geometryOf(const grid::GridClass &sheet, int row, double diameter,
+    QString geometryOf(const grid::GridClass &sheet, int row, double diameter, double length,
         QByteArray &group, std::vector<GeometryField> &fields, double &tails);
 
     BvbsSettings m_settings;

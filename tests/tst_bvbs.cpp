@@ -38,6 +38,7 @@ private slots:
     void smallList();
     void headerValues();
     void legsLength();
+    void staleShape();
 };
 
 namespace {
@@ -333,6 +334,27 @@ void TestBvbs::legsLength()
     QCOMPARE(r.kind, RowRecord::Full);
     // 2 × 95 + 2 × 500 + 2 × 300
     QVERIFY2(r.text.contains("@l1790@"), r.text.constData());
+}
+
+// A list from elsewhere, or edited before rows forgot their shapes, may remember a shape
+// its formula no longer is: the bends are not sent then.
+void TestBvbs::staleShape()
+{
+    document::Document doc;
+    doc.setupNew({}, {});
+    grid::GridClass &s = doc.sheet();
+    s.setText(ColDiameter, 1, u"12"_s);
+    s.setText(ColMembers, 1, u"1"_s);
+    s.setText(ColBarsPerMember, 1, u"1"_s);
+    library::TDataModuleFrm library(QStringLiteral(BARTALLY_SHAPES));
+    insertShape(doc, library, 1, {12, {{u"L"_s, u"3000"_s}}});
+    RowRecords records(testSettings(), &library);
+    QCOMPARE(records.record(s, 1).kind, RowRecord::Full);
+    s.setText(ColFormula, 1, u"2000"_s); // not through the edits, as an old file has it
+    const RowRecord r = records.record(s, 1);
+    QCOMPARE(r.kind, RowRecord::HeaderOnly);
+    QVERIFY(r.reason.contains(u"不符"));
+    QVERIFY(r.text.contains("@l2000@"));
 }
 
 QTEST_GUILESS_MAIN(TestBvbs)
