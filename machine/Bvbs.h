@@ -19,7 +19,7 @@ namespace machine {
 inline constexpr int MaxRecordLength = 1000; // characters before the CR LF
 
 // The header block's fields in their required order.
-inline constexpr char HeaderFields[] = "jripnledgsv";
+inline constexpr char HeaderFields[] = "jriplnedgsv";
 
 // One field of the geometry block: 'l' leg length mm, 'w' angle degrees, 'r' radius mm,
 // 'n' turns, 'g' pitch mm.
