@@ -35,5 +35,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err);
 int runShapes(const QStringList &args, std::FILE *out, std::FILE *err);
 // shape ID [--set NAME=EXPR]... [--dia D] [--budget] [-o OUT.jpg] [--library FILE]
 int runShape(const QStringList &args, std::FILE *out, std::FILE *err);
+// check-bvbs FILE.abs [--length legs]
+int runCheckBvbs(const QStringList &args, std::FILE *out, std::FILE *err);
 
 } // namespace cli

@@ -44,6 +44,8 @@ constexpr SubCommand kCommands[] = {
         cli::runPlan},
     {"shapes", "list the shapes of the shape library", true, false, cli::runShapes},
     {"shape", "fill in a library shape's parameters", true, false, cli::runShape},
+    {"check-bvbs", "check a file of BVBS bending-machine records", false, false,
+        cli::runCheckBvbs},
 };
 
 const SubCommand *commandNamed(const QString &name)
