@@ -49,25 +49,25 @@ int runCheckBvbs(const QStringList &args, std::FILE *out, std::FILE *err)
     case fileio::ReadFault::None:
         break;
     case fileio::ReadFault::TooLarge:
-        return command.failure(
-            QStringLiteral("%1: larger than %2 MB, not read").arg(input).arg(
-                machine::MaxBvbsFileSize >> 20));
+        return command.failure(QStringLiteral("%1: larger than %2 MB, not read")
+                                   .arg(input)
+                                   .arg(machine::MaxBvbsFileSize >> 20));
     default:
         return command.failure(QStringLiteral("cannot read %1: %2").arg(input, why));
     }
 
     useLineFeeds(out);
     bool sound = true;
-    const qsizetype records = machine::checkBvbs(bytes, lengths,
-        [out, &sound](const machine::BvbsRecordCheck &check) {
-            if (check.ok()) {
-                std::fprintf(out, "%lld\tok\n", static_cast<long long>(check.line));
-            } else {
-                sound = false;
-                std::fprintf(out, "%lld\tbad\t%s\n", static_cast<long long>(check.line),
-                    qPrintable(check.reasons.join(QStringLiteral("; "))));
-            }
-        });
+    const qsizetype records
+        = machine::checkBvbs(bytes, lengths, [out, &sound](const machine::BvbsRecordCheck &check) {
+              if (check.ok()) {
+                  std::fprintf(out, "%lld\tok\n", static_cast<long long>(check.line));
+              } else {
+                  sound = false;
+                  std::fprintf(out, "%lld\tbad\t%s\n", static_cast<long long>(check.line),
+                      qPrintable(check.reasons.join(QStringLiteral("; "))));
+              }
+          });
     if (records == 0)
         return command.failure(QStringLiteral("%1: no record").arg(input));
     return sound ? ExitOk : ExitFailure;

@@ -94,14 +94,17 @@ QString millimetres(double value)
 }
 
 // Collects a record's reasons; past MaxBvbsReasons only their count is kept, so that a
-// damaged line of any length gives a line of output of bounded length.
+// damaged line of any length gives a line of output of bounded length. A reason comes as
+// the function that words it, called only when it is kept: a line of millions of faults
+// is counted, not worded.
 class Reasons
 {
 public:
-    void add(const QString &reason)
+    template<typename Words>
+    void add(Words &&words)
     {
         if (m_list.size() < MaxBvbsReasons)
-            m_list << reason;
+            m_list << words();
         else
             ++m_more;
     }
@@ -120,14 +123,14 @@ private:
 
 // Walks a record's text once, telling `sink` of its group name, its blocks, its fields and
 // its checksum block, and of every place where the text is not group@ followed by blocks of
-// letter-value-@ fields. After a malformed stretch the walk goes on behind the next '@'.
-// Columns are 1-based.
+// letter-value-@ fields (each problem as a function that words it). After a malformed stretch the
+// walk goes on behind the next '@'. Columns are 1-based.
 template<typename Sink>
 void scanRecord(QByteArrayView text, Sink &sink)
 {
     const qsizetype at = text.indexOf('@');
     if (at < 0) {
-        sink.problem(u"no @ after the group name"_s);
+        sink.problem([&] { return u"no @ after the group name"_s; });
         return;
     }
     sink.group(text.first(at));
@@ -141,9 +144,10 @@ void scanRecord(QByteArrayView text, Sink &sink)
             const qsizetype valueEnd = end < 0 ? text.size() : end;
             sink.checksum(text.sliced(pos + 1, valueEnd - pos - 1), pos + 1, column);
             if (end < 0)
-                sink.problem(u"checksum not ended by @"_s);
+                sink.problem([&] { return u"checksum not ended by @"_s; });
             else if (end + 1 < text.size())
-                sink.problem(u"text after the checksum at column %1"_s.arg(end + 2));
+                sink.problem(
+                    [&] { return u"text after the checksum at column %1"_s.arg(end + 2); });
             return;
         }
         if (isUpper(c)) {
@@ -151,13 +155,17 @@ void scanRecord(QByteArrayView text, Sink &sink)
             sink.block(c, column);
             ++pos;
             if (pos == text.size() || isUpper(text[pos]))
-                sink.problem(u"block %1 at column %2 holds no field"_s.arg(QChar(c)).arg(column));
+                sink.problem([&] {
+                    return u"block %1 at column %2 holds no field"_s.arg(QChar(c)).arg(column);
+                });
             continue;
         }
         if (isLower(c)) {
             const qsizetype end = text.indexOf('@', pos + 1);
             if (end < 0) {
-                sink.problem(u"field %1 at column %2 not ended by @"_s.arg(QChar(c)).arg(column));
+                sink.problem([&] {
+                    return u"field %1 at column %2 not ended by @"_s.arg(QChar(c)).arg(column);
+                });
                 return;
             }
             sink.field(block, c, text.sliced(pos + 1, end - pos - 1), column);
@@ -165,11 +173,11 @@ void scanRecord(QByteArrayView text, Sink &sink)
             continue;
         }
         if (c == '@') {
-            sink.problem(u"empty field at column %1"_s.arg(column));
+            sink.problem([&] { return u"empty field at column %1"_s.arg(column); });
             ++pos;
             continue;
         }
-        sink.problem(u"field without its letter at column %1"_s.arg(column));
+        sink.problem([&] { return u"field without its letter at column %1"_s.arg(column); });
         const qsizetype end = text.indexOf('@', pos + 1);
         pos = end < 0 ? text.size() : end + 1;
     }
@@ -191,7 +199,8 @@ Group groupOf(QByteArrayView name)
 bool isGroupName(QByteArrayView name)
 {
     return name.size() == 4 && name.startsWith("BF")
-        && std::all_of(name.begin() + 2, name.end(), [](char c) { return isUpper(c) || isDigit(c); });
+        && std::all_of(
+            name.begin() + 2, name.end(), [](char c) { return isUpper(c) || isDigit(c); });
 }
 
 // The checks of one record, fed by scanRecord. The bar shapes (BF2D, BF3D, BFWE) are held
@@ -207,15 +216,21 @@ public:
     {
     }
 
-    void problem(const QString &reason) { m_reasons.add(reason); }
+    template<typename Words>
+    void problem(Words &&words)
+    {
+        m_reasons.add(words);
+    }
 
     void group(QByteArrayView name)
     {
         m_group = groupOf(name);
         if (name.isEmpty())
-            problem(u"group name missing"_s);
+            problem([&] { return u"group name missing"_s; });
         else if (!isGroupName(name))
-            problem(u"group %1 is not BF and two letters or digits"_s.arg(quoted(name)));
+            problem([&] {
+                return u"group %1 is not BF and two letters or digits"_s.arg(quoted(name));
+            });
     }
 
     void block(char letter, qsizetype column)
@@ -228,14 +243,16 @@ public:
             constexpr QByteArrayView kOrder = "HGMP";
             const qsizetype rank = kOrder.indexOf(letter);
             if (rank < 0)
-                problem(u"unknown block %1 at column %2"_s.arg(QChar(letter)).arg(column));
+                problem([&] {
+                    return u"unknown block %1 at column %2"_s.arg(QChar(letter)).arg(column);
+                });
             else if (rank == m_blockRank)
-                problem(u"block %1 twice"_s.arg(QChar(letter)));
+                problem([&] { return u"block %1 twice"_s.arg(QChar(letter)); });
             else if (rank < m_blockRank)
-                problem(u"block %1 out of order"_s.arg(QChar(letter)));
+                problem([&] { return u"block %1 out of order"_s.arg(QChar(letter)); });
             m_blockRank = std::max(m_blockRank, rank);
         } else if (letter == 'H' && m_blocks > 0) {
-            problem(u"header block H not first"_s);
+            problem([&] { return u"header block H not first"_s; });
         }
         ++m_blocks;
     }
@@ -244,7 +261,9 @@ public:
     {
         if (block == 0) {
             if (!m_fieldOutside)
-                problem(u"field %1 at column %2 before any block"_s.arg(QChar(key)).arg(column));
+                problem([&] {
+                    return u"field %1 at column %2 before any block"_s.arg(QChar(key)).arg(column);
+                });
             m_fieldOutside = true;
         } else if (block == 'H') {
             headerField(key, value);
@@ -261,24 +280,28 @@ public:
         const bool digits = !value.isEmpty() && value.size() <= 9
             && std::all_of(value.begin(), value.end(), isDigit);
         if (!digits)
-            problem(u"checksum %1 is not a number, expected %2"_s.arg(quoted(value)).arg(expected));
+            problem([&] {
+                return u"checksum %1 is not a number, expected %2"_s.arg(quoted(value))
+                    .arg(expected);
+            });
         else if (value.toInt() != expected)
-            problem(u"checksum %1, expected %2"_s.arg(value.toInt()).arg(expected));
+            problem([&] { return u"checksum %1, expected %2"_s.arg(value.toInt()).arg(expected); });
     }
 
     void finish()
     {
         endGeometry();
         if (!m_hasHeader) {
-            problem(u"header block H missing"_s);
+            problem([&] { return u"header block H missing"_s; });
         } else if (isBarShape()) {
             for (int i = 0; HeaderFields[i] != 0; ++i) {
                 if (!(m_headerSeen & (1u << i)))
-                    problem(u"header field %1 missing"_s.arg(QChar(HeaderFields[i])));
+                    problem(
+                        [&] { return u"header field %1 missing"_s.arg(QChar(HeaderFields[i])); });
             }
         }
         if (!m_hasChecksum)
-            problem(u"checksum block C missing"_s);
+            problem([&] { return u"checksum block C missing"_s; });
         if (m_lengths == BvbsLengths::Legs)
             checkLength();
     }
@@ -294,11 +317,11 @@ private:
         const int position = int(found - HeaderFields);
         const unsigned bit = 1u << position;
         if (m_headerSeen & bit) {
-            problem(u"header field %1 twice"_s.arg(QChar(key)));
+            problem([&] { return u"header field %1 twice"_s.arg(QChar(key)); });
             return;
         }
         if (isBarShape() && position < m_headerPosition)
-            problem(u"header field %1 out of order"_s.arg(QChar(key)));
+            problem([&] { return u"header field %1 out of order"_s.arg(QChar(key)); });
         m_headerSeen |= bit;
         m_headerPosition = std::max(m_headerPosition, position);
         headerNumber(key, value);
@@ -311,16 +334,17 @@ private:
             return;
         if (value.isEmpty()) {
             if (isBarShape() && QByteArrayView("lnd").contains(key))
-                problem(u"header %1 is empty"_s.arg(QChar(key)));
+                problem([&] { return u"header %1 is empty"_s.arg(QChar(key)); });
             return;
         }
         const std::optional<double> number = numberValue(value);
         if (!number)
-            problem(u"header %1 %2 is not a number"_s.arg(QChar(key), quoted(value)));
+            problem(
+                [&] { return u"header %1 %2 is not a number"_s.arg(QChar(key), quoted(value)); });
         else if (*number < 0)
-            problem(u"header %1%2 is negative"_s.arg(QChar(key), shown(value)));
+            problem([&] { return u"header %1%2 is negative"_s.arg(QChar(key), shown(value)); });
         else if (key == 'n' && std::floor(*number) != *number)
-            problem(u"header n %1 is not a whole number"_s.arg(quoted(value)));
+            problem([&] { return u"header n %1 is not a whole number"_s.arg(quoted(value)); });
         else if (key == 'l')
             m_length = *number;
     }
@@ -334,7 +358,8 @@ private:
         }
         const std::optional<double> number = numberValue(value);
         if (!number) {
-            problem(u"geometry %1 %2 is not a number"_s.arg(QChar(key), quoted(value)));
+            problem(
+                [&] { return u"geometry %1 %2 is not a number"_s.arg(QChar(key), quoted(value)); });
             m_geometryReadable = false;
         }
         const double v = number.value_or(0);
@@ -352,9 +377,10 @@ private:
         }
         endPair();
         if (key == 'w')
-            problem(u"angle w%1 without a leg or arc before it"_s.arg(shown(value)));
+            problem(
+                [&] { return u"angle w%1 without a leg or arc before it"_s.arg(shown(value)); });
         else if (key == 'g')
-            problem(u"pitch g%1 without turns n before it"_s.arg(shown(value)));
+            problem([&] { return u"pitch g%1 without turns n before it"_s.arg(shown(value)); });
         else {
             m_pending = key;
             m_pendingText = value;
@@ -370,11 +396,15 @@ private:
     void endPair()
     {
         if (m_pending == 'l')
-            problem(u"leg l%1 without an angle w after it"_s.arg(shown(m_pendingText)));
+            problem(
+                [&] { return u"leg l%1 without an angle w after it"_s.arg(shown(m_pendingText)); });
         else if (m_pending == 'r')
-            problem(u"arc r%1 without an angle w after it"_s.arg(shown(m_pendingText)));
+            problem(
+                [&] { return u"arc r%1 without an angle w after it"_s.arg(shown(m_pendingText)); });
         else if (m_pending == 'n')
-            problem(u"turns n%1 without a pitch g after it"_s.arg(shown(m_pendingText)));
+            problem([&] {
+                return u"turns n%1 without a pitch g after it"_s.arg(shown(m_pendingText));
+            });
         m_pending = 0;
     }
 
@@ -394,14 +424,19 @@ private:
         if (m_group == Group::Bar2D) {
             const double sum = m_legs + m_arcs;
             if (std::abs(sum - length) > tolerance)
-                problem(u"legs add up to %1, l is %2"_s.arg(millimetres(sum), millimetres(length)));
+                problem([&] {
+                    return u"legs add up to %1, l is %2"_s.arg(
+                        millimetres(sum), millimetres(length));
+                });
         } else if (m_group == Group::Helix) {
             // Straight ends beyond the helix are part of l, so a shorter helix is sound.
             const double sum = m_helix + m_legs;
             if (sum > length + tolerance)
-                problem(u"%1 %2 longer than l %3"_s.arg(
-                    m_legs > 0 ? u"helix and legs"_s : u"helix"_s, millimetres(sum),
-                    millimetres(length)));
+                problem([&] {
+                    return u"%1 %2 longer than l %3"_s.arg(
+                        m_legs > 0 ? u"helix and legs"_s : u"helix"_s, millimetres(sum),
+                        millimetres(length));
+                });
         }
     }
 
@@ -433,7 +468,8 @@ private:
 void checkCharacters(QByteArrayView record, Reasons &reasons)
 {
     if (record.size() > MaxRecordLength)
-        reasons.add(u"%1 characters, at most %2"_s.arg(record.size()).arg(MaxRecordLength));
+        reasons.add(
+            [&] { return u"%1 characters, at most %2"_s.arg(record.size()).arg(MaxRecordLength); });
     qsizetype nonAscii = 0;
     qsizetype control = 0;
     qsizetype firstNonAscii = -1;
@@ -448,15 +484,18 @@ void checkCharacters(QByteArrayView record, Reasons &reasons)
                 firstControl = i;
         }
     }
-    const auto more = [](qsizetype count) {
-        return count > 1 ? u" and %1 more"_s.arg(count - 1) : QString();
-    };
+    const auto more
+        = [](qsizetype count) { return count > 1 ? u" and %1 more"_s.arg(count - 1) : QString(); };
     if (nonAscii > 0)
-        reasons.add(u"non-ASCII byte %1 at column %2%3"_s.arg(
-            hexByte(record[firstNonAscii]), QString::number(firstNonAscii + 1), more(nonAscii)));
+        reasons.add([&] {
+            return u"non-ASCII byte %1 at column %2%3"_s.arg(
+                hexByte(record[firstNonAscii]), QString::number(firstNonAscii + 1), more(nonAscii));
+        });
     if (control > 0)
-        reasons.add(u"control character %1 at column %2%3"_s.arg(
-            hexByte(record[firstControl]), QString::number(firstControl + 1), more(control)));
+        reasons.add([&] {
+            return u"control character %1 at column %2%3"_s.arg(
+                hexByte(record[firstControl]), QString::number(firstControl + 1), more(control));
+        });
 }
 
 void checkRecord(QByteArrayView record, BvbsLengths lengths, Reasons &reasons)
@@ -476,23 +515,28 @@ bool isBlank(QByteArrayView line)
 class RecordReader
 {
 public:
-    void problem(const QString &reason)
+    template<typename Words>
+    void problem(Words &&words)
     {
         if (m_problem.isEmpty())
-            m_problem = reason;
+            m_problem = words();
     }
     void group(QByteArrayView name) { m_fields.group = name.toByteArray(); }
     void block(char, qsizetype) { }
     void field(char block, char key, QByteArrayView value, qsizetype column)
     {
         if (block == 0)
-            problem(u"field %1 at column %2 before any block"_s.arg(QChar(key)).arg(column));
+            problem([&] {
+                return u"field %1 at column %2 before any block"_s.arg(QChar(key)).arg(column);
+            });
         else if (block == 'H' && !m_fields.header.contains(key))
             m_fields.header.insert(key, value.toByteArray());
         else if (block == 'G') {
             const std::optional<double> number = numberValue(value);
             if (!number)
-                problem(u"geometry %1 %2 is not a number"_s.arg(QChar(key), quoted(value)));
+                problem([&] {
+                    return u"geometry %1 %2 is not a number"_s.arg(QChar(key), quoted(value));
+                });
             m_fields.geometry.push_back({key, number.value_or(0)});
         }
     }
@@ -502,14 +546,14 @@ public:
         const bool digits = !value.isEmpty() && value.size() <= 9
             && std::all_of(value.begin(), value.end(), isDigit);
         if (!digits)
-            problem(u"checksum %1 is not a number"_s.arg(quoted(value)));
+            problem([&] { return u"checksum %1 is not a number"_s.arg(quoted(value)); });
         m_fields.checksum = digits ? value.toInt() : 0;
     }
 
     std::optional<BvbsFields> take(QString *why)
     {
         if (!m_hasChecksum)
-            problem(u"checksum block C missing"_s);
+            problem([&] { return u"checksum block C missing"_s; });
         if (why)
             *why = m_problem;
         if (!m_problem.isEmpty())
@@ -564,7 +608,7 @@ qsizetype checkBvbs(QByteArrayView file, BvbsLengths lengths,
         Reasons reasons;
         checkRecord(text, lengths, reasons);
         if (!ending.isEmpty())
-            reasons.add(ending);
+            reasons.add([&] { return ending; });
         each(BvbsRecordCheck {line, reasons.take()});
         ++records;
     }

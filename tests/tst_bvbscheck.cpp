@@ -223,8 +223,9 @@ void TestBvbsCheck::fileChecked_data()
         << crlf(kExampleBody + "C71@") << false << bad(1, u"checksum 71, expected 72"_s);
     QTest::newRow("checksum block missing")
         << crlf(kExampleBody) << false << bad(1, u"checksum block C missing"_s);
-    QTest::newRow("checksum not a number") << crlf(kExampleBody + "C7x@") << false
-                                           << bad(1, u"checksum \"7x\" is not a number, expected 72"_s);
+    QTest::newRow("checksum not a number")
+        << crlf(kExampleBody + "C7x@") << false
+        << bad(1, u"checksum \"7x\" is not a number, expected 72"_s);
     QTest::newRow("header field missing")
         << crlf(withHeader("HjTestPDF@r417@ia@p1@l1000@n10@d12@gB500A@s48@v@")) << false
         << bad(1, u"header field e missing"_s);
@@ -237,13 +238,13 @@ void TestBvbsCheck::fileChecked_data()
     QTest::newRow("header count with a fraction")
         << crlf(withHeader("HjTestPDF@r417@ia@p1@l1000@n2.5@e0.888@d12@gB500A@s48@v@")) << false
         << bad(1, u"header n \"2.5\" is not a whole number"_s);
-    QTest::newRow("blocks out of order")
-        << crlf(sealed("BF2D@Gl400@w90@l600@w0@HjTestPDF@r417@ia@p1@l1000@n10@e0.888@d12@gB500A@"
-                       "s48@v@"))
-        << false << bad(1, u"block H out of order"_s);
+    QTest::newRow("blocks out of order") << crlf(
+        sealed("BF2D@Gl400@w90@l600@w0@HjTestPDF@r417@ia@p1@l1000@n10@e0.888@d12@gB500A@"
+               "s48@v@")) << false << bad(1, u"block H out of order"_s);
     QTest::newRow("field without its letter")
         << crlf(withGeometry("G400@w90@l600@w0@")) << false
-        << bad(1, u"field without its letter at column 62; angle w90 without a leg or arc before it"_s);
+        << bad(1,
+               u"field without its letter at column 62; angle w90 without a leg or arc before it"_s);
     QTest::newRow("text after the checksum")
         << crlf(kExample + " ") << false << bad(1, u"text after the checksum at column 83"_s);
     QTest::newRow("mesh group, held only to its header and checksum")
@@ -259,9 +260,8 @@ void TestBvbsCheck::fileChecked_data()
                                                << bad(1, u"leg l600 without an angle w after it"_s);
     QTest::newRow("arc without an angle") << crlf(withGeometry("Gl400@w90@r50@l600@w0@")) << false
                                           << bad(1, u"arc r50 without an angle w after it"_s);
-    QTest::newRow("turns without a pitch")
-        << crlf(sealed(helixHeader + "Gr100@w360@n5@")) << false
-        << bad(1, u"turns n5 without a pitch g after it"_s);
+    QTest::newRow("turns without a pitch") << crlf(sealed(helixHeader + "Gr100@w360@n5@")) << false
+                                           << bad(1, u"turns n5 without a pitch g after it"_s);
 
     // The characters and the line ending.
     QTest::newRow("non-ASCII bytes")
@@ -273,44 +273,43 @@ void TestBvbsCheck::fileChecked_data()
     // The example with a project name that makes it `size` characters long.
     const auto ofSize = [&withHeader](qsizetype size) {
         const QByteArray name(size - kExample.size() + 7, 'x');
-        return withHeader(("Hj" + name + "@r417@ia@p1@l1000@n10@e0.888@d12@gB500A@s48@v@").constData());
+        return withHeader(
+            ("Hj" + name + "@r417@ia@p1@l1000@n10@e0.888@d12@gB500A@s48@v@").constData());
     };
     QTest::newRow("1001 characters")
         << crlf(ofSize(1001)) << false << bad(1, u"1001 characters, at most 1000"_s);
     QTest::newRow("1000 characters") << crlf(ofSize(1000)) << false << QStringList {u"1\tok"_s};
     QTest::newRow("LF without CR")
-        << kExample + "\n" + good << false
-        << (bad(1, u"ended by LF without CR"_s) << u"2\tok"_s);
+        << kExample + "\n" + good << false << (bad(1, u"ended by LF without CR"_s) << u"2\tok"_s);
     QTest::newRow("CR without LF")
         << good + kExample + "\r" + good << false
         << (QStringList {u"1\tok"_s} + bad(2, u"ended by CR without LF"_s) << u"3\tok"_s);
     QTest::newRow("last record without CR LF")
         << good + kExample << false
         << (QStringList {u"1\tok"_s} + bad(2, u"not ended by CR LF at the end of the file"_s));
-    QTest::newRow("empty lines are no records")
-        << "\r\n" + good + "\r\n  \r\n" + good + "\r\n" << false
-        << QStringList {u"2\tok"_s, u"5\tok"_s};
+    QTest::newRow("empty lines are no records") << "\r\n" + good + "\r\n  \r\n" + good + "\r\n"
+                                                << false << QStringList {u"2\tok"_s, u"5\tok"_s};
 
     // Lengths, only when asked for: BF2D within max(1 mm, 0.1 %), a BFWE helix no longer.
     const QByteArray short2d = crlf(withGeometry("Gl400@w90@l500@w0@"));
     QTest::newRow("legs short, unchecked") << short2d << false << QStringList {u"1\tok"_s};
-    QTest::newRow("legs short") << short2d << true << bad(1, u"legs add up to 900 mm, l is 1000 mm"_s);
-    QTest::newRow("legs long by 1 mm") << crlf(withGeometry("Gl401@w90@l600@w0@")) << true
-                                       << QStringList {u"1\tok"_s};
+    QTest::newRow("legs short") << short2d << true
+                                << bad(1, u"legs add up to 900 mm, l is 1000 mm"_s);
+    QTest::newRow("legs long by 1 mm")
+        << crlf(withGeometry("Gl401@w90@l600@w0@")) << true << QStringList {u"1\tok"_s};
     QTest::newRow("legs long by 2 mm") << crlf(withGeometry("Gl402@w90@l600@w0@")) << true
                                        << bad(1, u"legs add up to 1002 mm, l is 1000 mm"_s);
-    QTest::newRow("arc counted")
-        << crlf(withGeometry("Gl400@w0@r50@w-90@l521@w0@")) << true << QStringList {u"1\tok"_s};
+    QTest::newRow("arc counted") << crlf(withGeometry("Gl400@w0@r50@w-90@l521@w0@")) << true
+                                 << QStringList {u"1\tok"_s};
     const auto ofLength = [](const char *length, const char *geometry) {
         return crlf(sealed(u"BF2D@Hj@r@i@p1@l%1@n1@e1@d12@gB500A@s@v@%2"_s
                                .arg(QLatin1String(length), QLatin1String(geometry))
                                .toLatin1()));
     };
-    QTest::newRow("0.1 % of 20 m") << ofLength("20000", "Gl10000@w90@l10019@w0@") << true
-                                   << QStringList {u"1\tok"_s};
-    QTest::newRow("beyond 0.1 % of 20 m")
-        << ofLength("20000", "Gl10000@w90@l10021@w0@") << true
-        << bad(1, u"legs add up to 20021 mm, l is 20000 mm"_s);
+    QTest::newRow("0.1 % of 20 m")
+        << ofLength("20000", "Gl10000@w90@l10019@w0@") << true << QStringList {u"1\tok"_s};
+    QTest::newRow("beyond 0.1 % of 20 m") << ofLength("20000", "Gl10000@w90@l10021@w0@") << true
+                                          << bad(1, u"legs add up to 20021 mm, l is 20000 mm"_s);
     // 10 turns of radius 100 and pitch 50: 6303.05 mm.
     QTest::newRow("helix longer than l")
         << crlf(sealed(helixHeader + "Gr100@w360@n10@g50@")) << true
@@ -328,8 +327,7 @@ void TestBvbsCheck::fileChecked_data()
         many << u"empty field at column %1"_s.arg(column);
     many << u"and 490 more reasons"_s;
     QTest::newRow("500 empty fields")
-        << crlf(sealed("BF2D@Hj1@" + QByteArray(500, '@'))) << false
-        << bad(1, many.join(u"; "_s));
+        << crlf(sealed("BF2D@Hj1@" + QByteArray(500, '@'))) << false << bad(1, many.join(u"; "_s));
 }
 
 void TestBvbsCheck::fileChecked()
@@ -349,7 +347,8 @@ void TestBvbsCheck::unreadableRecords_data()
     QTest::newRow("geometry not a number")
         << sealed("BF2D@Hj@Gl4,5@w0@") << u"geometry l \"4,5\" is not a number"_s;
     QTest::newRow("no checksum") << kExampleBody << u"checksum block C missing"_s;
-    QTest::newRow("field cut short") << QByteArray("BF2D@Hj1@p2") << u"field p at column 10 not ended by @"_s;
+    QTest::newRow("field cut short")
+        << QByteArray("BF2D@Hj1@p2") << u"field p at column 10 not ended by @"_s;
 }
 
 void TestBvbsCheck::unreadableRecords()
@@ -391,12 +390,12 @@ void TestBvbsCheck::command_data()
         << QString();
     QTest::newRow("no record") << QByteArray("\r\n\r\n") << in << 1 << QByteArray()
                                << u"bartally-cli check-bvbs: IN: no record"_s;
-    QTest::newRow("no file") << QByteArray() << QStringList {u"missing.abs"_s} << 1
-                             << QByteArray() << u"cannot read missing.abs"_s;
+    QTest::newRow("no file") << QByteArray() << QStringList {u"missing.abs"_s} << 1 << QByteArray()
+                             << u"cannot read missing.abs"_s;
     QTest::newRow("larger than the limit")
         << QByteArray(1, 'x') << in << 1 << QByteArray() << u"IN: larger than 256 MB, not read"_s;
-    QTest::newRow("no file named") << good << QStringList() << 64 << QByteArray()
-                                   << u"give exactly one BVBS file"_s;
+    QTest::newRow("no file named")
+        << good << QStringList() << 64 << QByteArray() << u"give exactly one BVBS file"_s;
     QTest::newRow("unknown length check")
         << good << QStringList {u"IN"_s, u"--length"_s, u"total"_s} << 64 << QByteArray()
         << u"--length total: the only check of lengths is legs"_s;
