@@ -238,6 +238,13 @@ void TestBvbsCheck::fileChecked_data()
     QTest::newRow("header count with a fraction")
         << crlf(withHeader("HjTestPDF@r417@ia@p1@l1000@n2.5@e0.888@d12@gB500A@s48@v@")) << false
         << bad(1, u"header n \"2.5\" is not a whole number"_s);
+    QTest::newRow("header field twice")
+        << crlf(withHeader("HjTestPDF@r417@ia@p1@p2@l1000@n10@e0.888@d12@gB500A@s48@v@")) << false
+        << bad(1, u"header field p twice"_s);
+    // The separator of reasons never comes out of a quoted value.
+    QTest::newRow("separator in a value")
+        << crlf(withHeader("HjTestPDF@r417@ia@p1@l1;5@n10@e0.888@d12@gB500A@s48@v@")) << false
+        << bad(1, u"header l \"1\\x3B5\" is not a number"_s);
     QTest::newRow("blocks out of order") << crlf(
         sealed("BF2D@Gl400@w90@l600@w0@HjTestPDF@r417@ia@p1@l1000@n10@e0.888@d12@gB500A@"
                "s48@v@")) << false << bad(1, u"block H out of order"_s);
@@ -262,6 +269,9 @@ void TestBvbsCheck::fileChecked_data()
                                           << bad(1, u"arc r50 without an angle w after it"_s);
     QTest::newRow("turns without a pitch") << crlf(sealed(helixHeader + "Gr100@w360@n5@")) << false
                                            << bad(1, u"turns n5 without a pitch g after it"_s);
+    QTest::newRow("BF3D geometry is not paired")
+        << crlf(sealed("BF3D@Hj@r@i@p1@l1000@n1@e1@d12@gB500A@s@v@Gl400@l600@")) << true
+        << QStringList {u"1\tok"_s};
 
     // The characters and the line ending.
     QTest::newRow("non-ASCII bytes")
