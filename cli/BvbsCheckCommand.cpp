@@ -16,11 +16,12 @@ const char *const kUsage
       "  the group name, the header block H with its fields j r i p l n e d g s v in that\n"
       "  order (BF2D, BF3D, BFWE), the block order H G M P C, every field a lower-case\n"
       "  letter, its value and @, numbers where numbers belong, every leg and arc followed\n"
-      "  by its angle w and every helix zone's turns n by its pitch g, the checksum,\n"
-      "  ASCII only, at most 1000 characters and CR LF after every record. An empty line\n"
-      "  is no record and is passed over.\n"
+      "  by its angle w (a bend at most 180 degrees, an arc 360) and every helix zone's\n"
+      "  turns n by its pitch g, the checksum, ASCII only, at most 1000 characters and\n"
+      "  CR LF after every record. An empty line is no record and is passed over.\n"
       "  --length legs also checks that a BF2D record's legs and arcs add up to its length\n"
-      "  l, and that a BFWE helix is not longer than l, each within 1 mm or 0.1 %.\n"
+      "  l, and that a BFWE helix is not longer than l, each within 1 mm or 0.1 %; it\n"
+      "  suits files of export-bvbs --length legs (cutting lengths are shorter).\n"
       "  Exit status: 0 every record is sound, 1 a record is not, the file cannot be read,\n"
       "  is larger than 256 MB or holds no record, 64 wrong usage.\n";
 

@@ -364,6 +364,14 @@ private:
         }
         const double v = number.value_or(0);
         if (key == 'w' && (m_pending == 'l' || m_pending == 'r')) {
+            // A bend folds a bar back onto itself at 180 degrees; an arc closes at 360.
+            const double most = m_pending == 'l' ? 180 : 360;
+            if (std::abs(v) > most)
+                problem([&] {
+                    return u"%1 angle w%2 beyond %3 degrees"_s.arg(
+                        m_pending == 'l' ? u"bend"_s : u"arc"_s, shown(value),
+                        QString::number(most));
+                });
             if (m_pending == 'r' && m_group == Group::Bar2D)
                 m_arcs += m_pendingValue * std::abs(v) * std::numbers::pi / 180;
             m_pending = 0;

@@ -269,6 +269,12 @@ void TestBvbsCheck::fileChecked_data()
                                           << bad(1, u"arc r50 without an angle w after it"_s);
     QTest::newRow("turns without a pitch") << crlf(sealed(helixHeader + "Gr100@w360@n5@")) << false
                                            << bad(1, u"turns n5 without a pitch g after it"_s);
+    QTest::newRow("bend beyond 180 degrees")
+        << crlf(withGeometry("Gl400@w180@l100@w-181@l600@w0@")) << false
+        << bad(1, u"bend angle w-181 beyond 180 degrees"_s);
+    QTest::newRow("arc beyond 360 degrees")
+        << crlf(withGeometry("Gl400@w0@r50@w361@l600@w0@")) << false
+        << bad(1, u"arc angle w361 beyond 360 degrees"_s);
     QTest::newRow("BF3D geometry is not paired")
         << crlf(sealed("BF3D@Hj@r@i@p1@l1000@n1@e1@d12@gB500A@s@v@Gl400@l600@")) << true
         << QStringList {u"1\tok"_s};
