@@ -140,6 +140,12 @@ QString RowRecords::geometryOf(const grid::GridClass &sheet, int row, double dia
         const GeometryField &f = evaluated->fields[i];
         if ((f.key == 'l' || f.key == 'r' || f.key == 'n') && f.value <= 0)
             return QStringLiteral("加工形状的第 %1 项（%2）不是正数").arg(i + 1).arg(QChar(f.key));
+        // No bar bends back on itself further than a hook, nor an arc beyond a full turn.
+        if (f.key == 'w' && i > 0 && evaluated->group == "BF2D") {
+            const bool arc = evaluated->fields[i - 1].key == 'r';
+            if (arc ? (f.value <= 0 || f.value > 360) : std::fabs(f.value) > 180)
+                return QStringLiteral("加工形状的角度 %1° 无法弯折").arg(f.value);
+        }
     }
     group = evaluated->group;
     fields = evaluated->fields;

@@ -5,6 +5,7 @@
 #include "library/ShapeForm.h"
 #include "library/ShapeLibrary.h"
 #include "machine/Bvbs.h"
+#include "machine/BvbsCheck.h"
 #include "machine/BvbsSettings.h"
 #include "machine/RowRecords.h"
 #include "machine/ShapeGeometry.h"
@@ -291,6 +292,11 @@ void TestBvbs::smallList()
             + QByteArray::number(bvbsChecksum(
                 "BF2D@HjP-01@rS-12@ib@p6@l1024@n1@e0.909@d12@gHRB400@s48@v@C"))
             + "@\r\n");
+    // What the checker reads back is sound, record for record.
+    const auto checks = checkBvbs(result.bytes, BvbsLengths::Unchecked);
+    QCOMPARE(checks.size(), size_t(5));
+    for (const BvbsRecordCheck &c : checks)
+        QVERIFY2(c.ok(), qPrintable(c.reasons.join(u"; ")));
     QCOMPARE(result.full, 3);
     QCOMPARE(result.headerOnly, 2);
     QCOMPARE(result.refused(), 1);
@@ -334,6 +340,17 @@ void TestBvbs::legsLength()
     QCOMPARE(r.kind, RowRecord::Full);
     // 2 × 95 + 2 × 500 + 2 × 300
     QVERIFY2(r.text.contains("@l1790@"), r.text.constData());
+    QVERIFY(checkBvbsRecord(r.text, BvbsLengths::Legs).isEmpty());
+    // A helix's straight ends are part of its length but not of its turns.
+    s.setText(ColDiameter, 2, u"10"_s);
+    s.setText(ColMembers, 2, u"1"_s);
+    s.setText(ColBarsPerMember, 2, u"1"_s);
+    insertShape(doc, library, 2,
+        {63, {{u"W"_s, u"600"_s}, {u"P"_s, u"100"_s}, {u"H"_s, u"3000"_s}, {u"N"_s, u"3"_s}}});
+    const RowRecord helix = records.record(s, 2);
+    QVERIFY2(helix.text.startsWith("BFWE@") && helix.text.contains("@Gr295@w360@n1.5@g10@n30@g100@n1.5@g10@C"),
+        helix.text.constData());
+    QVERIFY(checkBvbsRecord(helix.text, BvbsLengths::Legs).isEmpty());
 }
 
 // A list from elsewhere, or edited before rows forgot their shapes, may remember a shape
@@ -350,6 +367,14 @@ void TestBvbs::staleShape()
     insertShape(doc, library, 1, {12, {{u"L"_s, u"3000"_s}}});
     RowRecords records(testSettings(), &library);
     QCOMPARE(records.record(s, 1).kind, RowRecord::Full);
+    // An angle no machine can bend goes without bends too.
+    for (const auto &[column, text] : {std::pair {ColDiameter, u"12"_s}, {ColMembers, u"1"_s},
+             {ColBarsPerMember, u"1"_s}})
+        s.setText(column, 2, text);
+    insertShape(doc, library, 2, {27, {{u"A"_s, u"300"_s}, {u"B"_s, u"500"_s}, {u"T"_s, u"200"_s}}});
+    const RowRecord bent = records.record(s, 2);
+    QCOMPARE(bent.kind, RowRecord::HeaderOnly);
+    QVERIFY2(bent.reason.contains(u"200°"), qPrintable(bent.reason));
     s.setText(ColFormula, 1, u"2000"_s); // not through the edits, as an old file has it
     const RowRecord r = records.record(s, 1);
     QCOMPARE(r.kind, RowRecord::HeaderOnly);
