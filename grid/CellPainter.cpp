@@ -1,4 +1,5 @@
 #include "grid/CellPainter.h"
+#include "grid/QrCode.h"
 #include "grid/SvgCheck.h"
 
 #include "grid/SymbolFont.h"
@@ -23,6 +24,7 @@ constexpr qreal kMinNumberPoints = 5;
 constexpr qreal kShrinkMargin = 0.97; // a shrunk text keeps clear of rounding at small sizes
 constexpr int kPixmapCacheKiB = 64 * 1024;
 constexpr int kSvgCacheCount = 256;
+constexpr int kCodeCacheKiB = 4 * 1024;
 const QColor kScreenGridLine(0xd4, 0xd4, 0xd4);
 
 // General alignment puts numbers to the right and all other text to the left.
@@ -110,6 +112,7 @@ CellPainter::CellPainter(const GridClass *grid, Medium medium)
 {
     m_pixmaps.setMaxCost(kPixmapCacheKiB);
     m_svgs.setMaxCost(kSvgCacheCount);
+    m_codes.setMaxCost(kCodeCacheKiB);
 }
 
 CellPainter::~CellPainter() = default;
@@ -465,6 +468,8 @@ void CellPainter::paintBodyCell(QPainter &p, const QPoint &cell, const QRect &re
     }
     if (style.kind == CellKind::Image) {
         paintPicture(p, m_grid->cellPicture(cell.x(), cell.y()), inner, style);
+    } else if (style.kind == CellKind::QrCode) {
+        paintQrCode(p, m_grid->text(cell.x(), cell.y()), inner);
     } else {
         QString text = m_grid->text(cell.x(), cell.y());
         if (!text.isEmpty()) {
@@ -564,6 +569,70 @@ void CellPainter::paintPicture(QPainter &p, int index, const QRect &rect, const 
     p.drawPixmap(target, *picture);
 }
 
+qreal CellPainter::qrCodeSide(const QSize &size)
+{
+    // Inside the grid lines, a pixel clear of the cell's borders.
+    return std::max(0, std::min(size.width(), size.height()) - 3);
+}
+
+const QrSymbol *CellPainter::qrSymbol(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (const QrSymbol *cached = m_codes.object(bytes))
+        return cached;
+    // A text no code holds is remembered as an empty symbol, so it is not encoded again.
+    auto *symbol = new QrSymbol(encodeQr(bytes).value_or(QrSymbol {}));
+    const QrSymbol *result = symbol;
+    const int kib = int(symbol->modules.size() / 1024) + 1;
+    m_codes.insert(bytes, symbol, kib);
+    return result;
+}
+
+// Black modules on a white square, centred in the cell: one filled rectangle per run of
+// dark modules in a row, all of them one path, so that printers and PDFs get vectors.
+void CellPainter::paintQrCode(QPainter &p, const QString &text, const QRect &rect)
+{
+    if (text.isEmpty())
+        return;
+    const QrSymbol *code = qrSymbol(text);
+    if (!code || code->size == 0)
+        return;
+    const int modules = code->size + 2 * QrQuietZone;
+    qreal module = qrCodeSide(rect.size() + QSize(1, 1)) / modules;
+    // On screen whole pixels per module, where there is room, keep the edges sharp.
+    if (m_medium == Medium::Screen && module >= 1)
+        module = std::floor(module);
+    if (module <= 0)
+        return;
+    const qreal side = module * modules;
+    QPointF corner = QRectF(rect).center() - QPointF(side, side) / 2;
+    if (m_medium == Medium::Screen)
+        corner = QPointF(std::floor(corner.x()), std::floor(corner.y()));
+    p.fillRect(QRectF(corner, QSizeF(side, side)), Qt::white);
+
+    QList<QRectF> runs;
+    for (int y = 0; y < code->size; ++y) {
+        for (int x = 0; x < code->size;) {
+            if (!code->dark(x, y)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < code->size && code->dark(x, y))
+                ++x;
+            runs.append(QRectF(from, y, x - from, 1));
+        }
+    }
+    p.save();
+    p.translate(corner + QPointF(QrQuietZone, QrQuietZone) * module);
+    p.scale(module, module);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawRects(runs);
+    p.restore();
+}
+
 int fittedRowHeight(const GridClass &grid, int row, int minimum)
 {
     const CellPainter cells(&grid, CellPainter::Medium::Screen);
@@ -575,6 +644,12 @@ int fittedRowHeight(const GridClass &grid, int row, int minimum)
         if (style.kind == CellKind::Image) {
             // A drawing is scaled into its cell: the row keeps the height it was given.
             if (grid.cellPicture(c, row) >= 0)
+                height = std::max(height, grid.rowHeight(row));
+            continue;
+        }
+        if (style.kind == CellKind::QrCode) {
+            // So is a code; its text is never shown.
+            if (!grid.textView(c, row).isEmpty())
                 height = std::max(height, grid.rowHeight(row));
             continue;
         }
@@ -600,8 +675,9 @@ int fittedColumnWidth(const GridClass &grid, int column, int minimum)
     QHash<const CellStyle *, QFontMetrics> metrics;
     for (int r = 0; r < grid.rowCount(); ++r) {
         const CellStyle &style = grid.style(column, r);
-        if (style.kind == CellKind::Image) {
-            if (grid.cellPicture(column, r) >= 0)
+        if (style.kind == CellKind::Image || style.kind == CellKind::QrCode) {
+            if (style.kind == CellKind::Image ? grid.cellPicture(column, r) >= 0
+                                              : !grid.textView(column, r).isEmpty())
                 width = std::max(width, grid.columnWidth(column));
             continue;
         }

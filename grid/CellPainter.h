@@ -21,6 +21,8 @@ class QSvgRenderer;
 
 namespace grid {
 
+struct QrSymbol;
+
 class CellPainter
 {
 public:
@@ -88,6 +90,9 @@ public:
     void fitWrapped(QPaintDevice *device, QFont &font, const QString &text, const QRectF &area) const;
     // Pictures decoded for painting are kept; the grid's pictures changed: forget them.
     void clearPictures();
+    // The side of the square a QR code cell of `size` (grid pixels, with its grid lines)
+    // draws its code in, quiet zone included.
+    static qreal qrCodeSide(const QSize &size);
 
 private:
     struct Bordered
@@ -106,10 +111,12 @@ private:
         QPainter &p, const QPoint &cell, const CellStyle &style, const QRect &rect);
     void paintButton(QPainter &p, const QPoint &cell, const QRect &rect);
     void paintPicture(QPainter &p, int index, const QRect &rect, const CellStyle &style);
+    void paintQrCode(QPainter &p, const QString &text, const QRect &rect);
     const QFont &cachedFont(const CellStyle &style);
     QColor textColor(const CellStyle &style) const;
     const QPixmap *pixmap(int index);
     QSvgRenderer *svg(int index);
+    const QrSymbol *qrSymbol(const QString &text);
 
     const GridClass *m_grid;
     Medium m_medium;
@@ -118,6 +125,9 @@ private:
     std::vector<QRect> m_lined; // cells whose grid lines are drawn after the block
     QCache<int, QPixmap> m_pixmaps; // cost in KiB
     QCache<int, QSvgRenderer> m_svgs;
+    // Codes are encoded when painted, not when a sheet is built: a page or a screen shows
+    // a few of them, a tag sheet holds tens of thousands. Cost in KiB.
+    QCache<QByteArray, QrSymbol> m_codes;
 };
 
 // The height row `row` needs to show the texts of its cells whole, wrapped cells within

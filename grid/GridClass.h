@@ -20,7 +20,8 @@ class QUndoStack;
 
 namespace grid {
 
-enum class CellKind : std::uint8_t { Text, Image, Button };
+// QrCode: the cell's text, as UTF-8, drawn as a QR code in the middle of the cell.
+enum class CellKind : std::uint8_t { Text, Image, Button, QrCode };
 enum class HAlign : std::uint8_t { General, Left, Center, Right };
 enum class VAlign : std::uint8_t { Center, Top, Bottom };
 enum class LineStyle : std::uint8_t { None, Thin, Medium, Thick, Dashed, Dotted, Double };

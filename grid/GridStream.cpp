@@ -654,7 +654,7 @@ bool GridReader::readStyleField(quint64 field, CellStyle &s)
     quint64 v = 0;
     switch (field) {
     case KindField:
-        return readUInt(quint64(CellKind::Button), v) && (s.kind = CellKind(v), true);
+        return readUInt(quint64(CellKind::QrCode), v) && (s.kind = CellKind(v), true);
     case HAlignField:
         return readUInt(quint64(HAlign::Right), v) && (s.hAlign = HAlign(v), true);
     case VAlignField:

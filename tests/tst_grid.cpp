@@ -304,6 +304,7 @@ std::unique_ptr<GridClass> richGrid()
     wrap.wrap = true;
     grid->setColumnStyle(5, wrap);
     grid->setKind(QRect(2, 1, 1, 10), CellKind::Image);
+    grid->setKind(QRect(4, 2, 1, 1), CellKind::QrCode);
     grid->merge(QRect(1, 10, 3, 2));
     grid->setCellName("GjImages", 2, 9);
     grid->setCellName("CorpName", 1, 10);
