@@ -1,5 +1,6 @@
 // Processing tags for a bar list of 2,000 or 20,000 rows with a library shape in every tenth
 // row: the tag sheet built from the shipped template, printed into a PDF, and both together.
+// Every tag has a QR code of a machine record as long as a bar with four bends makes.
 // The argument of each benchmark is the row count.
 #include "SampleSheet.h"
 
@@ -26,6 +27,15 @@ document::Document &sample(int rows)
     return bench::sampleWithShapes(rows, kBin + QStringLiteral("/SteelData.Smk"));
 }
 
+// A record of 110 to 120 bytes that differs from row to row, so that no code repeats.
+reports::TagCode code(int row)
+{
+    const QByteArray n = QByteArray::number(row);
+    return {"BF2D@Hj2026-017@rS-" + n + "@i" + n + "@pKZ" + n
+            + "@l6325@n48@e5.621@d25@gB500B@s100@v@Gl1500@w90@l3325@w90@l1500@w0@C77@",
+        "2026-017 S-" + n + " KZ" + n};
+}
+
 // The template is read once, as the tag window reads it once per build.
 bool build(grid::GridClass &tags, benchmark::State &state)
 {
@@ -33,7 +43,7 @@ bool build(grid::GridClass &tags, benchmark::State &state)
     QString error;
     if (reports::loadTagTemplate(kBin + QStringLiteral("/SteelCard.Gtp"), templ, &error)
         && reports::buildTags(tags, templ, sample(int(state.range(0))).sheet(),
-            QStringLiteral("某某钢筋加工厂"), QStringLiteral("某某项目部"), &error))
+            QStringLiteral("某某钢筋加工厂"), QStringLiteral("某某项目部"), &error, code))
         return true;
     state.SkipWithError(qPrintable(error));
     return false;

@@ -49,9 +49,11 @@ int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
     QString error;
     if (!reports::loadTagTemplate(templatePath, templ, &error))
         return command.failure(error);
+    // What each tag's QR code holds; none yet.
+    const reports::TagCodeSource codes;
     grid::GridClass tags;
     if (!reports::buildTags(tags, templ, doc.sheet(), reports::cardCorpName(settings::configPath()),
-            doc.parameters.client, &error))
+            doc.parameters.client, &error, codes))
         return command.failure(templatePath + QStringLiteral(": ") + error);
 
     reports::ReportLayout layout;

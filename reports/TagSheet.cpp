@@ -2,7 +2,9 @@
 
 #include "barlist/Columns.h"
 #include "fileio/SafeFile.h"
+#include "grid/CellPainter.h"
 #include "grid/GridClass.h"
+#include "grid/QrCode.h"
 #include "reports/ReportLayout.h"
 #include "settings/ConfigKeys.h"
 #include "settings/IniFile.h"
@@ -10,6 +12,8 @@
 
 #include <QDir>
 #include <QHash>
+
+#include <algorithm>
 
 using namespace barlist;
 using namespace grid;
@@ -20,6 +24,8 @@ namespace {
 
 enum TagCell { CorpName, GjCode, GjType, GjGs, GjLength, GjSldw, GjImages };
 
+constexpr double kMmPerPixel = 25.4 / 96; // tags print at full size, a pixel 1/96 inch
+
 // One tag: the template's cells with its styles, row heights and merges, and where its
 // named cells lie in it. Every tag writes all of the named cells, so nothing of one tag
 // stays behind in the next.
@@ -27,15 +33,45 @@ struct TagBlock
 {
     CellBlock block;
     std::array<QPoint, TagCellNames.size()> cells;
+    QPoint code {-1, -1}; // the QR code's cell, when the template has one
+    int codeVersion = 0;
 
     CellBlock::Cell &cell(TagCell which) { return block.at(cells[which].x(), cells[which].y()); }
 };
+
+// The tag area of a template: below its caption row, right of its row-number column.
+QRect tagArea(const GridClass &templ)
+{
+    return QRect(1, 1, templ.columnCount() - 1, templ.rowCount() - 1);
+}
+
+// Where the template's code cell lies in the tag, with the merged range it heads; empty
+// when there is none.
+QRect codeArea(const GridClass &templ)
+{
+    const QRect tag = tagArea(templ);
+    const QPoint at = templ.cellByName(TagCodeCellName.toString());
+    if (!tag.contains(at))
+        return {};
+    const QRect merged = templ.mergedRangeAt(at.x(), at.y());
+    return (merged.isEmpty() ? QRect(at, QSize(1, 1)) : merged & tag).translated(-tag.topLeft());
+}
+
+// The code cell paints a code whatever style the template gave it.
+void makeCodeCell(TagBlock &tag)
+{
+    CellBlock::Cell &cell = tag.block.at(tag.code.x(), tag.code.y());
+    CellStyle style = tag.block.styles[cell.style];
+    style.kind = CellKind::QrCode;
+    cell.style = std::uint32_t(tag.block.styles.size());
+    tag.block.styles.push_back(style);
+}
 
 // The template's cells below its caption row and right of its row-number column; false
 // with the first name that lies nowhere in them.
 bool takeTemplate(const GridClass &templ, TagBlock &tag, QString &missing)
 {
-    const QRect area(1, 1, templ.columnCount() - 1, templ.rowCount() - 1);
+    const QRect area = tagArea(templ);
     tag.block = templ.copyBlock(
         area, GridClass::WithRowHeights | GridClass::ResolveStyles | GridClass::WithMerges);
     for (size_t i = 0; i < TagCellNames.size(); ++i) {
@@ -45,6 +81,13 @@ bool takeTemplate(const GridClass &templ, TagBlock &tag, QString &missing)
             return false;
         }
         tag.cells[i] = at - area.topLeft();
+    }
+    tag.codeVersion = tagCodeVersion(templ);
+    // A code cell that is also one of the named cells keeps that cell's text.
+    if (const QRect code = codeArea(templ);
+        !code.isEmpty() && std::ranges::find(tag.cells, code.topLeft()) == tag.cells.end()) {
+        tag.code = code.topLeft();
+        makeCodeCell(tag);
     }
     return true;
 }
@@ -105,6 +148,9 @@ void fillTag(TagBlock &tag, const TagEntry &entry, PictureCopies &pictures)
     tag.cell(GjGs).text = entry.count;
     tag.cell(GjLength).text = entry.length;
     tag.cell(GjImages).value = pictures.copy(entry.picture) + 1;
+    if (tag.code.x() >= 0)
+        tag.block.at(tag.code.x(), tag.code.y()).text
+            = QString::fromUtf8(tagCodeText(entry.code, tag.codeVersion));
 }
 
 // The whole tag goes in as one block; its picture cell shows a picture whatever the
@@ -159,8 +205,11 @@ QString templateFileFault(const GridClass &templ)
                     .arg(MaxTagCellText);
         }
     }
-    const QRect tag(1, 1, templ.columnCount() - 1, templ.rowCount() - 1);
-    for (const QStringView name : TagCellNames) {
+    const QRect tag = tagArea(templ);
+    std::array<QStringView, TagCellNames.size() + 1> names;
+    std::ranges::copy(TagCellNames, names.begin());
+    names.back() = TagCodeCellName;
+    for (const QStringView name : names) {
         const QPoint at = templ.cellByName(name.toString());
         if (at != QPoint(-1, -1) && !tag.contains(at))
             return QStringLiteral("单元格名称 %1 在料牌之外（第 %2 行第 %3 列）")
@@ -172,6 +221,33 @@ QString templateFileFault(const GridClass &templ)
 }
 
 } // namespace
+
+int tagCodeVersion(const GridClass &templ)
+{
+    const QRect area = codeArea(templ);
+    if (area.isEmpty())
+        return 0;
+    // The cell's size on the tag sheet, whose columns are the tag's, whatever the
+    // template's widths; a row without a height of its own takes the sheet's.
+    QSize size;
+    for (int c = area.left(); c <= area.right(); ++c)
+        size.rwidth() += TagColumnWidths[size_t(c)];
+    for (int r = area.top(); r <= area.bottom(); ++r)
+        size.rheight() += templ.hasOwnRowHeight(r + 1) ? templ.rowHeight(r + 1) : TagSheetRowHeight;
+    const double side = grid::CellPainter::qrCodeSide(size) * kMmPerPixel;
+    return grid::qrVersionFor(side, TagCodeModuleMm);
+}
+
+QByteArray tagCodeText(const TagCode &code, int maxVersion)
+{
+    for (const QByteArray *text : {&code.record, &code.fallback}) {
+        // The cell keeps the code as text: bytes that are no UTF-8 would not come back.
+        if (!text->isEmpty() && text->size() <= grid::qrCapacity(maxVersion)
+            && QString::fromUtf8(*text).toUtf8() == *text)
+            return *text;
+    }
+    return {};
+}
 
 int maxTagCount(int tagRows)
 {
@@ -246,7 +322,7 @@ bool anyTag(const GridClass &sheet)
     return false;
 }
 
-TagInput collectTagInput(const GridClass &sheet)
+TagInput collectTagInput(const GridClass &sheet, const TagCodeSource &codes)
 {
     TagInput input;
     QHash<int, int> pictures; // sheet's index -> input's
@@ -264,6 +340,8 @@ TagInput collectTagInput(const GridClass &sheet)
             }
             entry.picture = *it;
         }
+        if (codes)
+            entry.code = codes(row);
         input.entries.push_back(std::move(entry));
     }
     return input;
@@ -339,9 +417,9 @@ bool buildTags(GridClass &tags, const GridClass &templ, const TagInput &input,
 }
 
 bool buildTags(GridClass &tags, const GridClass &templ, const GridClass &sheet,
-    const QString &corpName, const QString &client, QString *error)
+    const QString &corpName, const QString &client, QString *error, const TagCodeSource &codes)
 {
-    return buildTags(tags, templ, collectTagInput(sheet), corpName, client, nullptr, error);
+    return buildTags(tags, templ, collectTagInput(sheet, codes), corpName, client, nullptr, error);
 }
 
 void setUpTagLayout(ReportLayout &layout, const GridClass &tags, int tagRows)
@@ -354,7 +432,7 @@ void setUpTagLayout(ReportLayout &layout, const GridClass &tags, int tagRows)
     layout.marginLeft = 3;
     layout.marginRight = 3;
     layout.marginBottom = 13;
-    layout.headerHeight = 12;
+    layout.headerHeight = 6; // nothing in it: the room goes to the two bands of tags
     layout.footerHeight = 12;
     layout.centerHorizontally = false;
     layout.centerVertically = false;

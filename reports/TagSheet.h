@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace grid {
@@ -33,6 +34,11 @@ inline constexpr char16_t NoTagsMessage[]
 // The named cells of a template that a tag fills, in the order they are looked up.
 inline constexpr std::array<QStringView, 7> TagCellNames {
     u"CorpName", u"GjCode", u"GjType", u"GjGs", u"GJLength", u"GJSLDW", u"GjImages"};
+// The cell of the tag's QR code. A template without it makes tags without a code.
+inline constexpr QStringView TagCodeCellName = u"GjQRCode";
+// The smallest module a tag's code is printed with: a shop scanner reads it from a laser
+// print. The code cell's size thus sets the longest text a tag's code holds.
+inline constexpr double TagCodeModuleMm = 0.35;
 // The shape picture's cell, from a tag's top-left cell.
 inline constexpr QPoint TagPictureOffset {2, 6};
 
@@ -72,6 +78,24 @@ bool makesTag(const grid::GridClass &sheet, int row);
 // Whether any row of the sheet makes a tag.
 bool anyTag(const grid::GridClass &sheet);
 
+// What a tag's QR code holds: the row's machine record, or `fallback` (a shorter text
+// naming the bar) when the record is too long for the code cell. When neither fits, or
+// both are empty, the tag has no code.
+struct TagCode
+{
+    QByteArray record;
+    QByteArray fallback;
+};
+// The code of sheet row `row`, asked for every row that makes a tag.
+using TagCodeSource = std::function<TagCode(int row)>;
+
+// The highest QR code version the template's code cell prints with modules of at least
+// TagCodeModuleMm; 0 when it has no code cell or the cell is too small for any code.
+int tagCodeVersion(const grid::GridClass &templ);
+// What the code of a tag with `code` holds when the code cell takes versions up to
+// `maxVersion`: the record, the fallback, or nothing.
+QByteArray tagCodeText(const TagCode &code, int maxVersion);
+
 // What a tag shows of its row: read from the sheet once, so that the tags can be built
 // without it (off the GUI thread).
 struct TagEntry
@@ -81,6 +105,7 @@ struct TagEntry
     QString count;
     QString length;
     int picture = -1; // in TagInput::pictures
+    TagCode code; // the choice between record and fallback is the template's
 };
 
 struct TagInput
@@ -89,7 +114,8 @@ struct TagInput
     QList<QByteArray> pictures; // the rows' drawings, each once, in the order first shown
 };
 
-TagInput collectTagInput(const grid::GridClass &sheet);
+// Without `codes` the tags have no QR code.
+TagInput collectTagInput(const grid::GridClass &sheet, const TagCodeSource &codes = {});
 
 // Tags placed so far out of all, polled by the window; `cancel` stops the build.
 struct TagProgress
@@ -105,9 +131,10 @@ struct TagProgress
 // with an empty error when cancelled. The tag sheet then holds no tag.
 bool buildTags(grid::GridClass &tags, const grid::GridClass &templ, const TagInput &input,
     const QString &corpName, const QString &client, TagProgress *progress, QString *error);
-// The same for every row of `sheet` that makes a tag.
+// The same for every row of `sheet` that makes a tag, with the codes of `codes`.
 bool buildTags(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
-    const QString &corpName, const QString &client, QString *error);
+    const QString &corpName, const QString &client, QString *error,
+    const TagCodeSource &codes = {});
 
 // The tag sheet's report: margins, A4 landscape, no grid lines, the page number below; the
 // rows printed end with the last tag.

@@ -82,7 +82,7 @@ void TFrmGjCard::buildTags()
         return;
     m_started = true;
     // The sheet is read here, on the GUI thread; the worker has a copy of what the tags show.
-    auto input = std::make_shared<const TagInput>(collectTagInput(m_document.sheet()));
+    auto input = std::make_shared<const TagInput>(collectTagInput(m_document.sheet(), m_codes));
     if (input->entries.empty()) {
         // An empty tag sheet would preview as a blank page: say why there is nothing.
         m_empty = true;

@@ -8,6 +8,7 @@
 #include "reports/TagSheet.h"
 
 #include <memory>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -42,6 +43,9 @@ public:
     bool isEmpty() const { return m_empty; }
     QString buildError() const { return m_error; }
 
+    // What each tag's QR code holds, asked for every row as the build starts; without it
+    // the tags have no code.
+    void setTagCodes(TagCodeSource codes) { m_codes = std::move(codes); }
     // Reads the sheet and starts the build off the GUI thread; once per window.
     void buildTags();
     void preview();
@@ -73,6 +77,7 @@ private:
     QString m_templatePath;
     QString m_corpName;
     QString m_client;
+    TagCodeSource m_codes;
     grid::GridClass EGridCard;
     grid::GridView *m_view = nullptr;
     QToolButton *m_previewButton = nullptr;

@@ -2,10 +2,13 @@
 #include "document/Document.h"
 #include "grid/CellPainter.h"
 #include "grid/GridClass.h"
+#include "grid/QrCode.h"
 #include "grid/SymbolFont.h"
+#include "reports/ReportLayout.h"
 #include "reports/TagSheet.h"
 
 #include "ProgramRun.h"
+#include "QrRead.h"
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -42,6 +45,13 @@ private slots:
     void corpName();
     void missingName_data();
     void missingName();
+
+    // The QR code of each tag
+    void codeChoice_data();
+    void codeChoice();
+    void codesReadFromPdf();
+    void templateCodeCell_data();
+    void templateCodeCell();
 
     // The template
     void shippedTemplate();
@@ -109,9 +119,29 @@ QList<Bar> barsWith(const QStringList &diameters)
 }
 
 bool buildWith(grid::GridClass &tags, const grid::GridClass &templ, const grid::GridClass &sheet,
-    QString *error = nullptr, const QString &client = {})
+    QString *error = nullptr, const QString &client = {}, const TagCodeSource &codes = {})
 {
-    return buildTags(tags, templ, sheet, kCorp, client, error);
+    return buildTags(tags, templ, sheet, kCorp, client, error, codes);
+}
+
+// A machine record for sheet row `row`, padded in its drawing field to `length` bytes.
+QByteArray machineRecord(int row, int length)
+{
+    const QByteArray head = "BF2D@Hj2026-017@r";
+    const QByteArray tail = "@i" + QByteArray::number(row) + "@pKZ" + QByteArray::number(row)
+        + "@l6325@n48@e5.621@d25@gB500B@s100@v@Gl1500@w90@l3325@w90@l1500@w0@C77@";
+    return head + QByteArray(std::max<qsizetype>(1, length - head.size() - tail.size()), 'S')
+        + tail;
+}
+
+// Pixels of an image darker than mid-grey, `margin` pixels in from its edges.
+int darkPixels(const QImage &image, int margin)
+{
+    int dark = 0;
+    for (int y = margin; y < image.height() - margin; ++y)
+        for (int x = margin; x < image.width() - margin; ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
 }
 
 // Tag n's top-left cell on the tag sheet.
@@ -505,6 +535,148 @@ void TestTags::missingName()
     }
 }
 
+// ---- the QR code of each tag ----------------------------------------------------------------
+
+void TestTags::codeChoice_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("fallback");
+    QTest::addColumn<QByteArray>("shown"); // what the code holds; empty: the tag has none
+
+    const int most = grid::qrCapacity(tagCodeVersion(m_templ));
+    const QByteArray fits = machineRecord(2, most);
+    const QByteArray over = machineRecord(2, most + 1);
+    QCOMPARE(fits.size(), most);
+    const QByteArray fallback = u"2026-017 图S-12 KZ1-3"_s.toUtf8();
+    QTest::newRow("the record, as long as the cell takes") << fits << fallback << fits;
+    QTest::newRow("a byte longer: the fallback") << over << fallback << fallback;
+    QTest::newRow("both too long: no code") << over << over << QByteArray();
+    QTest::newRow("no record: the fallback") << QByteArray() << fallback << fallback;
+    QTest::newRow("a record that is no UTF-8: the fallback")
+        << QByteArray("BF2D@Hj\xff\xfe@") << fallback << fallback;
+    QTest::newRow("nothing: no code") << QByteArray() << QByteArray() << QByteArray();
+}
+
+// The code cell holds the record when it fits the cell, else the fallback, else nothing;
+// a cell without a code paints blank, never a part of one.
+void TestTags::codeChoice()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, fallback);
+    QFETCH(QByteArray, shown);
+
+    grid::GridClass sheet;
+    fillSheet(sheet, barsWith({u"12"_s, u"14"_s}));
+    QList<int> asked;
+    const TagCodeSource codes = [&](int row) {
+        asked << row;
+        return row == 2 ? TagCode {record, fallback} : TagCode {"BF2D@row1@", {}};
+    };
+    grid::GridClass tags;
+    QVERIFY(buildWith(tags, m_templ, sheet, nullptr, {}, codes));
+    QCOMPARE(asked, QList<int>({1, 2}));
+
+    const QPoint at = tagCell(m_templ, 1, TagCodeCellName);
+    QCOMPARE(tags.kind(at.x(), at.y()), grid::CellKind::QrCode);
+    QCOMPARE(tags.text(at.x(), at.y()).toUtf8(), shown);
+    QCOMPARE(tagText(tags, m_templ, 0, TagCodeCellName), u"BF2D@row1@"_s);
+    const QImage painted = paintCells(tags, tags.mergedRangeAt(at.x(), at.y()));
+    QCOMPARE(darkPixels(painted, 3) > 0, !shown.isEmpty());
+}
+
+// The tags printed as bartally-cli and the tag window print them: each code read back from
+// the page by a scanner's decoder holds its row's record byte for byte, or the fallback,
+// with modules no smaller than the tag promises.
+void TestTags::codesReadFromPdf()
+{
+    const int most = grid::qrCapacity(tagCodeVersion(m_templ));
+    grid::GridClass sheet;
+    fillSheet(sheet,
+        barsWith({u"12"_s, u"14"_s, {}, u"16"_s, u"18"_s, u"20"_s, u"22"_s, u"25"_s, u"28"_s}));
+    // Rows of every length the cell takes; row 2's record is too long, row 3 makes no tag.
+    const QList<int> lengths {most, most + 30, 90, 60, 120, 150, 100, 200, 80};
+    const auto code = [&](int row) {
+        return TagCode {machineRecord(row, lengths[row - 1]), "S-12 KZ" + QByteArray::number(row)};
+    };
+    QList<QByteArray> expected;
+    for (int row = 1; row <= 9; ++row) {
+        if (row != 3)
+            expected << (row == 2 ? code(row).fallback : code(row).record);
+    }
+
+    grid::GridClass tags;
+    QVERIFY(buildWith(tags, m_templ, sheet, nullptr, {}, code));
+    ReportLayout layout;
+    setUpTagLayout(layout, tags, m_templ.rowCount() - 1);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath(u"tags.pdf"_s);
+    QString error;
+    QVERIFY2(layout.writePdf(pdf, &error), qPrintable(error));
+    const auto info = pdfInfo(pdf);
+    QVERIFY(info);
+    QCOMPARE(info->pages, 1);
+    // Vectors, not pictures: the page holds no image at all.
+    const auto images = poppler(u"pdfimages"_s, {u"-list"_s, pdf});
+    QVERIFY(images);
+    QCOMPARE(images->trimmed().count(u'\n'), 1); // the two heading lines alone
+    constexpr int dpi = 300;
+    QVERIFY(poppler(u"pdftoppm"_s,
+        {u"-png"_s, u"-r"_s, QString::number(dpi), u"-singlefile"_s, pdf, dir.filePath(u"page"_s)}));
+    const QImage page(dir.filePath(u"page.png"_s));
+    QVERIFY(!page.isNull());
+
+    const QList<ReadCode> read = readQrCodes(page);
+    QList<QByteArray> found;
+    for (const ReadCode &r : read) {
+        found << r.bytes;
+        const std::optional<grid::QrSymbol> symbol = grid::encodeQr(r.bytes);
+        QVERIFY(symbol);
+        const QLineF top(r.corners[0], r.corners[1]);
+        const double moduleMm = top.length() / symbol->size * 25.4 / dpi;
+        QVERIFY2(moduleMm >= TagCodeModuleMm * 0.97, qPrintable(u"%1 mm"_s.arg(moduleMm)));
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
+}
+
+void TestTags::templateCodeCell_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("no code cell") << u"unnamed"_s;
+    QTest::newRow("a code cell too small for any code") << u"small"_s;
+}
+
+// A template without a usable code cell still makes every tag, none with a code.
+void TestTags::templateCodeCell()
+{
+    QFETCH(QString, change);
+
+    grid::GridClass templ;
+    QVERIFY(templ.loadFromBytes(m_templ.saveToBytes()));
+    const QPoint cell = templ.cellByName(TagCodeCellName.toString());
+    QVERIFY(cell.x() > 0);
+    if (change == u"unnamed") {
+        templ.removeCellName(TagCodeCellName.toString());
+    } else {
+        // One cell of the code's merged range, 56 × 32 px: 7.7 mm less the lines.
+        templ.unmerge(templ.mergedRangeAt(cell.x(), cell.y()));
+        templ.setCellName(TagCodeCellName.toString(), cell.x() + 1, cell.y() + 1);
+    }
+    QCOMPARE(tagCodeVersion(templ), 0);
+    grid::GridClass sheet;
+    fillSheet(sheet, barsWith({u"12"_s, u"14"_s}));
+    grid::GridClass tags;
+    QString error;
+    QVERIFY2(buildWith(tags, templ, sheet, &error, {},
+                 [](int) { return TagCode {"BF2D@Hj1@", "FALLBACK"}; }),
+        qPrintable(error));
+    QCOMPARE(tagText(tags, templ, 1, u"GjCode"), u"K2"_s);
+    QCOMPARE(countText(tags, u"BF2D@Hj1@"_s) + countText(tags, u"FALLBACK"_s), 0);
+}
+
 // ---- the template ---------------------------------------------------------------------------
 
 void TestTags::shippedTemplate()
@@ -524,6 +696,10 @@ void TestTags::shippedTemplate()
     QCOMPARE(m_templ.kind(picture.x(), picture.y()), grid::CellKind::Image);
     for (const QString &label : {u"编号"_s, u"规格"_s, u"根数"_s, u"长度(m)"_s, u"使用单位"_s})
         QCOMPARE(countText(m_templ, label), 1);
+    // The code cell beside the drawing, large enough for a bar with a dozen bends.
+    const QPoint code = m_templ.cellByName(TagCodeCellName.toString());
+    QCOMPARE(m_templ.kind(code.x(), code.y()), grid::CellKind::QrCode);
+    QCOMPARE(tagCodeVersion(m_templ), 11);
 }
 
 void TestTags::unreadableTemplate_data()
@@ -706,7 +882,7 @@ void TestTags::pdfPages()
         const int tags = tagsPerPage[page - 1];
         const QString where = u"page %1:\n"_s.arg(page) + *text;
         // A tag cut by the page's edge would leave its lower labels to the next page.
-        for (const QString &part : {corp, u"编号"_s, u"使用单位"_s, u"钢筋简图"_s})
+        for (const QString &part : {corp, u"编号"_s, u"使用单位"_s, u"长度(m)"_s})
             QVERIFY2(text->count(part) == tags, qPrintable(part + u" in "_s + where));
         QCOMPARE(text->count(client), items > ParamClient ? tags : 0);
         QVERIFY2(text->contains(u"第%1页 共%2页"_s.arg(page).arg(info->pages)), qPrintable(where));

@@ -6,7 +6,8 @@
 // The source gives the tag's font, its row heights and its cells (position, merged size,
 // font size, bold and wrap, alignment, name, fixed text); data/steelcard.tsv describes the
 // lines. The template is one tag below the grid's caption row and right of its row-number
-// column, its columns as wide as the tag sheet's.
+// column, its columns as wide as the tag sheet's; the cell named GjQRCode, when there is
+// one, shows a QR code.
 
 #include "fileio/SafeFile.h"
 #include "grid/GridClass.h"
@@ -145,7 +146,8 @@ bool readCard(const QString &path, Card &card, QString &error)
 }
 
 // What the tags need of the template: a font, the rows, cells inside the tag, no cell
-// twice, and every named cell once, the picture where the tag sheet makes it an image.
+// twice, and every named cell once, the picture where the tag sheet makes it an image; the
+// code's cell is the one name that may be missing.
 QString checkCard(const Card &card)
 {
     if (card.font.isEmpty())
@@ -171,7 +173,8 @@ QString checkCard(const Card &card)
         }
         if (cell.name.isEmpty())
             continue;
-        if (std::ranges::find(reports::TagCellNames, cell.name) == reports::TagCellNames.end()
+        if ((std::ranges::find(reports::TagCellNames, cell.name) == reports::TagCellNames.end()
+                && cell.name != reports::TagCodeCellName)
             || names.contains(cell.name))
             return where
                 + QStringLiteral("\"%1\" is no name a tag fills, or named twice").arg(cell.name);
@@ -233,6 +236,8 @@ void fillTemplate(grid::GridClass &templ, const Card &card)
         style.hAlign = cell.align;
         if (cell.name == u"GjImages")
             style.kind = grid::CellKind::Image;
+        else if (cell.name == reports::TagCodeCellName)
+            style.kind = grid::CellKind::QrCode;
         // A merged range is painted with its top-left cell's borders.
         setBorders(style, area, tag);
         templ.setStyle(area.left(), area.top(), style);
