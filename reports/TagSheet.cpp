@@ -225,8 +225,9 @@ QString templateFileFault(const GridClass &templ)
 int tagCodeVersion(const GridClass &templ)
 {
     const QRect area = codeArea(templ);
-    if (area.isEmpty())
-        return 0;
+    if (area.isEmpty() || area.right() >= int(TagColumnWidths.size())
+        || area.bottom() >= MaxTagRows)
+        return 0; // no tag of such a template is made
     // The cell's size on the tag sheet, whose columns are the tag's, whatever the
     // template's widths; a row without a height of its own takes the sheet's.
     QSize size;
