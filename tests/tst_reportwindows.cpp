@@ -66,6 +66,7 @@ private slots:
     void tagWindowReportsSpoiltTemplate();
     void tagWindowCancelsWithEsc();
     void tagWindowShowsFourAcross();
+    void tagWindowCodes();
     void noTagsWithoutDiameter();
     void preparingShowsAfterAWhile_data();
     void preparingShowsAfterAWhile();
@@ -314,6 +315,32 @@ void TestReportWindows::tagWindowShowsFourAcross()
     const QRect last = view->cellRect(reports::TagSheetColumns - 1, 1);
     QVERIFY(!last.isEmpty());
     QVERIFY(last.right() < view->viewport()->width());
+}
+
+// The codes the window is given reach the tags its worker builds, each its row's.
+void TestReportWindows::tagWindowCodes()
+{
+    QVERIFY(QFile::copy(QStringLiteral(BARTALLY_BIN "/SteelCard.Gtp"), home(u"SteelCard.Gtp"_s)));
+    TFrmChild *child = listWithEntries();
+    QVERIFY(child);
+    grid::GridClass &sheet = child->sheet();
+    sheet.setRowCount(4);
+    for (int r = 1; r < sheet.rowCount(); ++r)
+        sheet.setText(ColDiameter, r, r == 1 ? QString() : u"12"_s);
+    reports::TFrmGjCard window(
+        child->document(), home(u"SteelConfig.ini"_s), home(u"SteelCard.Gtp"_s),
+        [](const QString &) { return QIcon(); }, m_main.get());
+    window.setTagCodes(
+        [](int row) { return reports::TagCode {"BF2D@row" + QByteArray::number(row) + "@", {}}; });
+    window.buildTags();
+    window.waitForResult();
+    QVERIFY(window.buildError().isEmpty());
+    grid::GridClass templ;
+    QVERIFY(reports::loadTagTemplate(home(u"SteelCard.Gtp"_s), templ, nullptr));
+    const QPoint code = templ.cellByName(reports::TagCodeCellName.toString());
+    const int across = templ.columnCount();
+    QCOMPARE(window.tagSheet().text(code.x(), code.y()), u"BF2D@row2@"_s);
+    QCOMPARE(window.tagSheet().text(code.x() + across, code.y()), u"BF2D@row3@"_s);
 }
 
 // A list where no row has a diameter makes no tags: the menu says so instead of opening an
