@@ -12,9 +12,9 @@ namespace grid {
 namespace {
 
 // Data bytes of each version at level M, byte mode (mode and count bits taken off).
-constexpr std::array<int, QrMaxVersion> kCapacityM {14, 26, 42, 62, 84, 106, 122, 152, 180,
-    213, 251, 287, 331, 362, 412, 450, 504, 560, 624, 666, 711, 779, 857, 911, 997, 1059, 1125,
-    1190, 1264, 1370, 1452, 1538, 1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
+constexpr std::array<int, QrMaxVersion> kCapacityM {14, 26, 42, 62, 84, 106, 122, 152, 180, 213,
+    251, 287, 331, 362, 412, 450, 504, 560, 624, 666, 711, 779, 857, 911, 997, 1059, 1125, 1190,
+    1264, 1370, 1452, 1538, 1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
 
 constexpr int kLevelM = 2; // zint's option_1: 1 L, 2 M, 3 Q, 4 H
 

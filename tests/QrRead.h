@@ -32,7 +32,8 @@ inline QList<ReadCode> readQrCodes(const QImage &image)
             continue;
         ReadCode code;
         const ZXing::ByteArray &bytes = result.bytes();
-        code.bytes = QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        code.bytes
+            = QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
         code.level = QString::fromStdString(result.ecLevel());
         for (int i = 0; i < 4; ++i)
             code.corners << QPoint(result.position()[i].x, result.position()[i].y);

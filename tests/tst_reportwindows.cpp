@@ -330,8 +330,9 @@ void TestReportWindows::tagWindowCodes()
     reports::TFrmGjCard window(
         child->document(), home(u"SteelConfig.ini"_s), home(u"SteelCard.Gtp"_s),
         [](const QString &) { return QIcon(); }, m_main.get());
-    window.setTagCodes(
-        [](int row) { return reports::TagCode {"BF2D@row" + QByteArray::number(row) + "@", {}}; });
+    window.setTagCodes([](int row) {
+        return reports::TagCode {"BF2D@row" + QByteArray::number(row) + "@", {}};
+    });
     window.buildTags();
     window.waitForResult();
     QVERIFY(window.buildError().isEmpty());

@@ -622,7 +622,8 @@ void TestTags::codesReadFromPdf()
     QCOMPARE(images->trimmed().count(u'\n'), 1); // the two heading lines alone
     constexpr int dpi = 300;
     QVERIFY(poppler(u"pdftoppm"_s,
-        {u"-png"_s, u"-r"_s, QString::number(dpi), u"-singlefile"_s, pdf, dir.filePath(u"page"_s)}));
+        {u"-png"_s, u"-r"_s, QString::number(dpi), u"-singlefile"_s, pdf,
+            dir.filePath(u"page"_s)}));
     const QImage page(dir.filePath(u"page.png"_s));
     QVERIFY(!page.isNull());
 
@@ -671,7 +672,9 @@ void TestTags::templateCodeCell()
     grid::GridClass tags;
     QString error;
     QVERIFY2(buildWith(tags, templ, sheet, &error, {},
-                 [](int) { return TagCode {"BF2D@Hj1@", "FALLBACK"}; }),
+                 [](int) {
+                     return TagCode {"BF2D@Hj1@", "FALLBACK"};
+                 }),
         qPrintable(error));
     QCOMPARE(tagText(tags, templ, 1, u"GjCode"), u"K2"_s);
     QCOMPARE(countText(tags, u"BF2D@Hj1@"_s) + countText(tags, u"FALLBACK"_s), 0);
@@ -796,6 +799,7 @@ void TestTags::generator_data()
     QTest::addColumn<QString>("message"); // empty: success
 
     QTest::newRow("shipped source") << QString() << QString() << QString();
+    QTest::newRow("no code cell: a template still") << u"\tGjQRCode\n"_s << u"\t-\n"_s << QString();
     QTest::newRow("a name missing") << u"\tGjGs\n"_s << u"\t-\n"_s << u"no cell named GjGs"_s;
     QTest::newRow("picture elsewhere") << u"cell\t2\t6\t3\t3"_s << u"cell\t2\t7\t3\t2"_s
                                        << u"GjImages must lie at column 2, row 6"_s;
@@ -824,7 +828,10 @@ void TestTags::generator()
     if (message.isEmpty()) {
         QVERIFY2(run.status == 0, run.err.constData());
         // The generator writes the same bytes for the same source.
-        QCOMPARE(readFile(output), readFile(kShippedTemplate));
+        if (from.isEmpty())
+            QCOMPARE(readFile(output), readFile(kShippedTemplate));
+        else
+            QVERIFY(readFile(output) != readFile(kShippedTemplate));
     } else {
         QCOMPARE(run.status, 1);
         QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
