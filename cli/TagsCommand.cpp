@@ -6,6 +6,8 @@
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "reports/ReportLayout.h"
+#include "library/ShapeLibrary.h"
+#include "machine/RowRecords.h"
 #include "reports/TagSheet.h"
 #include "settings/AppOptions.h"
 
@@ -49,8 +51,14 @@ int runTags(const QStringList &args, std::FILE *out, std::FILE *err)
     QString error;
     if (!reports::loadTagTemplate(templatePath, templ, &error))
         return command.failure(error);
-    // What each tag's QR code holds; none yet.
-    const reports::TagCodeSource codes;
+    // Each tag's QR code holds its row's machine record, made as export-bvbs makes it.
+    QList<settings::SettingProblem> problems;
+    const machine::BvbsSettings machineSettings
+        = machine::readBvbsSettings(settings::configPath(), &problems);
+    for (const settings::SettingProblem &problem : problems)
+        command.warn(problem.text);
+    const reports::TagCodeSource codes
+        = machine::tagCodeSource(doc.sheet(), machineSettings, library::shapeLibraryPath());
     grid::GridClass tags;
     if (!reports::buildTags(tags, templ, doc.sheet(), reports::cardCorpName(settings::configPath()),
             doc.parameters.client, &error, codes))

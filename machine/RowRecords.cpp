@@ -8,6 +8,7 @@
 #include "library/ShapeLibrary.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace barlist;
 
@@ -225,14 +226,36 @@ RowRecord RowRecords::record(const grid::GridClass &sheet, int row)
     return out;
 }
 
-RowCode RowRecords::code(const grid::GridClass &sheet, int row)
+reports::TagCode RowRecords::code(const grid::GridClass &sheet, int row)
 {
-    RowCode code;
+    reports::TagCode code;
     code.record = record(sheet, row).text;
     code.fallback = QStringList {m_settings.project, m_settings.drawing, sheet.text(ColMark, row).trimmed()}
                         .join(u'/')
                         .toUtf8();
     return code;
+}
+
+reports::TagCodeSource tagCodeSource(
+    const grid::GridClass &sheet, const BvbsSettings &settings, const QString &libraryPath)
+{
+    struct State
+    {
+        BvbsSettings settings;
+        QString path;
+        std::unique_ptr<library::TDataModuleFrm> library;
+        std::unique_ptr<RowRecords> records;
+    };
+    auto state = std::make_shared<State>();
+    state->settings = settings;
+    state->path = libraryPath;
+    return [state, &sheet](int row) {
+        if (!state->records) {
+            state->library = std::make_unique<library::TDataModuleFrm>(state->path);
+            state->records = std::make_unique<RowRecords>(state->settings, state->library.get());
+        }
+        return state->records->code(sheet, row);
+    };
 }
 
 int BvbsExport::refused() const

@@ -9,6 +9,7 @@
 #include "machine/Bvbs.h"
 #include "machine/BvbsSettings.h"
 #include "machine/ShapeGeometry.h"
+#include "reports/TagSheet.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -38,14 +39,6 @@ struct RowRecord
     QString reason;
 };
 
-// What a tag's code holds: the row's record, or when that does not fit the code, the
-// project, drawing and mark.
-struct RowCode
-{
-    QByteArray record;
-    QByteArray fallback;
-};
-
 class RowRecords
 {
 public:
@@ -59,7 +52,9 @@ public:
     // Whether the row is a bar row that gets a record (as it gets a tag: it has a diameter).
     static bool hasRecord(const grid::GridClass &sheet, int row);
     RowRecord record(const grid::GridClass &sheet, int row);
-    RowCode code(const grid::GridClass &sheet, int row);
+    // What the row's tag code holds: its record (none when the row is not written), and for
+    // a code too small for that, the project, drawing and mark joined by '/'.
+    reports::TagCode code(const grid::GridClass &sheet, int row);
 
 private:
     struct Shape
@@ -96,6 +91,12 @@ struct BvbsExport
     QList<Note> notes; // the header-only and refused rows, in row order
     int refused() const;
 };
+
+// The codes of the tags of `sheet`, which must outlive the source: each row's record made
+// with `settings` and the shape library at `libraryPath`, opened at the first row asked for
+// in the thread that asks.
+reports::TagCodeSource tagCodeSource(
+    const grid::GridClass &sheet, const BvbsSettings &settings, const QString &libraryPath);
 
 BvbsExport exportRecords(const grid::GridClass &sheet, RowRecords &records);
 

@@ -10,6 +10,7 @@
 #include "library/ShapeChoiceDialog.h"
 #include "library/SpecTableDialog.h"
 #include "library/ShapeParameterDialog.h"
+#include "machine/RowRecords.h"
 #include "reports/CutPlanWindow.h"
 #include "reports/PageSetDialog.h"
 #include "reports/SheetExport.h"
@@ -231,6 +232,9 @@ void TFrmMain::MenGjCardClick()
     reports::TFrmGjCard window(
         child->document(), settings::configPath(), reports::tagTemplatePath(),
         [this](const QString &name) { return toolIcon(name, style()); }, this);
+    // Each tag's QR code holds its row's machine record, as 导出 › 钢筋加工数据 writes it.
+    window.setTagCodes(machine::tagCodeSource(child->sheet(),
+        machine::readBvbsSettings(settings::configPath()), library::shapeLibraryPath()));
     window.exec();
 }
 

@@ -307,7 +307,7 @@ void TestBvbs::smallList()
     QVERIFY(report[3].startsWith(u"第 6 行（编号 6）只写表头"));
 
     // The tag's code: the record, and project, drawing and mark when it does not fit.
-    const RowCode code = records.code(s, 1);
+    const reports::TagCode code = records.code(s, 1);
     QCOMPARE(code.record, result.bytes.left(result.bytes.indexOf("\r\n")));
     QCOMPARE(code.fallback, "P-01/S-12/1");
 }

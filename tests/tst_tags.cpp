@@ -50,6 +50,7 @@ private slots:
     void codeChoice_data();
     void codeChoice();
     void codesReadFromPdf();
+    void cliCodesAreMachineRecords();
     void templateCodeCell_data();
     void templateCodeCell();
 
@@ -637,6 +638,54 @@ void TestTags::codesReadFromPdf()
         const double moduleMm = top.length() / symbol->size * 25.4 / dpi;
         QVERIFY2(moduleMm >= TagCodeModuleMm * 0.97, qPrintable(u"%1 mm"_s.arg(moduleMm)));
     }
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
+}
+
+// The tags bartally-cli prints carry the records export-bvbs writes, with the header values
+// of the settings: a scanner at the machine loads what the machine data says.
+void TestTags::cliCodesAreMachineRecords()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeHome(dir.path(), readFile(kShippedTemplate),
+        "[BVBS]\r\nProject=P-7\r\nDrawing=S-3\r\nIndex=b\r\n"));
+    document::Document doc;
+    doc.setupNew({}, {});
+    grid::GridClass &sheet = doc.sheet();
+    const QStringList lengths {u"6000"_s, u"4500"_s, u"12000"_s};
+    for (int r = 1; r <= 3; ++r) {
+        sheet.setText(ColMark, r, u"K%1"_s.arg(r));
+        sheet.setText(ColGrade, r, symbol(r));
+        sheet.setText(ColDiameter, r, QString::number(10 + 4 * r));
+        sheet.setText(ColFormula, r, lengths[r - 1]);
+        sheet.setText(ColMembers, r, u"2"_s);
+        sheet.setText(ColBarsPerMember, r, QString::number(r));
+        sheet.setText(ColUnitWeight, r, u"1.21"_s);
+    }
+    const QString list = dir.filePath(u"in.BTL"_s);
+    QVERIFY(doc.saveAs(list));
+
+    const QString abs = dir.filePath(u"in.abs"_s);
+    Run run = runProgram(QStringLiteral(BARTALLY_CLI), {u"export-bvbs"_s, list, u"-o"_s, abs}, dir.path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    QList<QByteArray> expected = readFile(abs).split('\n');
+    QCOMPARE(expected.takeLast(), QByteArray());
+    for (QByteArray &record : expected) {
+        QVERIFY(record.startsWith("BF2D@HjP-7@rS-3@ib@") && record.endsWith("@\r"));
+        record.chop(1);
+    }
+    QCOMPARE(expected.size(), 3);
+
+    const QString pdf = dir.filePath(u"tags.pdf"_s);
+    run = runProgram(QStringLiteral(BARTALLY_CLI), {u"tags"_s, list, u"-o"_s, pdf}, dir.path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY(poppler(u"pdftoppm"_s,
+        {u"-png"_s, u"-r"_s, u"300"_s, u"-singlefile"_s, pdf, dir.filePath(u"page"_s)}));
+    QList<QByteArray> found;
+    for (const ReadCode &code : readQrCodes(QImage(dir.filePath(u"page.png"_s))))
+        found << code.bytes;
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(found, expected);
