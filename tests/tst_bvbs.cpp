@@ -14,6 +14,8 @@
 #include "../tools/ShapeManifest.h"
 
 #include <QTemporaryDir>
+#include "BvbsExample.h"
+
 #include <QtTest>
 
 using namespace barlist;
@@ -44,22 +46,6 @@ private slots:
 
 namespace {
 
-BvbsRecord example()
-{
-    BvbsRecord r;
-    r.project = "TestPDF";
-    r.drawing = "417";
-    r.index = "a";
-    r.mark = "1";
-    r.length = 1000;
-    r.count = 10;
-    r.weight = 0.888;
-    r.diameter = 12;
-    r.grade = "B500A";
-    r.mandrel = 48;
-    r.geometry = {{'l', 400}, {'w', 90}, {'l', 600}, {'w', 0}};
-    return r;
-}
 
 // A list of rows made as the shape dialog makes them, with the shipped library.
 struct ShapeRowSpec
@@ -85,6 +71,14 @@ void insertShape(document::Document &doc, library::TDataModuleFrm &library, int 
     QCOMPARE(doc.edits().insertShape(row, form.apply()), document::EditResult::Done);
 }
 
+// Diameter, one member and one bar in `row`, so that it calculates to a bar row.
+void barRow(grid::GridClass &s, int row, const QString &diameter)
+{
+    s.setText(ColDiameter, row, diameter);
+    s.setText(ColMembers, row, u"1"_s);
+    s.setText(ColBarsPerMember, row, u"1"_s);
+}
+
 BvbsSettings testSettings()
 {
     BvbsSettings s;
@@ -98,13 +92,13 @@ BvbsSettings testSettings()
 
 void TestBvbs::publishedExample()
 {
-    QCOMPARE(encodeRecord(example()),
+    QCOMPARE(encodeRecord(publishedExampleRecord()),
         "BF2D@HjTestPDF@r417@ia@p1@l1000@n10@e0.888@d12@gB500A@s48@v@Gl400@w90@l600@w0@C72@");
     // Empty fields stay in their places; a header-only record ends with its checksum.
     BvbsRecord bare;
     bare.count = 3;
     QCOMPARE(encodeRecord(bare), "BF2D@Hj@r@i@p@l0@n3@e0@d0@g@s@v@C76@");
-    BvbsRecord helix = example();
+    BvbsRecord helix = publishedExampleRecord();
     helix.group = "BFWE";
     helix.geometry = {{'r', 295}, {'w', 360}, {'n', 1.5}, {'g', 10}, {'n', 30}, {'g', 100}};
     QCOMPARE(encodeRecord(helix),
@@ -328,9 +322,7 @@ void TestBvbs::legsLength()
     document::Document doc;
     doc.setupNew({}, {});
     grid::GridClass &s = doc.sheet();
-    s.setText(ColDiameter, 1, u"8"_s);
-    s.setText(ColMembers, 1, u"1"_s);
-    s.setText(ColBarsPerMember, 1, u"1"_s);
+    barRow(s, 1, u"8"_s);
     library::TDataModuleFrm library(QStringLiteral(BARTALLY_SHAPES));
     insertShape(doc, library, 1, {41, {{u"B"_s, u"300"_s}, {u"H"_s, u"500"_s}}});
     BvbsSettings settings = testSettings();
@@ -342,9 +334,7 @@ void TestBvbs::legsLength()
     QVERIFY2(r.text.contains("@l1790@"), r.text.constData());
     QVERIFY(checkBvbsRecord(r.text, BvbsLengths::Legs).isEmpty());
     // A helix's straight ends are part of its length but not of its turns.
-    s.setText(ColDiameter, 2, u"10"_s);
-    s.setText(ColMembers, 2, u"1"_s);
-    s.setText(ColBarsPerMember, 2, u"1"_s);
+    barRow(s, 2, u"10"_s);
     insertShape(doc, library, 2,
         {63, {{u"W"_s, u"600"_s}, {u"P"_s, u"100"_s}, {u"H"_s, u"3000"_s}, {u"N"_s, u"3"_s}}});
     const RowRecord helix = records.record(s, 2);
@@ -360,17 +350,13 @@ void TestBvbs::staleShape()
     document::Document doc;
     doc.setupNew({}, {});
     grid::GridClass &s = doc.sheet();
-    s.setText(ColDiameter, 1, u"12"_s);
-    s.setText(ColMembers, 1, u"1"_s);
-    s.setText(ColBarsPerMember, 1, u"1"_s);
+    barRow(s, 1, u"12"_s);
     library::TDataModuleFrm library(QStringLiteral(BARTALLY_SHAPES));
     insertShape(doc, library, 1, {12, {{u"L"_s, u"3000"_s}}});
     RowRecords records(testSettings(), &library);
     QCOMPARE(records.record(s, 1).kind, RowRecord::Full);
     // An angle no machine can bend goes without bends too.
-    for (const auto &[column, text] : {std::pair {ColDiameter, u"12"_s}, {ColMembers, u"1"_s},
-             {ColBarsPerMember, u"1"_s}})
-        s.setText(column, 2, text);
+    barRow(s, 2, u"12"_s);
     insertShape(doc, library, 2, {27, {{u"A"_s, u"300"_s}, {u"B"_s, u"500"_s}, {u"T"_s, u"200"_s}}});
     const RowRecord bent = records.record(s, 2);
     QCOMPARE(bent.kind, RowRecord::HeaderOnly);

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "BvbsExample.h"
+
 #include <QtTest>
 
 using namespace machine;
@@ -72,28 +74,12 @@ QByteArray described(const std::vector<GeometryField> &geometry)
     return fields.join(' ');
 }
 
-BvbsRecord exampleRecord()
-{
-    BvbsRecord r;
-    r.project = "TestPDF";
-    r.drawing = "417";
-    r.index = "a";
-    r.mark = "1";
-    r.length = 1000;
-    r.count = 10;
-    r.weight = 0.888;
-    r.diameter = 12;
-    r.grade = "B500A";
-    r.mandrel = 48;
-    r.geometry = {{'l', 400}, {'w', 90}, {'l', 600}, {'w', 0}};
-    return r;
-}
 
 } // namespace
 
 void TestBvbsCheck::publishedExample()
 {
-    QCOMPARE(encodeRecord(exampleRecord()), kExample);
+    QCOMPARE(encodeRecord(publishedExampleRecord()), kExample);
     QCOMPARE(printed(checkBvbs(crlf(kExample), BvbsLengths::Legs)), QStringList {u"1\tok"_s});
 
     QString why;
