@@ -332,7 +332,7 @@ TagInput collectTagInput(const GridClass &sheet, const TagCodeSource &codes)
             continue;
         TagEntry entry {sheet.text(ColMark, row),
             sheet.text(ColGrade, row) + sheet.text(ColDiameter, row), sheet.text(ColTotalBars, row),
-            sheet.text(ColLength, row)};
+            sheet.text(ColLength, row), -1, {}};
         if (const int index = sheet.cellPicture(ColShape, row); index >= 0) {
             auto it = pictures.constFind(index);
             if (it == pictures.constEnd()) {
