@@ -31,6 +31,10 @@ int runSummary(const QStringList &args, std::FILE *out, std::FILE *err);
 int runTags(const QStringList &args, std::FILE *out, std::FILE *err);
 // plan IN.BTL [--stock LIST] [--kerf MM] [--keep MM] [--verbose] [-o OUT]
 int runPlan(const QStringList &args, std::FILE *out, std::FILE *err);
+// yard [--yard FILE] list|add GRADE DIA LENGTH COUNT|remove GRADE DIA LENGTH COUNT
+int runYard(const QStringList &args, std::FILE *out, std::FILE *err);
+// The yard file of the settings: YardFile of [CutPlan], else Offcuts.db in the program folder.
+QString configuredYardPath();
 // shapes [--library FILE]
 int runShapes(const QStringList &args, std::FILE *out, std::FILE *err);
 // shape ID [--set NAME=EXPR]... [--dia D] [--budget] [-o OUT.jpg] [--library FILE]

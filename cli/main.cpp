@@ -42,6 +42,7 @@ constexpr SubCommand kCommands[] = {
     {"tags", "print the processing tags of a bar list", true, false, cli::runTags},
     {"plan", "how to cut the bars out of stock bars with the least waste", true, true,
         cli::runPlan},
+    {"yard", "list, add or remove the offcuts kept for later plans", false, false, cli::runYard},
     {"shapes", "list the shapes of the shape library", true, false, cli::runShapes},
     {"shape", "fill in a library shape's parameters", true, false, cli::runShape},
     {"check-bvbs", "check a file of BVBS bending-machine records", false, false,

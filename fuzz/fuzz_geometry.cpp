@@ -1,5 +1,5 @@
 // Arbitrary text as a shape's machine geometry from a library file: read, evaluated with
-// parameters A and B, and written into a record that must stay within its bounds.
+// the shipped shapes' parameter names, and written into a record that must stay within its bounds.
 #include "machine/Bvbs.h"
 #include "machine/ShapeGeometry.h"
 
@@ -15,9 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto geometry = machine::parseShapeGeometry(text);
     if (!geometry || !geometry->describable())
         return 0;
-    const QStringList names {QStringLiteral("A"), QStringLiteral("B")};
-    const auto evaluated
-        = machine::evaluateShapeGeometry(*geometry, names, {300, 500}, 12);
+    // Every parameter name the shipped shapes use.
+    const QStringList names = QStringLiteral("A B C E F G H J L N P R S T W").split(u' ');
+    std::vector<long double> values;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        values.push_back(100 + 50 * i);
+    const auto evaluated = machine::evaluateShapeGeometry(*geometry, names, values, 12);
     if (!evaluated)
         return 0;
     machine::BvbsRecord record;
