@@ -269,6 +269,9 @@ public:
             headerField(key, value);
         } else if (block == 'G' && (m_group == Group::Bar2D || m_group == Group::Helix)) {
             geometryField(key, value);
+        } else if (block == 'G' && !numberValue(value)) {
+            // Other shapes' geometry is not paired or summed, but it is numbers all the same.
+            problem([&] { return u"geometry %1 %2 is not a number"_s.arg(QChar(key), quoted(value)); });
         }
     }
 

@@ -264,6 +264,10 @@ void TestBvbsCheck::fileChecked_data()
     QTest::newRow("BF3D geometry is not paired")
         << crlf(sealed("BF3D@Hj@r@i@p1@l1000@n1@e1@d12@gB500A@s@v@Gl400@l600@")) << true
         << QStringList {u"1\tok"_s};
+    // ... but its values are numbers, as the reader takes them.
+    QTest::newRow("BF3D geometry not a number")
+        << crlf(sealed("BF3D@Hj@r@i@p1@l1000@n1@e1@d12@gB500A@s@v@Gl400@w0BFW@")) << false
+        << bad(1, u"geometry w \"0BFW\" is not a number"_s);
 
     // The characters and the line ending.
     QTest::newRow("non-ASCII bytes")
