@@ -1,6 +1,7 @@
 #include "ShapeLibrary.h"
 
 #include "grid/SvgCheck.h"
+#include "library/StoredTable.h"
 #include "settings/ProgramFolder.h"
 
 #include <QAtomicInt>
@@ -137,44 +138,13 @@ bool TDataModuleFrm::refuse(const QString &why)
 // read.
 bool TDataModuleFrm::checkSchema(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
     for (const TableColumns &t : kSchema) {
-        const QString table = QLatin1String(t.table);
-        query.prepare(
-            QStringLiteral("select type, coalesce(sql, '') from sqlite_master "
-                           "where type in ('table', 'view') and name = ? collate nocase"));
-        query.addBindValue(table);
-        if (!query.exec())
-            return refuse(queryError(query));
-        if (!query.next())
-            return failed(query) ? false : refuse(QStringLiteral("缺少 %1 表").arg(table));
-        if (query.value(0).toString() != QLatin1String("table")
-            || query.value(1).toString().simplified().startsWith(
-                QLatin1String("create virtual"), Qt::CaseInsensitive))
-            return refuse(
-                QStringLiteral("%1 不是数据表（%2）").arg(table, query.value(0).toString()));
-        query.finish();
-        query.prepare(QStringLiteral("select name, hidden from pragma_table_xinfo(?)"));
-        query.addBindValue(table);
-        if (!query.exec())
-            return refuse(queryError(query));
-        QStringList names;
-        while (query.next()) {
-            // 1: hidden column of a virtual table, 2: computed at every read
-            const int hidden = query.value(1).toInt();
-            if (hidden == 1 || hidden == 2)
-                return refuse(
-                    QStringLiteral("%1 表有计算列 %2").arg(table, query.value(0).toString()));
-            names << query.value(0).toString();
-        }
-        if (failed(query))
-            return false;
-        for (const char *column : t.columns) {
-            if (!names.contains(QLatin1String(column), Qt::CaseInsensitive))
-                return refuse(
-                    QStringLiteral("%1 表缺少 %2 字段").arg(table, QLatin1String(column)));
-        }
-        query.finish();
+        QStringList columns;
+        for (const char *column : t.columns)
+            columns << QLatin1String(column);
+        if (const QString fault = storedTableFault(db, QLatin1String(t.table), columns);
+            !fault.isEmpty())
+            return refuse(fault);
     }
     return true;
 }
@@ -317,22 +287,17 @@ std::optional<QString> TDataModuleFrm::machineGeometry(int id)
     if (m_machineTable < 0) {
         // Optional, so a library without it is no fault; one that is there must be a stored
         // table, as GjIndex and Steel must.
-        auto table = select(QStringLiteral("select type, coalesce(sql, '') from sqlite_master "
-                                           "where name = 'Machine' collate nocase"));
-        if (!table)
+        if (!open())
             return std::nullopt;
-        if (!table->next()) {
-            if (failed(*table))
-                return std::nullopt;
-            m_machineTable = 0;
-        } else if (table->value(0).toString() != QLatin1String("table")
-            || table->value(1).toString().simplified().startsWith(
-                QLatin1String("create virtual"), Qt::CaseInsensitive)) {
-            refuse(QStringLiteral("Machine 不是数据表（%1）").arg(table->value(0).toString()));
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        bool missing = false;
+        const QString fault = storedTableFault(
+            db, QStringLiteral("Machine"), {QStringLiteral("ID"), QStringLiteral("Geometry")}, &missing);
+        if (!fault.isEmpty() && !missing) {
+            refuse(fault);
             return std::nullopt;
-        } else {
-            m_machineTable = 1;
         }
+        m_machineTable = missing ? 0 : 1;
     }
     if (m_machineTable == 0)
         return QString();

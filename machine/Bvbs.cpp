@@ -65,11 +65,8 @@ QByteArray encodeRecord(const BvbsRecord &r)
     field('v', {});
     if (!r.geometry.empty()) {
         out += 'G';
-        for (const GeometryField &g : r.geometry) {
-            // Angles keep a tenth of a degree, turns a hundredth; lengths are whole mm.
-            const int decimals = g.key == 'w' ? 1 : g.key == 'n' ? 2 : 0;
-            field(g.key, bvbsNumber(g.value, decimals));
-        }
+        for (const GeometryField &g : r.geometry)
+            field(g.key, bvbsNumber(g.value, geometryDecimals(g.key)));
     }
     out += 'C';
     out += QByteArray::number(bvbsChecksum(out));

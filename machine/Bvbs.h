@@ -53,6 +53,13 @@ int bvbsChecksum(QByteArrayView throughC);
 // `decimals` places and no trailing zeros; never an exponent.
 QByteArray bvbsNumber(double value, int decimals);
 
+// The places a geometry field is written with: a tenth of a degree for angles, a hundredth
+// of a turn, whole mm for lengths, radii and pitches.
+inline int geometryDecimals(char key)
+{
+    return key == 'w' ? 1 : key == 'n' ? 2 : 0;
+}
+
 // The record's text with its checksum, without the CR LF that ends it in a file.
 QByteArray encodeRecord(const BvbsRecord &record);
 

@@ -211,10 +211,8 @@ RowRecord RowRecords::record(const grid::GridClass &sheet, int row)
     } else if (m_settings.length == LengthSource::Legs) {
         // The legs as written, so that a reader adding them finds the length.
         std::vector<GeometryField> written = r.geometry;
-        for (GeometryField &f : written) {
-            const int decimals = f.key == 'w' ? 1 : f.key == 'n' ? 2 : 0;
-            f.value = bvbsNumber(f.value, decimals).toDouble();
-        }
+        for (GeometryField &f : written)
+            f.value = bvbsNumber(f.value, geometryDecimals(f.key)).toDouble();
         r.length = geometryLength(r.group, written) + tails;
     }
     out.kind = r.geometry.empty() ? RowRecord::HeaderOnly : RowRecord::Full;

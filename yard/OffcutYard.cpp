@@ -1,5 +1,7 @@
 #include "yard/OffcutYard.h"
 
+#include "importing/TableImport.h"
+#include "library/StoredTable.h"
 #include "settings/ProgramFolder.h"
 
 #include <QAtomicInt>
@@ -19,7 +21,6 @@ namespace {
 QAtomicInt connectionCounter;
 
 constexpr std::array<char16_t, 4> kSymbols {0xE000, 0xE001, 0xE002, 0xE003};
-const char *const kNames[] = {"HPB300", "HRB335", "HRB400", "HRB500"};
 const char16_t *const kLevels[] = {u"一级", u"二级", u"三级", u"四级"};
 
 const QString kCreate = QStringLiteral(
@@ -62,9 +63,10 @@ QString gradeFromText(const QString &text)
 {
     const QString t = text.trimmed();
     for (size_t i = 0; i < kSymbols.size(); ++i) {
-        if (t == QString(QChar(kSymbols[i])) || t.compare(QLatin1String(kNames[i]), Qt::CaseInsensitive) == 0
+        const QString symbol(QChar(kSymbols[i]));
+        if (t == symbol || t.compare(importing::gradeName(symbol), Qt::CaseInsensitive) == 0
             || t == QString::fromUtf16(kLevels[i]))
-            return QString(QChar(kSymbols[i]));
+            return symbol;
     }
     if (t.isEmpty() || t.size() > OffcutYard::MaxText)
         return {};
@@ -77,11 +79,7 @@ QString gradeFromText(const QString &text)
 
 QString gradeName(const QString &grade)
 {
-    for (size_t i = 0; i < kSymbols.size(); ++i) {
-        if (grade == QString(QChar(kSymbols[i])))
-            return QLatin1String(kNames[i]);
-    }
-    return grade;
+    return importing::gradeName(grade);
 }
 
 OffcutYard::OffcutYard(QString path)
@@ -151,28 +149,15 @@ bool OffcutYard::checkSchema()
     if (query.value(0).toInt() == 0)
         return true; // empty: the first write makes the table
     query.finish();
-    query.prepare(QStringLiteral(
-        "select type, coalesce(sql, '') from sqlite_master where name = 'Offcut' collate nocase"));
-    if (!query.exec() || !query.next())
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QStringList columns;
+    for (const char *column : kColumns)
+        columns << QLatin1String(column);
+    bool missing = false;
+    const QString fault = library::storedTableFault(db, QStringLiteral("Offcut"), columns, &missing);
+    if (missing)
         return fail(QStringLiteral("不是余料库（没有 Offcut 表）"));
-    if (query.value(0).toString() != QLatin1String("table")
-        || query.value(1).toString().simplified().startsWith(QLatin1String("create virtual"),
-            Qt::CaseInsensitive))
-        return fail(QStringLiteral("Offcut 不是数据表"));
-    query.finish();
-    if (!query.exec(QStringLiteral("select name, hidden from pragma_table_xinfo('Offcut')")))
-        return fail(query.lastError().text());
-    QStringList names;
-    while (query.next()) {
-        if (query.value(1).toInt() != 0)
-            return fail(QStringLiteral("Offcut 表有计算列"));
-        names << query.value(0).toString();
-    }
-    for (const char *column : kColumns) {
-        if (!names.contains(QLatin1String(column), Qt::CaseInsensitive))
-            return fail(QStringLiteral("Offcut 表缺少 %1 字段").arg(QLatin1String(column)));
-    }
-    return true;
+    return fault.isEmpty() || fail(fault);
 }
 
 std::optional<QList<Offcut>> OffcutYard::list(const std::function<bool(const Offcut &)> &filter)
@@ -297,26 +282,22 @@ bool OffcutYard::apply(const YardChange &change)
 
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     for (const Offcut &p : change.put) {
+        // The same offcuts from the same source add up; others get a row of their own.
+        const QVariantList row {p.grade, p.diameter, p.length, text(p.source), text(p.sourceDate)};
         query.prepare(QStringLiteral("update Offcut set Count = Count + ? where Grade = ? and "
                                      "Diameter = ? and Length = ? and Source = ? and SourceDate = ?"));
         query.addBindValue(p.count);
-        query.addBindValue(p.grade);
-        query.addBindValue(p.diameter);
-        query.addBindValue(p.length);
-        query.addBindValue(text(p.source));
-        query.addBindValue(text(p.sourceDate));
+        for (const QVariant &value : row)
+            query.addBindValue(value);
         if (!query.exec())
             return rollback(query.lastError().text());
         if (query.numRowsAffected() > 0)
             continue;
-        query.prepare(QStringLiteral("insert into Offcut (Grade, Diameter, Length, Count, Source, "
-                                     "SourceDate, Added) values (?, ?, ?, ?, ?, ?, ?)"));
-        query.addBindValue(p.grade);
-        query.addBindValue(p.diameter);
-        query.addBindValue(p.length);
+        query.prepare(QStringLiteral("insert into Offcut (Grade, Diameter, Length, Source, "
+                                     "SourceDate, Count, Added) values (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant &value : row)
+            query.addBindValue(value);
         query.addBindValue(p.count);
-        query.addBindValue(text(p.source));
-        query.addBindValue(text(p.sourceDate));
         query.addBindValue(now);
         if (!query.exec())
             return rollback(query.lastError().text());
