@@ -63,7 +63,7 @@ QString gradeFromText(const QString &text)
 {
     const QString t = text.trimmed();
     for (size_t i = 0; i < kSymbols.size(); ++i) {
-        const QString symbol(QChar(kSymbols[i]));
+        const QString symbol {QChar(kSymbols[i])};
         if (t == symbol || t.compare(importing::gradeName(symbol), Qt::CaseInsensitive) == 0
             || t == QString::fromUtf16(kLevels[i]))
             return symbol;
