@@ -114,6 +114,7 @@ void Master::setDemand(const std::vector<long long> &rhs, const std::vector<long
     m_left = left;
     setBounds();
     m_changedRows = true;
+    m_bound = 0; // a bound of the old demand says nothing of the new one
 }
 
 Master::Outcome Master::generate(bool trackBound, int maxRounds)

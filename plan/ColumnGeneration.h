@@ -81,7 +81,8 @@ public:
     // demand left uncovered. On success the patterns take their costs again.
     Outcome phaseOne(bool &feasible);
 
-    // Demand still to cover and bars still on hand, for rounding in steps.
+    // Demand still to cover and bars still on hand, for rounding in steps. The bound starts
+    // again from nothing.
     void setDemand(const std::vector<long long> &rhs, const std::vector<long long> &left);
 
     // Column generation until no pattern prices in, or for at most maxRounds rounds. With

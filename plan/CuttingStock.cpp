@@ -17,8 +17,8 @@ std::vector<StockBar> standardStock()
 namespace {
 
 // First-fit and best-fit decreasing give the first plan. Column generation then proves the
-// bound and prices patterns, from which the integer plan rounds, repairs and, for groups of
-// few lengths, lets CBC improve the plan. Each phase spends its own share of the work.
+// bound and prices patterns, from which the integer plan rounds and repairs; for groups of
+// few lengths a tree search over fixed bars and then CBC close the gap to the bound. Each phase spends its own share of the work.
 GroupPlan solve(const Problem &p, const Control &control, Stopper &stop)
 {
     IntegerPlan best(p, stop);
@@ -70,6 +70,11 @@ GroupPlan solve(const Problem &p, const Control &control, Stopper &stop)
     Work dive(control.diveWork);
     master.chargeTo(dive);
     best.roundAndRepair(master, dive);
+    if (p.items() <= IntegerPlan::TreeItems && !best.optimal() && !stop()) {
+        Work tree(control.treeWork);
+        master.chargeTo(tree);
+        best.searchTree(master, tree);
+    }
     if (p.items() <= IntegerPlan::CbcItems && !best.optimal() && !stop()) {
         Work cbc(control.cbcWork);
         if (!cbc.spent())

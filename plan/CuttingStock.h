@@ -51,6 +51,9 @@ struct GroupPlan
 {
     std::vector<Pattern> patterns;
     double lpBound = 0; // proven lower bound on the stock used, mm
+    // No plan uses less stock: stockUsed is lpBound rounded up to the next sum of stock
+    // lengths (a multiple of their common divisor).
+    bool proven = false;
     long long stockUsed = 0; // mm
     std::string error; // set when there is no plan
     bool cancelled = false;
@@ -66,6 +69,7 @@ struct Control
     std::function<bool()> cancelled; // polled often; true stops the work
     long long lpWork = 30'000'000; // for the column generation (the LP bound and its columns)
     long long diveWork = 30'000'000; // for rounding the LP solution into plans
+    long long treeWork = 30'000'000; // for the search over fixed bars that follows
     long long cbcWork = 500'000; // for CBC on the patterns found (groups of few lengths)
 };
 
@@ -83,9 +87,11 @@ inline constexpr long long MaxPieces = 2'000'000;
 // Minimises the total stock length used. Column generation on the LP relaxation (CLP, new
 // patterns priced by a bounded knapsack) proves lpBound; the plan comes from the LP solution
 // rounded down, the LP solved again for the rest with dives, first-fit and best-fit
-// decreasing completing it, and for groups of up to a few hundred lengths CBC on the
-// patterns found. Each phase stops when its share of the counted work is spent, with the
-// best plan found and the bound proven so far (at least the pieces' length together).
+// decreasing completing it. For groups of up to a few hundred lengths that plan is not yet
+// proven best, a depth-first search over fixed bars with the LP bound of every node's rest
+// (branch and price with limited discrepancy), then CBC on the patterns found, close the last
+// bars. Each phase stops when its share of the counted work is spent, with the best plan
+// found and the bound proven so far (at least the pieces' length together).
 //
 // Demands with count <= 0 are ignored, lengths may repeat (their counts add up). Every
 // demanded length is cut exactly as often as demanded. On bad settings, a piece longer than

@@ -22,6 +22,10 @@ constexpr long long kEnumerateNodes = 1'000'000;
 // The weight of counted work (see Control) per piece placed by first-fit or best-fit
 // decreasing.
 constexpr long long kPiecesPerUnit = 4;
+// The tree search: column rounds per node, children per node, most departures from the LP.
+constexpr int kNodeRounds = Master::MaxRounds;
+constexpr int kChildren = 4;
+constexpr int kMostDepartures = 8;
 
 // Stops CBC when cancelled, when its work is spent (its LP iterations and nodes, each
 // costing a simplex iteration), or when it found a plan no plan can beat.
@@ -105,6 +109,7 @@ GroupPlan IntegerPlan::finish(bool undecided) const
     else if (!m_stop.stopped())
         plan.error = undecided ? NoPlanWithinWork : NotEnoughStock;
     plan.lpBound = m_bound;
+    plan.proven = found() && optimal();
     plan.cancelled = m_stop.stopped();
     return plan;
 }
@@ -156,6 +161,110 @@ void IntegerPlan::roundAndRepair(Master &master, Work &work)
         consider(std::move(bars));
     else
         complete(bars, rhs, left);
+}
+
+void IntegerPlan::searchTree(Master &master, Work &work)
+{
+    const Node root {{}, m_p.count, m_p.limit, 0};
+    for (int departures = 0; departures <= kMostDepartures && !optimal(); ++departures) {
+        if (visit(master, work, root, departures) != Visit::Open)
+            break;
+    }
+}
+
+IntegerPlan::Visit IntegerPlan::visit(
+    Master &master, Work &work, const Node &node, int departures)
+{
+    if (m_stop() || work.spent())
+        return Visit::Stop;
+    double floor = 0; // mm: no less stock than the pieces' length together
+    for (int i = 0; i < m_p.items(); ++i)
+        floor += double(node.rhs[size_t(i)]) * m_p.length[size_t(i)];
+    if (floor == 0) {
+        consider(node.bars);
+        return optimal() ? Visit::Done : Visit::Open;
+    }
+    master.setDemand(node.rhs, node.left);
+    master.setFloor(floor, m_step, -1);
+    Master::Outcome outcome = master.generate(true, kNodeRounds);
+    if (outcome == Master::Outcome::Failed) {
+        // The LP may have dropped the patterns that cover some lengths: the best plan's
+        // patterns cover any rest within the stock on hand.
+        std::vector<Column> cover;
+        for (const Layout &b : m_best.bars)
+            cover.push_back({b.stock, b.pieces});
+        master.addColumns(cover);
+        outcome = master.generate(true, kNodeRounds);
+    }
+    if (outcome == Master::Outcome::Stopped || outcome == Master::Outcome::Spent)
+        return Visit::Stop;
+    if (outcome == Master::Outcome::Failed)
+        return Visit::Open; // no LP for this rest: the stock left cannot cover it
+    const double bound = std::max(floor, master.bound() * m_p.stock.back() * (1 - 1e-7));
+    if (node.bars.empty())
+        raiseBound(bound); // the whole group, priced out in full
+    const long long need = (long long)std::ceil(bound / m_step - 1e-6) * m_step;
+    if (node.used + need >= m_best.used)
+        return Visit::Open; // this branch cannot beat the best plan
+    complete(node.bars, node.rhs, node.left, &work);
+    if (optimal())
+        return Visit::Done;
+
+    std::vector<std::pair<int, double>> solution = master.solution();
+    std::stable_sort(solution.begin(), solution.end(),
+        [](const auto &a, const auto &b) { return a.second > b.second; });
+    const auto child = [&](const std::vector<Layout> &take) {
+        Node next = node;
+        for (const Layout &b : take) {
+            for (const auto &[item, count] : b.pieces)
+                next.rhs[size_t(item)] = std::max(0LL, next.rhs[size_t(item)] - b.times * count);
+            if (next.left[size_t(b.stock)] != Unlimited)
+                next.left[size_t(b.stock)] -= b.times;
+            next.used += b.times * m_p.stock[size_t(b.stock)];
+            next.bars.push_back(b);
+        }
+        return next;
+    };
+    // Bars that waste more than the best plan leaves to spare cannot lead to a better plan.
+    const auto promising = [&](const Node &n) {
+        double rest = 0;
+        for (int i = 0; i < m_p.items(); ++i)
+            rest += double(n.rhs[size_t(i)]) * m_p.length[size_t(i)];
+        return n.used + (long long)std::ceil(rest / m_step - 1e-6) * m_step < m_best.used;
+    };
+    // First the LP's choice: every pattern it uses at least once, rounded down; without
+    // one, a bar of the pattern it uses most.
+    std::vector<Layout> take;
+    for (const auto &[pattern, x] : solution) {
+        const long long n = (long long)std::floor(x + 1e-6);
+        const Column &c = master.columns()[size_t(pattern)];
+        if (n > 0 && promising(child({{c.stock, n, c.pieces}})))
+            take.push_back({c.stock, n, c.pieces});
+    }
+    size_t next = 0;
+    if (take.empty()) {
+        for (; next < solution.size() && take.empty(); ++next) {
+            const Column &c = master.columns()[size_t(solution[next].first)];
+            const Layout bar {c.stock, 1, refill(c, node.rhs)};
+            if (promising(child({bar})))
+                take.push_back(bar);
+        }
+    }
+    if (take.empty())
+        return Visit::Open;
+    if (const Visit v = visit(master, work, child(take), departures); v != Visit::Open)
+        return v;
+    // Then a bar of each of the next patterns the LP uses.
+    for (int k = 1; k < kChildren && departures > 0 && next < solution.size(); ++next) {
+        const Column &c = master.columns()[size_t(solution[next].first)];
+        const Node n = child({{c.stock, 1, refill(c, node.rhs)}});
+        if (!promising(n))
+            continue;
+        ++k;
+        if (const Visit v = visit(master, work, n, departures - 1); v != Visit::Open)
+            return v;
+    }
+    return Visit::Open;
 }
 
 // The pattern cut down to the pieces still wanted, then filled up, longest first, with

@@ -20,6 +20,10 @@ public:
     // CBC tries to improve plans of up to this many lengths: with more, its root node alone
     // outlasts any sensible time budget.
     static constexpr int CbcItems = 300;
+    // The tree search runs on groups of up to this many lengths: with more, a node's column
+    // generation costs so much that the search rarely gets deep, and the last bar is worth
+    // less than 0.02 % of such a group's stock.
+    static constexpr int TreeItems = 300;
 
     IntegerPlan(const Problem &problem, Stopper &stop);
 
@@ -44,6 +48,14 @@ public:
     // be best: the last few bars of a dive can waste much.
     void roundAndRepair(Master &master, Work &work);
 
+    // Depth-first search over bars fixed one pattern at a time, each node's rest priced and
+    // bounded by the column generation: a node whose bars plus the bound of its rest cannot
+    // beat the best plan is cut off. The first child of a node follows the LP (the patterns
+    // it uses most, rounded down); the others fix one bar of another pattern it uses. Limited
+    // discrepancy: passes allow 0, 1, 2, ... departures from the LP's choice on the way down,
+    // until the plan meets the bound or the work is spent.
+    void searchTree(Master &master, Work &work);
+
     // CBC on the patterns priced so far, the best plan's patterns and, when there are few,
     // all maximal patterns, started from the best plan.
     void improveWithCbc(const Master &master, Work &work);
@@ -59,7 +71,16 @@ private:
         long long used = LLONG_MAX;
     };
 
+    struct Node
+    {
+        std::vector<Layout> bars;
+        std::vector<long long> rhs, left;
+        long long used = 0; // mm, by the bars
+    };
+    enum class Visit { Open, Done, Stop };
+
     long long target() const;
+    Visit visit(Master &master, Work &work, const Node &node, int departures);
     Pieces refill(const Column &c, const std::vector<long long> &rhs) const;
     void complete(const std::vector<Layout> &bars, const std::vector<long long> &rhs,
         const std::vector<long long> &left, Work *work = nullptr);

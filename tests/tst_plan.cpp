@@ -212,6 +212,7 @@ Control quick()
 {
     Control c;
     c.diveWork = 5'000'000;
+    c.treeWork = 5'000'000;
     c.cbcWork = 1'000'000;
     return c;
 }
@@ -517,7 +518,7 @@ void TestPlan::workSpent_data()
     QTest::addColumn<Demands>("demand");
     QTest::addColumn<Settings>("settings");
     QTest::addColumn<long long>("lpWork");
-    QTest::addColumn<long long>("integerWork"); // for the dives and CBC each
+    QTest::addColumn<long long>("integerWork"); // for the dives, the tree and CBC each
     QTest::addColumn<QString>("error");
 
     const Demands real = realLooking(24, 80);
@@ -550,6 +551,7 @@ void TestPlan::workSpent()
     Control control;
     control.lpWork = lpWork;
     control.diveWork = integerWork;
+    control.treeWork = integerWork;
     control.cbcWork = integerWork;
     const GroupPlan plan = planGroup(demand, settings, control);
     QVERIFY(!plan.cancelled);
