@@ -112,10 +112,14 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
     if (command.flag("--verbose")) {
         for (const reports::PlanGroupResult &group : result.groups) {
             std::fprintf(err, "%s\n",
-                QStringLiteral("%1\t%2\tlower bound %3 mm\tplanned %4 mm")
+                QStringLiteral("%1\t%2\tlower bound %3 mm\tplanned %4 mm\t%5")
                     .arg(group.grade, group.diameter)
                     .arg(group.plan.lpBound, 0, 'f', 1)
                     .arg(group.plan.stockUsed)
+                    .arg(group.plan.proven
+                            ? QStringLiteral("optimal")
+                            : QStringLiteral("at most %1 mm above the optimum")
+                                  .arg(group.plan.stockUsed - group.plan.least))
                     .toUtf8()
                     .constData());
         }

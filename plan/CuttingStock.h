@@ -51,8 +51,9 @@ struct GroupPlan
 {
     std::vector<Pattern> patterns;
     double lpBound = 0; // proven lower bound on the stock used, mm
-    // No plan uses less stock: stockUsed is lpBound rounded up to the next sum of stock
-    // lengths (a multiple of their common divisor).
+    // No plan uses less stock than this, mm: lpBound rounded up to the next multiple of the
+    // stock lengths' common divisor. The plan is proven best when stockUsed equals it.
+    long long least = 0;
     bool proven = false;
     long long stockUsed = 0; // mm
     std::string error; // set when there is no plan

@@ -109,6 +109,7 @@ GroupPlan IntegerPlan::finish(bool undecided) const
     else if (!m_stop.stopped())
         plan.error = undecided ? NoPlanWithinWork : NotEnoughStock;
     plan.lpBound = m_bound;
+    plan.least = target();
     plan.proven = found() && optimal();
     plan.cancelled = m_stop.stopped();
     return plan;

@@ -84,6 +84,11 @@ std::string checkPlan(
         faults << "stockUsed " << plan.stockUsed << ", patterns use " << used << "; ";
     if (!(plan.lpBound >= 0) || plan.lpBound > double(plan.stockUsed))
         faults << "bound " << plan.lpBound << " against stock used " << plan.stockUsed << "; ";
+    if (plan.least > plan.stockUsed || (plan.least > 0 && double(plan.least) + 1e-6 < plan.lpBound))
+        faults << "least stock " << plan.least << " against bound " << plan.lpBound
+               << " and stock used " << plan.stockUsed << "; ";
+    if (plan.proven && plan.least != plan.stockUsed)
+        faults << "proven best at " << plan.stockUsed << " above the least " << plan.least << "; ";
     return faults.str();
 }
 

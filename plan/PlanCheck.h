@@ -13,8 +13,9 @@ namespace plan {
 // Empty when the plan is sound, otherwise what is wrong with it: a pattern that does not fit
 // its stock with the cutting losses, an offcut or kept flag not as the rule gives them, a
 // length cut more or less often than demanded, a stock length not in the settings or used
-// beyond its limit, a wrong stockUsed, a bound above it, unmerged patterns. A plan with an
-// error must have no patterns.
+// beyond its limit, a wrong stockUsed, a bound above it, a least stock below the bound or
+// above stockUsed, a plan called proven that uses more than the least, unmerged patterns. A
+// plan with an error must have no patterns.
 std::string checkPlan(
     const std::vector<Demand> &demand, const Settings &settings, const GroupPlan &plan);
 

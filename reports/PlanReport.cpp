@@ -88,7 +88,8 @@ QString headingLine(const PlanGroupResult &group)
               .arg(group.pieces)
               .arg(group.plan.patterns.size())
               .arg(QLocale::c().toString(group.plan.stockUsed / 1000.0, 'f', 3))
-              .arg(QLocale::c().toString(group.plan.lpBound / 1000.0, 'f', 3));
+              .arg(QLocale::c().toString(group.plan.lpBound / 1000.0, 'f', 3))
+        + (group.plan.proven ? QStringLiteral("（已证最优）") : QString());
 }
 
 QString piecesCell(const plan::Pattern &pattern)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 
 using namespace plan;
@@ -21,7 +22,8 @@ Q_DECLARE_METATYPE(Layouts)
 
 // The cutting plan of a group: optimal plans of tiny groups against an exhaustive search,
 // the cut geometry, surplus pieces taken out of rounded plans, limited stock, bad input,
-// cancelling, the heuristics, the quality on larger seeded groups, the pricing knapsack against
+// cancelling, the heuristics, the quality on larger seeded groups, groups whose bars are all
+// exactly full (the optimum known by construction), the pricing knapsack against
 // brute force, and the checker itself.
 class TestPlan : public QObject
 {
@@ -50,6 +52,8 @@ private slots:
     void heuristics();
     void quality_data();
     void quality();
+    void exactlyFull_data();
+    void exactlyFull();
     void knapsack_data();
     void knapsack();
     void checkerCatches_data();
@@ -206,6 +210,56 @@ Demands shortPieces(unsigned seed, int rows, bool drawn)
     for (int k = 0; k < rows; ++k)
         demand.push_back({drawn ? length(rng) : 100 + k % 1000, count(rng)});
     return demand;
+}
+
+// Bars cut exactly into pieces, so that the pieces' length together is the optimum: each
+// bar of `stocks` (drawn in turn) cut at `pieces` points drawn at random, every piece at
+// least `least` long; with triplets, three pieces cut as the literature's triplet groups (a
+// first of 38–49 % of the bar, a second of at least 25 % and at most half of the rest).
+struct ExactlyFull
+{
+    Demands demand;
+    Settings settings;
+    long long optimum = 0;
+};
+
+ExactlyFull fullBars(unsigned seed, int bars, const std::vector<int> &stocks, int pieces,
+    bool triplets)
+{
+    std::mt19937 rng(seed);
+    std::map<int, long long> count;
+    ExactlyFull group;
+    group.settings.stock.clear();
+    for (int length : stocks)
+        group.settings.stock.push_back({length, 0});
+    group.settings.keepOffcut = 0;
+    for (int b = 0; b < bars; ++b) {
+        const int stock = stocks[size_t(b) % stocks.size()];
+        group.optimum += stock;
+        if (triplets) {
+            const int first = std::uniform_int_distribution<int>(stock * 38 / 100, stock * 49 / 100)(rng);
+            const int second = std::uniform_int_distribution<int>(stock / 4, (stock - first) / 2)(rng);
+            ++count[first];
+            ++count[second];
+            ++count[stock - first - second];
+            continue;
+        }
+        const int least = stock / (2 * pieces);
+        std::vector<int> cut;
+        do {
+            cut = {0, stock};
+            for (int k = 1; k < pieces; ++k)
+                cut.push_back(std::uniform_int_distribution<int>(1, stock - 1)(rng));
+            std::sort(cut.begin(), cut.end());
+        } while (std::adjacent_find(cut.begin(), cut.end(),
+                     [&](int a, int b) { return b - a < least; })
+            != cut.end());
+        for (size_t k = 1; k < cut.size(); ++k)
+            ++count[cut[k] - cut[k - 1]];
+    }
+    for (const auto &[length, n] : count)
+        group.demand.push_back({length, n});
+    return group;
 }
 
 Control quick()
@@ -655,6 +709,45 @@ void TestPlan::quality()
         QVERIFY(plan.stockUsed <= bfd.stockUsed);
 }
 
+void TestPlan::exactlyFull_data()
+{
+    QTest::addColumn<Demands>("demand");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<long long>("optimum");
+
+    const auto add = [](const char *name, const ExactlyFull &g) {
+        QTest::newRow(name) << g.demand << g.settings << g.optimum;
+    };
+    // The dives alone end a bar over on all but the one on 100 m stock.
+    add("249 triplets on 1,000 mm", fullBars(1, 83, {1000}, 3, true));
+    add("4 pieces a bar on 9 and 12 m", fullBars(7, 30, {9000, 12000}, 4, false));
+    add("60 triplets on 100 m", fullBars(2, 20, {100'000}, 3, true));
+    add("triplets on 6, 9 and 12 m", fullBars(3, 30, {6000, 9000, 12000}, 3, true));
+}
+
+// The plan meets the optimum and says it is proven; planned again, the same plan.
+void TestPlan::exactlyFull()
+{
+    QFETCH(Demands, demand);
+    QFETCH(Settings, settings);
+    QFETCH(long long, optimum);
+
+    const GroupPlan plan = planGroup(demand, settings);
+    QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
+    QCOMPARE(plan.stockUsed, optimum);
+    QVERIFY(plan.proven);
+    QVERIFY(plan.lpBound <= double(optimum));
+
+    const GroupPlan again = planGroup(demand, settings);
+    QCOMPARE(again.patterns.size(), plan.patterns.size());
+    for (size_t k = 0; k < plan.patterns.size(); ++k) {
+        const Pattern &a = plan.patterns[k], &b = again.patterns[k];
+        QVERIFY(a.stock == b.stock && a.times == b.times && a.offcut == b.offcut);
+        QVERIFY(std::equal(a.cuts.begin(), a.cuts.end(), b.cuts.begin(), b.cuts.end(),
+            [](const Cut &x, const Cut &y) { return x.length == y.length && x.count == y.count; }));
+    }
+}
+
 void TestPlan::knapsack_data()
 {
     QTest::addColumn<unsigned>("seed");
@@ -777,6 +870,16 @@ void TestPlan::checkerCatches_data()
     p = good;
     p.lpBound = 21000.5;
     QTest::newRow("bound above the plan") << p << "bound";
+    p = good;
+    p.least = 24000;
+    QTest::newRow("least above the plan") << p << "least";
+    p = good;
+    p.least = 15000;
+    QTest::newRow("least below the bound") << p << "least";
+    p = good;
+    p.least = 18000;
+    p.proven = true;
+    QTest::newRow("proven above the least") << p << "proven";
     p = good;
     p.patterns[1].cuts = {{2500, 1}, {4000, 2}};
     QTest::newRow("cuts not longest first") << p << "longest";
