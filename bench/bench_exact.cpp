@@ -3,8 +3,8 @@
 // third of the pieces), the same on 100 m stock, perfectly packed groups on two stock lengths,
 // and groups of the kind known for long stock (200 pieces of 20–35 m on 100 m bars), whose
 // optimum is the LP bound rounded up where a plan meets it. First a table (the bound, the
-// optimum where known, ours, first-fit decreasing, the work's time), each plan checked; then a
-// benchmark per group.
+// optimum where known, ours, ours without the tree search, first-fit decreasing, the time),
+// each plan checked; then a benchmark per group.
 #include "plan/CuttingStock.h"
 #include "plan/Heuristics.h"
 #include "plan/PlanCheck.h"
@@ -150,14 +150,18 @@ bool printTable()
 {
     bool sound = true;
     int proven = 0, atOptimum = 0;
-    std::printf("%-20s %6s %7s %12s %12s %12s %12s %8s %8s\n", "group", "sizes", "pieces",
-        "bound (m)", "optimum (m)", "ours (m)", "FFD (m)", "bars off", "time (s)");
+    int before = 0;
+    std::printf("%-20s %6s %7s %12s %12s %12s %12s %12s %8s %8s\n", "group", "sizes", "pieces",
+        "bound (m)", "optimum (m)", "ours (m)", "no tree (m)", "FFD (m)", "bars off", "time (s)");
     for (const Instance &in : instances()) {
         const auto start = std::chrono::steady_clock::now();
         const plan::GroupPlan ours = plan::planGroup(in.demand, in.settings);
         const double time
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const plan::GroupPlan ffd = plan::firstFitDecreasing(in.demand, in.settings);
+        plan::Control noTree; // as before the tree search: rounding, dives and CBC only
+        noTree.treeWork = 0;
+        const plan::GroupPlan dives = plan::planGroup(in.demand, in.settings, noTree);
         const std::string fault = plan::checkPlan(in.demand, in.settings, ours);
         if (!fault.empty() || !ours.error.empty()) {
             std::fprintf(stderr, "FAILED: %s: %s%s\n", in.name.c_str(), ours.error.c_str(),
@@ -172,14 +176,17 @@ bool printTable()
             ++proven;
         if (ours.stockUsed == optimum)
             ++atOptimum;
-        std::printf("%-20s %6zu %7lld %12.3f %12.3f %12.3f %12.3f %8.2f %8.3f\n",
+        if (dives.stockUsed == optimum)
+            ++before;
+        std::printf("%-20s %6zu %7lld %12.3f %12.3f %12.3f %12.3f %12.3f %8.2f %8.3f\n",
             in.name.c_str(), in.demand.size(), piecesOf(in.demand), ours.lpBound / 1000,
             in.optimum > 0 ? double(in.optimum) / 1000 : NAN, double(ours.stockUsed) / 1000,
-            double(ffd.stockUsed) / 1000,
+            double(dives.stockUsed) / 1000, double(ffd.stockUsed) / 1000,
             double(ours.stockUsed - optimum) / in.settings.stock.back().length, time);
     }
-    std::printf("%d of %zu plans at the optimum, %d proven so by the bound\n", atOptimum,
-        instances().size(), proven);
+    std::printf("%d of %zu plans at the optimum (%d without the tree search), %d proven so by "
+                "the bound\n",
+        atOptimum, instances().size(), before, proven);
     std::fflush(stdout);
     return sound;
 }
