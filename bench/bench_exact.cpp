@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -40,6 +41,16 @@ std::vector<plan::Demand> toDemand(const std::vector<int> &pieces)
     return demand;
 }
 
+// The name from its parts, appended one at a time: g++ 12 warns falsely about chains of
+// string + std::to_string(...).
+std::string named(std::initializer_list<std::string> parts)
+{
+    std::string name;
+    for (const std::string &part : parts)
+        name += part;
+    return name;
+}
+
 plan::Settings oneStock(int length)
 {
     plan::Settings s;
@@ -61,12 +72,9 @@ Instance triplets(int bars, int stock, unsigned seed)
         const int second = std::uniform_int_distribution<int>(unit(0.250), left / 2)(rng);
         pieces.insert(pieces.end(), {first, second, left - second});
     }
-    std::string name = "t" + std::to_string(3 * bars) + "-" + std::to_string(seed);
-    if (stock != 1000) {
-        name += '@';
-        name += std::to_string(stock / 1000);
-        name += 'm';
-    }
+    const std::string name = named({"t", std::to_string(3 * bars), "-", std::to_string(seed),
+        stock == 1000 ? "" : "@", stock == 1000 ? "" : std::to_string(stock / 1000),
+        stock == 1000 ? "" : "m"});
     return {name, toDemand(pieces), oneStock(stock), (long long)bars * stock};
 }
 
@@ -97,8 +105,8 @@ Instance perfect(int bars, int least, int most, unsigned seed)
     }
     plan::Settings s;
     s.keepOffcut = 0;
-    return {"perfect" + std::to_string(least) + std::to_string(most) + "-" + std::to_string(bars)
-            + "-" + std::to_string(seed),
+    return {named({"perfect", std::to_string(least), std::to_string(most), "-",
+                std::to_string(bars), "-", std::to_string(seed)}),
         toDemand(pieces), s, used};
 }
 
@@ -110,7 +118,7 @@ Instance longStock(unsigned seed)
     std::vector<int> pieces;
     for (int k = 0; k < 200; ++k)
         pieces.push_back(std::uniform_int_distribution<int>(20'000, 35'000)(rng));
-    return {"hard200@100m-" + std::to_string(seed), toDemand(pieces), oneStock(100'000), 0};
+    return {named({"hard200@100m-", std::to_string(seed)}), toDemand(pieces), oneStock(100'000), 0};
 }
 
 const std::vector<Instance> &instances()
@@ -208,7 +216,7 @@ int main(int argc, char **argv)
 {
     const bool sound = printTable();
     for (size_t i = 0; i < instances().size(); ++i) {
-        benchmark::RegisterBenchmark(("planGroup/" + instances()[i].name).c_str(), planGroup, i)
+        benchmark::RegisterBenchmark(named({"planGroup/", instances()[i].name}).c_str(), planGroup, i)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }
