@@ -29,6 +29,16 @@ std::string prepare(const std::vector<Demand> &demand, const Settings &settings,
         return "切口损耗须不小于 0 且小于最短原材长度";
     if (settings.keepOffcut < 0)
         return "余料保留长度不能为负";
+    std::map<int, long long> yard; // length -> count
+    for (const StockBar &b : settings.yard) {
+        if (b.length <= 0 || b.length > MaxStockLength)
+            return "余料长度须在 1 到 " + std::to_string(MaxStockLength) + " mm 之间";
+        if (b.limit <= 0)
+            return "余料根数须大于 0";
+        if (b.limit > MaxPieces - yard[b.length])
+            return "余料根数超过 " + std::to_string(MaxPieces);
+        yard[b.length] += b.limit;
+    }
 
     std::map<int, long long, std::greater<int>> pieces;
     long long total = 0;
@@ -46,10 +56,28 @@ std::string prepare(const std::vector<Demand> &demand, const Settings &settings,
         pieces[d.length] += d.count;
     }
 
-    for (const StockBar &b : stock) {
-        problem.stock.push_back(b.length);
-        problem.limit.push_back(b.limit > 0 ? b.limit : Unlimited);
+    // New stock and the yard's offcuts in one list, shortest first (new before an offcut of
+    // the same length).
+    std::vector<std::tuple<int, bool, long long>> all;
+    for (const StockBar &b : stock)
+        all.push_back({b.length, false, b.limit > 0 ? b.limit : Unlimited});
+    // An offcut shorter than every piece is no stock; of very many lengths, the longest, as
+    // they hold the most.
+    if (!pieces.empty())
+        std::erase_if(yard, [&](const auto &y) { return y.first < pieces.rbegin()->first; });
+    while (int(yard.size()) > MaxYardLengths)
+        yard.erase(yard.begin());
+    for (const auto &[length, count] : yard)
+        all.push_back({length, true, count});
+    std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
+        return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
+    });
+    for (const auto &[length, isYard, limit] : all) {
+        problem.stock.push_back(length);
+        problem.yard.push_back(isYard ? 1 : 0);
+        problem.limit.push_back(limit);
     }
+    problem.longestNew = stock.back().length;
     for (const auto &[length, count] : pieces) {
         problem.length.push_back(length);
         problem.count.push_back(count);
@@ -158,11 +186,16 @@ bool moveToShortest(
     for (size_t r = 0; r < bars.size(); ++r)
         order.push_back({loadOf(problem, bars[r].pieces), r});
     std::sort(order.begin(), order.end(), std::greater<>());
+    // The yard's offcuts first, as they cost nothing, then new stock; shortest first in each.
+    std::vector<int> stocks(size_t(problem.stocks()));
+    std::iota(stocks.begin(), stocks.end(), 0);
+    std::stable_partition(stocks.begin(), stocks.end(), [&](int s) { return problem.yard[size_t(s)]; });
     std::vector<long long> left = limit;
     std::vector<Layout> placed;
     for (const auto &[load, r] : order) {
         long long times = bars[r].times;
-        for (int s = 0; s < problem.stocks() && times > 0; ++s) {
+        for (size_t k = 0; k < stocks.size() && times > 0; ++k) {
+            const int s = stocks[k];
             if (load > problem.capacity(s) || left[s] == 0)
                 continue;
             const long long take = left[s] == Unlimited ? times : std::min(times, left[s]);
@@ -178,11 +211,13 @@ bool moveToShortest(
     return true;
 }
 
-long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars)
+long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars, long long *yardUsed)
 {
-    long long used = 0;
+    long long used = 0, fromYard = 0;
     for (const Layout &b : bars)
-        used += b.times * problem.stock[b.stock];
+        (problem.yard[size_t(b.stock)] ? fromYard : used) += b.times * problem.stock[b.stock];
+    if (yardUsed)
+        *yardUsed = fromYard;
     return used;
 }
 
@@ -198,6 +233,7 @@ GroupPlan toPlan(const Problem &problem, const std::vector<Layout> &bars)
         const auto &[s, pieces] = key;
         Pattern p;
         p.stock = problem.stock[s];
+        p.yard = problem.yard[size_t(s)];
         p.times = times;
         long long used = 0;
         int n = 0;
@@ -209,11 +245,12 @@ GroupPlan toPlan(const Problem &problem, const std::vector<Layout> &bars)
         const long long rest = p.stock - used - (long long)problem.kerf * (n - 1);
         p.offcut = rest <= problem.kerf ? 0 : int(rest - problem.kerf);
         p.kept = p.offcut > 0 && p.offcut >= problem.keepOffcut;
-        plan.stockUsed += p.stock * times;
+        (p.yard ? plan.yardUsed : plan.stockUsed) += p.stock * times;
         plan.patterns.push_back(std::move(p));
     }
     std::sort(plan.patterns.begin(), plan.patterns.end(), [](const Pattern &a, const Pattern &b) {
-        const auto key = [](const Pattern &p) { return std::tuple(p.stock, -p.times, p.offcut); };
+        const auto key
+            = [](const Pattern &p) { return std::tuple(p.stock, p.yard, -p.times, p.offcut); };
         if (key(a) != key(b))
             return key(a) < key(b);
         return std::lexicographical_compare(a.cuts.begin(), a.cuts.end(), b.cuts.begin(),

@@ -5,6 +5,7 @@
 
 #include "plan/CuttingStock.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +20,16 @@ struct Problem
     std::vector<long long> count; // pieces demanded per length
     std::vector<int> stock; // stock lengths, shortest first
     std::vector<long long> limit; // bars on hand per stock length, or Unlimited
+    std::vector<char> yard; // per stock length: offcuts of the yard, which cost nothing
     int kerf = 0;
     int keepOffcut = 0;
+    int longestNew = 0; // the longest new stock length: the unit of the LP's costs
 
     int items() const { return int(length.size()); }
     int stocks() const { return int(stock.size()); }
+    // What a bar of the stock costs, mm of new stock.
+    long long cost(int stockIndex) const { return yard[size_t(stockIndex)] ? 0 : stock[size_t(stockIndex)]; }
+    bool hasYard() const { return std::find(yard.begin(), yard.end(), 1) != yard.end(); }
     // With a kerf charged to every piece, n pieces fit when their weights add up to at most
     // the capacity: sum(l + kerf) <= L + kerf is sum(l) + kerf * (n - 1) <= L.
     int weight(int item) const { return length[item] + kerf; }
@@ -74,14 +80,17 @@ int shortestHolding(const Problem &problem, long long load);
 // ones that may then move to a shorter stock length.
 void trimSurplus(const Problem &problem, std::vector<Layout> &bars);
 
-// Puts every bar on the shortest stock length that holds it within `limit`, the heaviest
-// bars first: each bar can use any stock at least as long as its load, so the heaviest has
-// the fewest choices and taking the shortest that fits leaves the most for the rest. Returns
-// false when the bars cannot all be placed.
+// Puts every bar on the shortest offcut of the yard that holds it, else on the shortest new
+// stock length that does, within `limit`, the heaviest bars first: each bar can use any
+// stock at least as long as its load, so the heaviest has the fewest choices and taking the
+// shortest that fits leaves the most for the rest. Returns false when the bars cannot all be
+// placed.
 bool moveToShortest(
     const Problem &problem, std::vector<Layout> &bars, const std::vector<long long> &limit);
 
-long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars);
+// New stock used by the bars, mm; with `yardUsed`, the yard's offcuts cut, mm.
+long long stockUsedBy(
+    const Problem &problem, const std::vector<Layout> &bars, long long *yardUsed = nullptr);
 
 // Merges identical layouts into patterns with cuts and offcuts, sorted by stock length, then
 // by times (most first).

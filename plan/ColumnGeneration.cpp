@@ -32,9 +32,9 @@ Master::Master(const Problem &problem, Stopper &stop, Work &work)
     , m_left(problem.limit)
 {
     m_lp.setLogLevel(0);
-    const double longest = problem.stock.back();
+    const double longest = problem.longestNew;
     for (int s = 0; s < problem.stocks(); ++s)
-        m_cost.push_back(problem.stock[s] / longest);
+        m_cost.push_back(double(problem.cost(s)) / longest);
     int rows = problem.items();
     m_limitRow.assign(size_t(problem.stocks()), -1);
     for (int s = 0; s < problem.stocks(); ++s) {
@@ -363,7 +363,7 @@ void Master::exactPricing(const std::vector<double> &pi, const std::vector<doubl
 // the LP value, but no bound can pass it, so the proven target would stay as it is.
 bool Master::settled() const
 {
-    const double longest = m_p.stock.back();
+    const double longest = m_p.longestNew;
     const auto steps = [&](double mm) { return std::ceil(mm / m_step - 1e-6); };
     const double bound = std::max(m_floor, m_bound * longest * (1 - 1e-7));
     return steps(bound) >= steps(m_lp.objectiveValue() * longest * (1 - 1e-7));
@@ -388,6 +388,29 @@ void Master::farley(
             scale = std::min(scale, m_cost[size_t(s)] / worth);
     }
     m_bound = std::max(m_bound, scale * value);
+    if (m_p.hasYard())
+        m_bound = std::max(m_bound, lagrangian(pi, best));
+}
+
+// With offcuts that cost nothing, Farley's scale falls to nothing. The Lagrangian bound of
+// the demand rows instead: the duals scaled so that no pattern on stock without a limit
+// prices in, each limited stock adding its bars times the most a pattern on it gains.
+double Master::lagrangian(const std::vector<double> &pi, const std::vector<double> &best) const
+{
+    double scale = 1;
+    for (int s = 0; s < m_p.stocks(); ++s) {
+        if (m_left[size_t(s)] == Unlimited && best[size_t(s)] > m_cost[size_t(s)])
+            scale = std::min(scale, m_cost[size_t(s)] / best[size_t(s)]);
+    }
+    double value = 0;
+    for (int i = 0; i < m_p.items(); ++i)
+        value += scale * double(m_rhs[size_t(i)]) * pi[size_t(i)];
+    for (int s = 0; s < m_p.stocks(); ++s) {
+        if (m_left[size_t(s)] != Unlimited && m_left[size_t(s)] > 0)
+            value += double(m_left[size_t(s)])
+                * std::min(0.0, m_cost[size_t(s)] - scale * best[size_t(s)]);
+    }
+    return value;
 }
 
 } // namespace plan

@@ -131,6 +131,7 @@ private:
     bool settled() const;
     void farley(const std::vector<double> &pi, const std::vector<double> &mu,
         const std::vector<double> &best);
+    double lagrangian(const std::vector<double> &pi, const std::vector<double> &best) const;
 
     const Problem &m_p;
     Stopper &m_stop;

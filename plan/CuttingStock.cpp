@@ -63,7 +63,7 @@ GroupPlan solve(const Problem &p, const Control &control, Stopper &stop)
 
     const Master::Outcome outcome = master.generate(true);
     // The LP value carries the solver's rounding errors; a relative 1e-7 covers them.
-    best.raiseBound(master.bound() * p.stock.back() * (1 - 1e-7));
+    best.raiseBound(master.bound() * p.longestNew * (1 - 1e-7));
     if (outcome != Master::Outcome::Done && outcome != Master::Outcome::Spent)
         return best.finish();
 

@@ -24,6 +24,9 @@ struct Settings
     std::vector<StockBar> stock = standardStock(); // at most 8 lengths
     int kerf = 0; // mm lost per cut: 0 for shearing, e.g. 3 for a saw
     int keepOffcut = 500; // offcuts at least this long are kept for later use
+    // Offcuts on hand in the yard for this group: each length with its count (limit, > 0).
+    // They cost nothing; new stock is bought only for what they cannot cover.
+    std::vector<StockBar> yard;
 };
 
 struct Demand
@@ -45,17 +48,19 @@ struct Pattern
     std::vector<Cut> cuts; // longest first
     int offcut = 0; // mm left of one bar after its pieces and cuts
     bool kept = false; // offcut > 0 and offcut >= keepOffcut
+    bool yard = false; // cut from offcuts of the yard, not from new stock
 };
 
 struct GroupPlan
 {
     std::vector<Pattern> patterns;
-    double lpBound = 0; // proven lower bound on the stock used, mm
+    double lpBound = 0; // proven lower bound on the new stock used, mm
     // No plan uses less stock than this, mm: lpBound rounded up to the next multiple of the
     // stock lengths' common divisor. The plan is proven best when stockUsed equals it.
     long long least = 0;
     bool proven = false;
-    long long stockUsed = 0; // mm
+    long long stockUsed = 0; // new stock, mm
+    long long yardUsed = 0; // offcuts of the yard cut, mm
     std::string error; // set when there is no plan
     bool cancelled = false;
 };
@@ -78,6 +83,9 @@ struct Control
 // works on arrays as long as the stock bar in mm).
 inline constexpr int MaxStockLengths = 8;
 inline constexpr int MaxStockLength = 100'000;
+// Distinct offcut lengths of the yard a group plans with: the pricing works on each. Of more,
+// the longest are used.
+inline constexpr int MaxYardLengths = 40;
 // Pieces per group accepted: the heuristics place pieces one at a time.
 inline constexpr long long MaxPieces = 2'000'000;
 
@@ -85,7 +93,9 @@ inline constexpr long long MaxPieces = 2'000'000;
 // sum(l_i) + kerf * (n - 1) <= L. What remains, rest = L - sum(l_i) - kerf * (n - 1), loses one
 // more kerf to the cut that frees it: offcut = rest <= kerf ? 0 : rest - kerf.
 //
-// Minimises the total stock length used. Column generation on the LP relaxation (CLP, new
+// Minimises the total length of new stock used; offcuts of the yard (Settings::yard) cost
+// nothing but are limited to their counts, and among plans of the same new stock the one
+// that cuts the least yard length (leaving the longer offcuts) is taken. Column generation on the LP relaxation (CLP, new
 // patterns priced by a bounded knapsack) proves lpBound; the plan comes from the LP solution
 // rounded down, the LP solved again for the rest with dives, first-fit and best-fit
 // decreasing completing it. For groups of up to a few hundred lengths that plan is not yet

@@ -112,9 +112,17 @@ bool packDecreasing(const Problem &problem, const std::vector<long long> &count,
                 bar = firstFit.find(w);
             }
             if (bar < 0) {
-                int s = problem.stocks() - 1;
-                while (s >= 0 && left[s] == 0)
-                    --s;
+                // The longest offcut of the yard left that holds the piece, else the
+                // longest new stock left.
+                int s = -1;
+                for (int t = problem.stocks() - 1; t >= 0 && s < 0; --t) {
+                    if (problem.yard[size_t(t)] && left[t] != 0 && problem.capacity(t) >= w)
+                        s = t;
+                }
+                for (int t = problem.stocks() - 1; t >= 0 && s < 0; --t) {
+                    if (!problem.yard[size_t(t)] && left[t] != 0)
+                        s = t;
+                }
                 if (s < 0 || problem.capacity(s) < w)
                     return false;
                 if (left[s] != Unlimited)

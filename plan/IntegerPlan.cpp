@@ -67,11 +67,26 @@ IntegerPlan::IntegerPlan(const Problem &problem, Stopper &stop)
     : m_p(problem)
     , m_stop(stop)
 {
-    for (int s = 0; s < problem.stocks(); ++s)
-        m_step = std::gcd(m_step, problem.stock[s]);
-    // No plan uses less stock than the pieces' length together.
-    for (int i = 0; i < problem.items(); ++i)
-        m_bound += double(problem.count[size_t(i)]) * problem.length[size_t(i)];
+    for (int s = 0; s < problem.stocks(); ++s) {
+        if (!problem.yard[size_t(s)])
+            m_step = std::gcd(m_step, problem.stock[s]);
+    }
+    // No plan uses less new stock than the pieces' length together less the yard's.
+    m_bound = std::max(0.0, restLength(problem.count, problem.limit));
+}
+
+// The pieces' length together less the length of the yard's offcuts on hand, mm.
+double IntegerPlan::restLength(
+    const std::vector<long long> &rhs, const std::vector<long long> &left) const
+{
+    double rest = 0;
+    for (int i = 0; i < m_p.items(); ++i)
+        rest += double(rhs[size_t(i)]) * m_p.length[size_t(i)];
+    for (int s = 0; s < m_p.stocks(); ++s) {
+        if (m_p.yard[size_t(s)] && left[size_t(s)] > 0)
+            rest -= double(left[size_t(s)]) * m_p.stock[size_t(s)];
+    }
+    return rest;
 }
 
 void IntegerPlan::consider(std::vector<Layout> bars)
@@ -88,9 +103,10 @@ void IntegerPlan::consider(std::vector<Layout> bars)
     trimSurplus(m_p, bars);
     if (!moveToShortest(m_p, bars, m_p.limit))
         return;
-    const long long used = stockUsedBy(m_p, bars);
-    if (used < m_best.used)
-        m_best = {std::move(bars), used};
+    long long yard = 0;
+    const long long used = stockUsedBy(m_p, bars, &yard);
+    if (used < m_best.used || (used == m_best.used && yard < m_best.yard))
+        m_best = {std::move(bars), used, yard};
 }
 
 // What no integer plan can beat: the bound rounded up to a multiple of the step that
@@ -178,13 +194,15 @@ IntegerPlan::Visit IntegerPlan::visit(
 {
     if (m_stop() || work.spent())
         return Visit::Stop;
-    double floor = 0; // mm: no less stock than the pieces' length together
+    bool open = false;
     for (int i = 0; i < m_p.items(); ++i)
-        floor += double(node.rhs[size_t(i)]) * m_p.length[size_t(i)];
-    if (floor == 0) {
+        open = open || node.rhs[size_t(i)] > 0;
+    if (!open) {
         consider(node.bars);
         return optimal() ? Visit::Done : Visit::Open;
     }
+    // No less new stock than the pieces' length together less the yard's.
+    const double floor = std::max(0.0, restLength(node.rhs, node.left));
     master.setDemand(node.rhs, node.left);
     master.setFloor(floor, m_step, -1);
     Master::Outcome outcome = master.generate(true, kNodeRounds);
@@ -201,7 +219,7 @@ IntegerPlan::Visit IntegerPlan::visit(
         return Visit::Stop;
     if (outcome == Master::Outcome::Failed)
         return Visit::Open; // no LP for this rest: the stock left cannot cover it
-    const double bound = std::max(floor, master.bound() * m_p.stock.back() * (1 - 1e-7));
+    const double bound = std::max(floor, master.bound() * m_p.longestNew * (1 - 1e-7));
     if (node.bars.empty())
         raiseBound(bound); // the whole group, priced out in full
     const long long need = (long long)std::ceil(bound / m_step - 1e-6) * m_step;
@@ -221,16 +239,14 @@ IntegerPlan::Visit IntegerPlan::visit(
                 next.rhs[size_t(item)] = std::max(0LL, next.rhs[size_t(item)] - b.times * count);
             if (next.left[size_t(b.stock)] != Unlimited)
                 next.left[size_t(b.stock)] -= b.times;
-            next.used += b.times * m_p.stock[size_t(b.stock)];
+            next.used += b.times * m_p.cost(b.stock);
             next.bars.push_back(b);
         }
         return next;
     };
     // Bars that waste more than the best plan leaves to spare cannot lead to a better plan.
     const auto promising = [&](const Node &n) {
-        double rest = 0;
-        for (int i = 0; i < m_p.items(); ++i)
-            rest += double(n.rhs[size_t(i)]) * m_p.length[size_t(i)];
+        const double rest = std::max(0.0, restLength(n.rhs, n.left));
         return n.used + (long long)std::ceil(rest / m_step - 1e-6) * m_step < m_best.used;
     };
     // First the LP's choice: every pattern it uses at least once, rounded down; without
@@ -370,7 +386,7 @@ void IntegerPlan::improveWithCbc(const Master &master, Work &work)
     std::sort(columns.begin(), columns.end());
     columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
 
-    const double longest = m_p.stock.back();
+    const double longest = m_p.longestNew;
     const int items = m_p.items();
     std::vector<int> limitRow(size_t(m_p.stocks()), -1);
     int rows = items;
@@ -397,7 +413,7 @@ void IntegerPlan::improveWithCbc(const Master &master, Work &work)
         lengths.push_back(int(CoinBigIndex(indexes.size()) - starts.back()));
         lower.push_back(0);
         upper.push_back(double(most));
-        objective.push_back(m_p.stock[size_t(c.stock)] / longest);
+        objective.push_back(double(m_p.cost(c.stock)) / longest);
         const auto it = start.find(c);
         first.push_back(it == start.end() ? 0.0 : double(it->second));
     }

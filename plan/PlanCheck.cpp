@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace plan {
 
@@ -24,16 +25,21 @@ std::string checkPlan(
     std::map<int, long long> onHand; // 0: no limit
     for (const StockBar &b : settings.stock)
         onHand[b.length] = b.limit;
+    std::map<int, long long> inYard;
+    for (const StockBar &b : settings.yard)
+        inYard[b.length] += b.limit;
 
-    std::map<int, long long> cut, bars;
-    std::set<std::pair<int, std::vector<std::pair<int, int>>>> seen;
-    long long used = 0;
+    std::map<int, long long> cut, bars, yardBars;
+    std::set<std::tuple<int, bool, std::vector<std::pair<int, int>>>> seen;
+    long long used = 0, yardUsed = 0;
     for (size_t k = 0; k < plan.patterns.size(); ++k) {
         const Pattern &p = plan.patterns[k];
         std::ostringstream where;
         where << "pattern " << k << " (" << p.stock << " x " << p.times << "): ";
-        if (!onHand.count(p.stock))
+        if (!p.yard && !onHand.count(p.stock))
             faults << where.str() << "stock length not in the settings; ";
+        if (p.yard && !inYard.count(p.stock))
+            faults << where.str() << "offcut length not in the yard; ";
         if (p.times <= 0 || p.times > 1'000'000'000'000LL)
             faults << where.str() << "times out of range; ";
         if (p.cuts.empty())
@@ -51,7 +57,7 @@ std::string checkPlan(
             cut[x.length] += p.times * x.count;
             key.push_back({x.length, x.count});
         }
-        if (!seen.insert({p.stock, key}).second)
+        if (!seen.insert({p.stock, p.yard, key}).second)
             faults << where.str() << "same as an earlier pattern; ";
         const long long rest = p.stock - length - (long long)settings.kerf * (pieces - 1);
         if (rest < 0)
@@ -62,8 +68,13 @@ std::string checkPlan(
         const bool kept = offcut > 0 && offcut >= settings.keepOffcut;
         if (p.kept != kept)
             faults << where.str() << "kept flag " << p.kept << ", should be " << kept << "; ";
-        bars[p.stock] += p.times;
-        used += p.times * p.stock;
+        if (p.yard) {
+            yardBars[p.stock] += p.times;
+            yardUsed += p.times * p.stock;
+        } else {
+            bars[p.stock] += p.times;
+            used += p.times * p.stock;
+        }
     }
 
     for (const auto &[length, count] : wanted) {
@@ -80,8 +91,16 @@ std::string checkPlan(
         if (it != onHand.end() && it->second > 0 && n > it->second)
             faults << n << " bars of " << length << " mm, " << it->second << " on hand; ";
     }
+    for (const auto &[length, n] : yardBars) {
+        const auto it = inYard.find(length);
+        if (it != inYard.end() && n > it->second)
+            faults << n << " offcuts of " << length << " mm cut, " << it->second
+                   << " in the yard; ";
+    }
     if (plan.stockUsed != used)
         faults << "stockUsed " << plan.stockUsed << ", patterns use " << used << "; ";
+    if (plan.yardUsed != yardUsed)
+        faults << "yardUsed " << plan.yardUsed << ", patterns use " << yardUsed << "; ";
     if (!(plan.lpBound >= 0) || plan.lpBound > double(plan.stockUsed))
         faults << "bound " << plan.lpBound << " against stock used " << plan.stockUsed << "; ";
     if (plan.least > plan.stockUsed || (plan.least > 0 && double(plan.least) + 1e-6 < plan.lpBound))
