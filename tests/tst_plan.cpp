@@ -80,12 +80,13 @@ long long piecesIn(const Demands &demand)
 }
 
 // The cheapest plan by trying every split of the pieces into bars and every stock length for
-// each bar, within the limits; -1 when there is none. Only for a handful of pieces.
+// each bar, within the limits; -1 when there is none. Offcuts of the yard cost nothing and
+// are limited to their counts. Only for a handful of pieces.
 class Exhaustive
 {
 public:
     Exhaustive(const Demands &demand, const Settings &settings)
-        : m_settings(settings)
+        : m_kerf(settings.kerf)
     {
         for (const Demand &d : demand) {
             for (long long k = 0; k < d.count; ++k)
@@ -93,7 +94,9 @@ public:
         }
         std::sort(m_pieces.rbegin(), m_pieces.rend());
         for (const StockBar &b : settings.stock)
-            m_left.push_back(b.limit > 0 ? b.limit : -1);
+            m_stock.push_back({b.length, b.length, b.limit > 0 ? b.limit : -1});
+        for (const StockBar &b : settings.yard)
+            m_stock.push_back({b.length, 0, b.limit});
     }
 
     long long best()
@@ -107,6 +110,12 @@ private:
     {
         long long length = 0;
         int pieces = 0;
+    };
+    struct Stock
+    {
+        int length = 0;
+        long long cost = 0;
+        long long left = 0; // -1: no limit
     };
 
     void split(size_t k)
@@ -136,21 +145,20 @@ private:
             return;
         }
         const Bar &b = m_bars[bar];
-        for (size_t s = 0; s < m_settings.stock.size(); ++s) {
-            const int length = m_settings.stock[s].length;
-            if (b.length + (long long)m_settings.kerf * (b.pieces - 1) > length || m_left[s] == 0)
+        for (Stock &s : m_stock) {
+            if (b.length + (long long)m_kerf * (b.pieces - 1) > s.length || s.left == 0)
                 continue;
-            if (m_left[s] > 0)
-                --m_left[s];
-            assign(bar + 1, cost + length);
-            if (m_left[s] >= 0 && m_settings.stock[s].limit > 0)
-                ++m_left[s];
+            if (s.left > 0)
+                --s.left;
+            assign(bar + 1, cost + s.cost);
+            if (s.left >= 0)
+                ++s.left;
         }
     }
 
-    Settings m_settings;
+    int m_kerf = 0;
+    std::vector<Stock> m_stock;
     std::vector<int> m_pieces;
-    std::vector<long long> m_left; // -1: no limit
     std::vector<Bar> m_bars;
     long long m_best = -1;
 };
@@ -306,6 +314,38 @@ void TestPlan::knownOptimum_data()
         const int kerf = seed % 2 ? 0 : 3;
         QTest::addRow("random, seed %u", seed) << demand << stockOf({{9000, 0}, {12000, 0}}, kerf);
     }
+
+    // Offcuts of the yard cost nothing and are limited to their counts.
+    const auto withYard = [](Settings s, std::vector<StockBar> yard) {
+        s.yard = std::move(yard);
+        return s;
+    };
+    QTest::newRow("yard covers everything")
+        << Demands {{3000, 2}} << withYard(standard, {{6500, 1}});
+    QTest::newRow("yard covers part")
+        << Demands {{5000, 2}, {4000, 2}} << withYard(standard, {{5200, 1}, {4100, 1}});
+    QTest::newRow("yard offcuts too short")
+        << Demands {{3000, 3}} << withYard(standard, {{2000, 3}, {2999, 1}});
+    QTest::newRow("yard count limits")
+        << Demands {{4000, 4}} << withYard(standard, {{4500, 1}, {8100, 1}});
+    QTest::newRow("yard as long as new stock")
+        << Demands {{9000, 2}, {3000, 1}} << withYard(standard, {{9000, 1}});
+    QTest::newRow("yard with saw kerf")
+        << Demands {{3000, 2}, {2000, 1}} << withYard(stockOf({{9000, 0}}, 3), {{6003, 1}, {5003, 1}});
+    for (unsigned seed = 11; seed <= 16; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> distinct(2, 4), count(1, 2), length(800, 8500),
+            offcut(1000, 7000);
+        Demands demand;
+        const int n = distinct(rng);
+        for (int k = 0; k < n; ++k)
+            demand.push_back({length(rng), count(rng)});
+        std::vector<StockBar> yard;
+        for (int k = 0; k < 3; ++k)
+            yard.push_back({offcut(rng), count(rng)});
+        QTest::addRow("random with a yard, seed %u", seed)
+            << demand << withYard(standard, std::move(yard));
+    }
 }
 
 // The plan costs what the exhaustive search finds, and the bound is below it.
@@ -316,12 +356,12 @@ void TestPlan::knownOptimum()
     QVERIFY(piecesIn(demand) <= 8);
 
     const long long optimum = Exhaustive(demand, settings).best();
-    QVERIFY(optimum > 0);
+    QVERIFY(optimum >= 0);
     const GroupPlan plan = planGroup(demand, settings);
     QCOMPARE(QString::fromStdString(plan.error), QString());
     QCOMPARE(QString::fromStdString(checkPlan(demand, settings, plan)), QString());
     QCOMPARE(plan.stockUsed, optimum);
-    QVERIFY2(plan.lpBound <= double(optimum) && plan.lpBound > 0,
+    QVERIFY2(plan.lpBound <= double(optimum) && (plan.lpBound > 0 || optimum == 0),
         qPrintable(QString::number(plan.lpBound)));
     QVERIFY(!plan.cancelled);
 }
