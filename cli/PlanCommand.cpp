@@ -11,7 +11,9 @@
 #include "reports/ReportLayout.h"
 #include "settings/AppOptions.h"
 #include "settings/PlanSettings.h"
+#include "yard/PlanYard.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <map>
@@ -24,6 +26,7 @@ namespace {
 
 const char *const kUsage
     = "usage: bartally-cli plan IN.BTL [--stock LIST] [--kerf MM] [--keep MM] [--verbose]\n"
+      "                              [--use-yard] [--yard FILE] [--commit]\n"
       "                              [-o OUT.tsv|OUT.pdf|OUT.xlsx]\n"
       "  Plans how to cut the list's bars out of stock bars with the least waste, each grade\n"
       "  and diameter on its own. Rows need a grade, a diameter, a cutting length and a total\n"
@@ -35,13 +38,22 @@ const char *const kUsage
       "  --kerf MM     lost per cut (default 0, shearing)\n"
       "  --keep MM     offcuts at least this long are kept, shorter ones are waste (default 500)\n"
       "  --verbose     each group's proven lower bound on standard error\n"
+      "  --use-yard    cut from the offcuts in the yard first: they cost nothing, new stock\n"
+      "                is bought only for the rest\n"
+      "  --yard FILE   the yard (default: YardFile of [CutPlan], else Offcuts.db in the\n"
+      "                program folder)\n"
+      "  --commit      take the yard's offcuts the plan cuts out of the yard and put the\n"
+      "                offcuts it keeps in, in one transaction (the yard changed meanwhile:\n"
+      "                planned again once)\n"
       "  -o FILE       .pdf: the printed plan; .xlsx: the plan table; .tsv or .txt: the lines\n"
       "                below\n"
       "  Output, one line per cutting pattern, tab-separated:\n"
       "    grade  diameter  stock mm  bars cut this way  pieces of one bar  offcut mm  kept|waste\n"
+      "    new|yard\n"
       "  pieces as lengths in mm with counts, longest first: 5950x2+1200. Then lines starting\n"
       "  with \"#\": pieces longer than every stock bar (they need a joint), each group's\n"
-      "  totals and the whole total.\n"
+      "  totals, what to buy (# buy grade diameter stock-mm bars kg), the whole total and\n"
+      "  with --commit the yard's change (# yard used N added M).\n"
       "  Settings of SteelConfig.ini that cannot be used are named on standard error and\n"
       "  replaced by their defaults.\n"
       "  Exit status: 0 success, 1 a file could not be read or written or a group could not\n"
@@ -57,8 +69,9 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
             {.output = Command::Syntax::OptionalOutput,
                 .valued = {{"--stock", "--stock needs a list of lengths in mm"},
                     {"--kerf", "--kerf needs a length in mm"},
-                    {"--keep", "--keep needs a length in mm"}},
-                .flags = {"--verbose"}}))
+                    {"--keep", "--keep needs a length in mm"},
+                    {"--yard", "--yard needs a file name"}},
+                .flags = {"--verbose", "--use-yard", "--commit"}}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("tsv"), QStringLiteral("txt"),
             QStringLiteral("pdf"), QStringLiteral("xlsx")}))
@@ -100,14 +113,59 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
     if (!command.open(input, doc))
         return ExitFailure;
 
+    const bool useYard = command.flag("--use-yard");
+    const bool commit = command.flag("--commit");
+    yard::OffcutYard offcuts(
+        command.given("--yard") ? command.value("--yard") : configuredYardPath());
+    reports::YardStock onHand;
+    const auto readYard = [&] {
+        const auto list = offcuts.list();
+        if (list)
+            onHand = yard::stockOf(*list);
+        return list.has_value();
+    };
+    if (useYard && !readYard())
+        return command.failure(offcuts.lastError());
+
     const reports::PlanInput pieces = reports::collectPlanInput(doc.sheet(), settings);
     reports::PlanProgress progress;
     progress.alsoCancelled = interrupted;
-    const reports::CutPlanResult result = reports::planCuts(pieces, settings, &progress);
+    reports::CutPlanResult result = reports::planCuts(pieces, settings, &progress, onHand);
     // Half a plan is no plan: nothing is written.
-    if (result.cancelled || interrupted()) {
+    const auto stopped = [&] { return result.cancelled || interrupted(); };
+    if (stopped()) {
         command.warn(QStringLiteral("interrupted; nothing written"));
         return ExitInterrupted;
+    }
+
+    QString yardLine;
+    if (commit) {
+        if (!result.error.isEmpty())
+            return command.failure(result.error + QStringLiteral("\nthe yard is left as it was"));
+        const QString source = QFileInfo(input).absoluteFilePath();
+        const auto changeNow = [&] {
+            return yard::changeOf(
+                result, source, QDateTime::currentDateTime().toString(Qt::ISODate));
+        };
+        yard::YardChange change = changeNow();
+        if (!offcuts.apply(change)) {
+            // Another program took offcuts this plan cuts: plan again with what the yard
+            // holds now, once; a plan is applied whole or not at all.
+            if (!useYard || change.take.isEmpty() || !readYard())
+                return command.failure(offcuts.lastError());
+            command.warn(QStringLiteral("the yard changed while planning; planned again"));
+            result = reports::planCuts(pieces, settings, &progress, onHand);
+            if (stopped()) {
+                command.warn(QStringLiteral("interrupted; nothing written"));
+                return ExitInterrupted;
+            }
+            change = changeNow();
+            if (!result.error.isEmpty() || !offcuts.apply(change))
+                return command.failure(
+                    result.error.isEmpty() ? offcuts.lastError() : result.error);
+        }
+        const yard::ChangeCount n = yard::countOf(change);
+        yardLine = QStringLiteral("# yard\tused %1\tadded %2\n").arg(n.used).arg(n.added);
     }
     if (command.flag("--verbose")) {
         for (const reports::PlanGroupResult &group : result.groups) {
@@ -128,7 +186,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
     const QString &output = command.output;
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (output.isNull()) {
-        const QByteArray text = reports::planTsv(result).toUtf8();
+        const QByteArray text = (reports::planTsv(result) + yardLine).toUtf8();
         std::fwrite(text.constData(), 1, size_t(text.size()), out);
         std::fflush(out);
     } else if (suffix == QLatin1String("pdf")) {
@@ -147,7 +205,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
             return command.failure(error);
     } else {
         QString error;
-        if (!fileio::writeFile(output, reports::planTsv(result).toUtf8(), &error))
+        if (!fileio::writeFile(output, (reports::planTsv(result) + yardLine).toUtf8(), &error))
             return command.failure(QStringLiteral("cannot write %1: %2").arg(output, error));
     }
     if (!result.error.isEmpty())

@@ -75,6 +75,11 @@ double CutPlanResult::stockKg() const
     return sumOver(groups, [](const PlanGroupResult &g) { return g.stockKg(); });
 }
 
+double CutPlanResult::yardKg() const
+{
+    return sumOver(groups, [](const PlanGroupResult &g) { return g.yardKg(); });
+}
+
 double CutPlanResult::keptKg() const
 {
     return sumOver(groups, [](const PlanGroupResult &g) { return g.keptKg(); });
@@ -87,12 +92,12 @@ double CutPlanResult::wasteKg() const
 
 double CutPlanResult::wastePercent() const
 {
-    const double stock = stockKg();
-    return stock > 0 ? 100.0 * wasteKg() / stock : 0;
+    const double cut = stockKg() + yardKg();
+    return cut > 0 ? 100.0 * wasteKg() / cut : 0;
 }
 
-CutPlanResult planCuts(
-    const PlanInput &input, const plan::Settings &settings, PlanProgress *progress)
+CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
+    PlanProgress *progress, const YardStock &yard)
 {
     CutPlanResult result;
     result.tooLong = input.tooLong;
@@ -120,7 +125,10 @@ CutPlanResult planCuts(
         planned.diameter = group.diameter;
         planned.unitWeight = group.unitWeight;
         if (!demand.empty()) {
-            planned.plan = plan::planGroup(demand, settings, control);
+            plan::Settings own = settings;
+            const auto onHand = yard.find({group.grade, group.diameter.toDouble()});
+            own.yard = onHand == yard.end() ? std::vector<plan::StockBar> {} : onHand->second;
+            planned.plan = plan::planGroup(demand, own, control);
             if (planned.plan.cancelled) {
                 result.cancelled = true;
                 break;
@@ -137,7 +145,8 @@ CutPlanResult planCuts(
                 planned.neededMm += d.count * d.length;
             }
             for (const plan::Pattern &pattern : planned.plan.patterns) {
-                planned.barsPerStock[pattern.stock] += pattern.times;
+                (pattern.yard ? planned.yardBars : planned.barsPerStock)[pattern.stock]
+                    += pattern.times;
                 if (pattern.kept)
                     planned.keptMm += pattern.offcut * pattern.times;
             }

@@ -36,18 +36,25 @@ struct PlanGroupResult
     long long pieces = 0;
     long long neededMm = 0; // the pieces' length together
     long long keptMm = 0; // offcuts kept for later use
-    std::map<int, long long> barsPerStock; // stock length -> bars cut
+    std::map<int, long long> barsPerStock; // new stock length -> bars cut: what to buy
+    std::map<int, long long> yardBars; // offcut length of the yard -> offcuts cut
     double neededKg() const { return neededMm / 1000.0 * unitWeight; }
     double stockKg() const { return plan.stockUsed / 1000.0 * unitWeight; }
+    double yardKg() const { return plan.yardUsed / 1000.0 * unitWeight; }
     double keptKg() const { return keptMm / 1000.0 * unitWeight; }
-    // What is cut away or thrown away: the stock less the pieces and the kept offcuts.
-    long long wasteMm() const { return plan.stockUsed - neededMm - keptMm; }
+    // What is cut away or thrown away: the stock and the yard's offcuts cut, less the pieces
+    // and the kept offcuts.
+    long long wasteMm() const { return plan.stockUsed + plan.yardUsed - neededMm - keptMm; }
     double wasteKg() const { return wasteMm() / 1000.0 * unitWeight; }
     double wastePercent() const
     {
-        return plan.stockUsed > 0 ? 100.0 * double(wasteMm()) / double(plan.stockUsed) : 0;
+        const long long cut = plan.stockUsed + plan.yardUsed;
+        return cut > 0 ? 100.0 * double(wasteMm()) / double(cut) : 0;
     }
 };
+
+// Offcuts of the yard on hand per group (grade as the list writes it, diameter in mm).
+using YardStock = std::map<std::pair<QString, double>, std::vector<plan::StockBar>>;
 
 struct CutPlanResult
 {
@@ -65,9 +72,10 @@ struct CutPlanResult
     long long stockMm() const;
     double neededKg() const;
     double stockKg() const;
+    double yardKg() const;
     double keptKg() const;
     double wasteKg() const;
-    double wastePercent() const; // of the stock's weight
+    double wastePercent() const; // of the weight of the stock and the yard's offcuts cut
 };
 
 // Progress: groups planned so far out of all, polled by the window, then the filling of
@@ -86,8 +94,9 @@ struct PlanProgress
     bool cancelled() const { return cancel || (alsoCancelled && alsoCancelled()); }
 };
 
-// Plans every group in turn; stops early when progress says so (result.cancelled).
-CutPlanResult planCuts(
-    const PlanInput &input, const plan::Settings &settings, PlanProgress *progress = nullptr);
+// Plans every group in turn, with the yard's offcuts of its grade and diameter when `yard`
+// holds any; stops early when progress says so (result.cancelled).
+CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
+    PlanProgress *progress = nullptr, const YardStock &yard = {});
 
 } // namespace reports

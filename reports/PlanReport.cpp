@@ -249,7 +249,8 @@ QString planTsv(const CutPlanResult &result)
                 + QString::number(pattern.times) + tab
                 + piecesText(pattern, QStringLiteral("x"), QStringLiteral("+")) + tab
                 + QString::number(pattern.offcut) + tab
-                + (pattern.kept ? QStringLiteral("kept") : QStringLiteral("waste")) + u'\n';
+                + (pattern.kept ? QStringLiteral("kept") : QStringLiteral("waste")) + tab
+                + (pattern.yard ? QStringLiteral("yard") : QStringLiteral("new")) + u'\n';
         }
     }
     for (const auto &[group, piece] : result.tooLong) {
@@ -267,6 +268,13 @@ QString planTsv(const CutPlanResult &result)
             + QStringLiteral("waste %1 kg %2")
                   .arg(kg(group.wasteKg()), percent(group.wastePercent()))
             + u'\n';
+    }
+    for (const PlanGroupResult &group : result.groups) {
+        for (const auto &[stock, bars] : group.barsPerStock) {
+            out += QStringLiteral("# buy") + tab + group.grade + tab + group.diameter + tab
+                + QString::number(stock) + tab + QString::number(bars) + tab
+                + kg(double(stock) * double(bars) / 1000.0 * group.unitWeight) + u'\n';
+        }
     }
     out += QStringLiteral("# total") + tab + QStringLiteral("pieces %1").arg(result.pieces()) + tab
         + QStringLiteral("needed %1 kg").arg(kg(result.neededKg())) + tab
