@@ -94,8 +94,9 @@ inline constexpr long long MaxPieces = 2'000'000;
 // more kerf to the cut that frees it: offcut = rest <= kerf ? 0 : rest - kerf.
 //
 // Minimises the total length of new stock used; offcuts of the yard (Settings::yard) cost
-// nothing but are limited to their counts, and among plans of the same new stock the one
-// that cuts the least yard length (leaving the longer offcuts) is taken. Column generation on the LP relaxation (CLP, new
+// nothing but are limited to their counts, and among plans of the same new stock found on the
+// way the one whose leftover offcuts (the yard's not cut and the kept ones) are longest is
+// taken: the largest sum of their squared lengths. Column generation on the LP relaxation (CLP, new
 // patterns priced by a bounded knapsack) proves lpBound; the plan comes from the LP solution
 // rounded down, the LP solved again for the rest with dives, first-fit and best-fit
 // decreasing completing it. For groups of up to a few hundred lengths that plan is not yet

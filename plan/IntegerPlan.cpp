@@ -103,10 +103,35 @@ void IntegerPlan::consider(std::vector<Layout> bars)
     trimSurplus(m_p, bars);
     if (!moveToShortest(m_p, bars, m_p.limit))
         return;
-    long long yard = 0;
-    const long long used = stockUsedBy(m_p, bars, &yard);
-    if (used < m_best.used || (used == m_best.used && yard < m_best.yard))
-        m_best = {std::move(bars), used, yard};
+    const long long used = stockUsedBy(m_p, bars);
+    if (used > m_best.used)
+        return;
+    const double left = m_p.hasYard() ? leftover(bars) : 0;
+    if (used < m_best.used || left > m_best.leftover)
+        m_best = {std::move(bars), used, left};
+}
+
+// How reusable the offcuts a plan leaves are, the yard's not cut and the plan's kept ones:
+// the sum of their squared lengths, so that one long offcut counts more than two short ones
+// of the same length together.
+double IntegerPlan::leftover(const std::vector<Layout> &bars) const
+{
+    std::vector<long long> left = m_p.limit;
+    double sum = 0;
+    for (const Layout &b : bars) {
+        if (m_p.yard[size_t(b.stock)])
+            left[size_t(b.stock)] -= b.times;
+        const long long rest = m_p.capacity(b.stock) - loadOf(m_p, b.pieces);
+        // The cut that frees the rest costs a kerf (see Bars.h).
+        const long long offcut = rest <= m_p.kerf ? 0 : rest - m_p.kerf;
+        if (offcut > 0 && offcut >= m_p.keepOffcut)
+            sum += double(b.times) * double(offcut) * double(offcut);
+    }
+    for (int s = 0; s < m_p.stocks(); ++s) {
+        if (m_p.yard[size_t(s)] && left[size_t(s)] > 0)
+            sum += double(left[size_t(s)]) * double(m_p.stock[size_t(s)]) * m_p.stock[size_t(s)];
+    }
+    return sum;
 }
 
 // What no integer plan can beat: the bound rounded up to a multiple of the step that

@@ -69,7 +69,7 @@ private:
     {
         std::vector<Layout> bars;
         long long used = LLONG_MAX; // new stock, mm
-        long long yard = LLONG_MAX; // offcuts of the yard cut, mm
+        double leftover = 0; // see leftover()
     };
 
     struct Node
@@ -81,6 +81,7 @@ private:
     enum class Visit { Open, Done, Stop };
 
     long long target() const;
+    double leftover(const std::vector<Layout> &bars) const;
     double restLength(const std::vector<long long> &rhs, const std::vector<long long> &left) const;
     Visit visit(Master &master, Work &work, const Node &node, int departures);
     Pieces refill(const Column &c, const std::vector<long long> &rhs) const;

@@ -7,6 +7,7 @@
 #include "reports/CutPlanWindow.h"
 #include "reports/PlanReport.h"
 #include "settings/PlanSettings.h"
+#include "yard/OffcutYard.h"
 
 #include "ProgramRun.h"
 #include "ScriptedPrompt.h"
@@ -70,6 +71,7 @@ private slots:
     void cliPdfAndWorkbook();
     void cliShortPiecesRepeatable();
     void cliInterrupted();
+    void cliYard();
 
     // The window
     void windowPlansAndExports();
@@ -277,12 +279,14 @@ void TestCutPlan::knownPlanAsLines()
     const CutPlanResult result = planCuts(collectPlanInput(doc.sheet(), settings), settings);
     const QStringList lines = planTsv(result).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.mid(0, 2),
-        (QStringList {g1 + u"\t20\t12000\t2\t6000x2\t0\twaste"_s,
-            g1 + u"\t20\t12000\t1\t3000x2\t6000\tkept"_s}));
+        (QStringList {g1 + u"\t20\t12000\t2\t6000x2\t0\twaste\tnew"_s,
+            g1 + u"\t20\t12000\t1\t3000x2\t6000\tkept\tnew"_s}));
     QVERIFY(lines[2].startsWith(u"# group\t"_s + g1 + u"\t20\tpieces 6\tbars 12000x3\t"_s));
     QVERIFY(
         lines[2].contains(u"needed 74.1 kg\tstock 88.9 kg\tkept 14.8 kg\twaste 0.0 kg 0.00%"_s));
-    QVERIFY(lines[3].startsWith(u"# total\tpieces 6\t"_s));
+    // What to buy: three 12 m bars of 2.47 kg/m.
+    QCOMPARE(lines[3], u"# buy\t"_s + g1 + u"\t20\t12000\t3\t88.9"_s);
+    QVERIFY(lines[4].startsWith(u"# total\tpieces 6\t"_s));
     // The relaxation may cut half a bar: its bound is the pieces' length, 2.5 bars.
     QCOMPARE(result.groups[0].plan.lpBound, 30000.0);
 }
@@ -561,8 +565,8 @@ void TestCutPlan::cliLines()
     const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
     // The 6000 mm offcut is shorter than the 7000 mm kept: waste.
     QCOMPARE(lines.mid(0, 3),
-        (QStringList {g1 + u"\t20\t12000\t2\t6000x2\t0\twaste"_s,
-            g1 + u"\t20\t12000\t1\t3000x2\t6000\twaste"_s,
+        (QStringList {g1 + u"\t20\t12000\t2\t6000x2\t0\twaste\tnew"_s,
+            g1 + u"\t20\t12000\t1\t3000x2\t6000\twaste\tnew"_s,
             u"# joint\t"_s + g1 + u"20\trow 3\t3\tKL3\t13000\t1"_s}));
     QVERIFY(QString::fromUtf8(run.err).contains(u"lower bound 30000.0 mm\tplanned 36000 mm"_s));
 
@@ -753,6 +757,77 @@ void TestCutPlan::windowRefusesBadSettings()
     // What was refused is not remembered.
     QCOMPARE(settings::stockListText(settings::readPlanSettings(path(u"SteelConfig.ini"_s)).stock),
         u"9000,12000"_s);
+}
+
+// The yard's offcuts of the group are cut first, new stock is bought for the rest, and
+// --commit takes what was cut out of the yard and puts the kept offcuts in.
+void TestCutPlan::cliYard()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"6"_s, u"4"_s, QString(), u"2.47"_s},
+            {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s, QString(), u"2.47"_s}});
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    const QString yardPath = path(u"y.db"_s);
+    {
+        yard::OffcutYard yard(yardPath);
+        const auto offcut = [](const QString &diameter, int length, long long count) {
+            return yard::Offcut {g1, diameter.toDouble(), length, count, {}, {}, {}};
+        };
+        QVERIFY2(yard.apply({{}, {offcut(u"20"_s, 6500, 1), offcut(u"20"_s, 3100, 1),
+                                     offcut(u"25"_s, 9000, 2)}}),
+            qPrintable(yard.lastError()));
+    }
+    const QStringList plan {u"plan"_s, path(u"in.BTL"_s), u"--stock"_s, u"12000"_s, u"--keep"_s,
+        u"400"_s, u"--use-yard"_s, u"--yard"_s, yardPath, u"--commit"_s};
+    const Run run = runProgram(QStringLiteral(BARTALLY_CLI), plan, m_dir->path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    // 6000 out of the 6500 offcut (500 kept); the other three 6000 and the two 3000 fill two
+    // new bars exactly, so the 3100 offcut stays in the yard for later.
+    QCOMPARE(lines.mid(0, 3),
+        (QStringList {g1 + u"\t20\t6500\t1\t6000\t500\tkept\tyard"_s,
+            g1 + u"\t20\t12000\t1\t6000x2\t0\twaste\tnew"_s,
+            g1 + u"\t20\t12000\t1\t6000+3000x2\t0\twaste\tnew"_s}));
+    QVERIFY(lines.contains(u"# buy\t"_s + g1 + u"\t20\t12000\t2\t59.3"_s));
+    QCOMPARE(lines.last(), u"# yard\tused 1\tadded 1"_s);
+    const auto held = [&] {
+        QStringList out;
+        yard::OffcutYard yard(yardPath);
+        const auto list = yard.list();
+        for (const yard::Offcut &o : list.value_or(QList<yard::Offcut> {}))
+            out << u"%1 %2 %3 %4"_s.arg(o.diameter).arg(o.length).arg(o.count).arg(
+                o.source.isEmpty() ? u"hand"_s : QFileInfo(o.source).fileName());
+        return out;
+    };
+    QCOMPARE(held(),
+        (QStringList {u"20 500 1 in.BTL"_s, u"20 3100 1 hand"_s, u"25 9000 2 hand"_s}));
+
+    // Planned again, the 6500 offcut is gone: three new bars either way, and the 3100 offcut
+    // is cut as that leaves one 9000 offcut rather than 6000 and 3100.
+    const Run again = runProgram(QStringLiteral(BARTALLY_CLI), plan, m_dir->path());
+    QVERIFY2(again.status == 0, again.err.constData());
+    QVERIFY(!again.out.contains("\t6500\t"));
+    QVERIFY(again.out.contains("\t20\t3100\t1\t3000\t100\twaste\tyard\n"));
+    QVERIFY(again.out.contains("# buy\t" + g1.toUtf8() + "\t20\t12000\t3\t88.9\n"));
+    QCOMPARE(held(),
+        (QStringList {u"20 500 1 in.BTL"_s, u"20 9000 1 in.BTL"_s, u"25 9000 2 hand"_s}));
+
+    // A yard that cannot be written, or that is no yard: status 1, nothing changed.
+    QFile junk(path(u"junk.db"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a yard at all, just text\n");
+    junk.close();
+    for (const QString &bad : {path(u"no/such/y.db"_s), path(u"junk.db"_s)}) {
+        QStringList args = plan;
+        args[args.indexOf(yardPath)] = bad;
+        const Run refused = runProgram(QStringLiteral(BARTALLY_CLI), args, m_dir->path());
+        QCOMPARE(refused.status, 1);
+        QVERIFY(!refused.err.isEmpty());
+    }
+    QFile check(path(u"junk.db"_s));
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray("not a yard at all, just text\n"));
 }
 
 QTEST_MAIN(TestCutPlan)

@@ -931,6 +931,33 @@ void TestPlan::checkerCatches_data()
     p = good;
     p.error = "原材数量不足";
     QTest::newRow("error with a plan") << p << "error";
+
+    // The yard holds one offcut of 6503 mm (the checker's settings): the 9000 pattern cut
+    // from it instead, with its offcut, and the stock it used counted as the yard's.
+    GroupPlan fromYard = good;
+    fromYard.patterns[0] = {6503, 1, {{4000, 1}, {2500, 1}}, 0, false, true};
+    fromYard.stockUsed = 12000;
+    fromYard.yardUsed = 6503;
+    fromYard.lpBound = 11000;
+    QTest::newRow("sound, with the yard") << fromYard << QString();
+    p = fromYard;
+    p.patterns[0].times = 2;
+    p.patterns[1].cuts = {{4000, 1}};
+    p.patterns[1].offcut = 7997;
+    p.yardUsed = 13006;
+    QTest::newRow("yard offcut cut too often") << p << "in the yard";
+    p = fromYard;
+    p.patterns[0] = {7000, 1, {{4000, 1}, {2500, 1}}, 494, false, true};
+    p.yardUsed = 7000;
+    QTest::newRow("offcut not in the yard") << p << "not in the yard";
+    p = fromYard;
+    p.yardUsed = 0;
+    QTest::newRow("yard used") << p << "yardUsed";
+    p = fromYard;
+    p.patterns[0].yard = false;
+    p.stockUsed = 18503;
+    p.yardUsed = 0;
+    QTest::newRow("offcut taken for new stock") << p << "settings";
 }
 
 // The checker is the oracle of the tests and the benchmark: it must see each kind of fault.
@@ -941,6 +968,7 @@ void TestPlan::checkerCatches()
 
     const Demands demand {{4000, 3}, {2500, 2}};
     Settings settings = stockOf({{9000, 0}, {12000, 1}}, 3, 500);
+    settings.yard = {{6503, 1}};
     const QString found = QString::fromStdString(checkPlan(demand, settings, plan));
     if (fault.isEmpty())
         QCOMPARE(found, QString());
@@ -948,7 +976,7 @@ void TestPlan::checkerCatches()
         QVERIFY2(found.contains(fault), qPrintable(found));
 
     // The limit of one 12000 bar, broken by moving the 9000 pattern onto a second one.
-    if (fault.isEmpty()) {
+    if (fault.isEmpty() && plan.yardUsed == 0) {
         GroupPlan twoLong = plan;
         twoLong.patterns[0].stock = 12000;
         twoLong.patterns[0].offcut = 5494;
