@@ -71,7 +71,7 @@ void planWithYard(benchmark::State &state, const reports::PlanInput &input,
     const reports::CutPlanResult without = reports::planCuts(input, settings);
     reports::CutPlanResult result;
     for (auto _ : state)
-        result = reports::planCuts(input, settings, nullptr, yard);
+        result = reports::planCuts(input, settings, nullptr, {yard, {}});
     double bound = 0, offcuts = 0;
     long long used = 0, beyondGoal = 0, faults = 0;
     for (size_t g = 0; g < result.groups.size(); ++g) {

@@ -27,6 +27,7 @@ namespace {
 const char *const kUsage
     = "usage: bartally-cli plan IN.BTL [--stock LIST] [--kerf MM] [--keep MM] [--verbose]\n"
       "                              [--use-yard] [--yard FILE] [--commit]\n"
+      "                              [--lap none|coupler|Nd]\n"
       "                              [-o OUT.tsv|OUT.pdf|OUT.xlsx]\n"
       "  Plans how to cut the list's bars out of stock bars with the least waste, each grade\n"
       "  and diameter on its own. Rows need a grade, a diameter, a cutting length and a total\n"
@@ -42,6 +43,9 @@ const char *const kUsage
       "                is bought only for the rest\n"
       "  --yard FILE   the yard (default: YardFile of [CutPlan], else Offcuts.db in the\n"
       "                program folder)\n"
+      "  --lap J       joins of pieces longer than the longest stock: none (listed apart,\n"
+      "                the default), coupler (no lap) or Nd (laps of N bar diameters, 35d);\n"
+      "                joined pieces are cut into segments planned with the rest\n"
       "  --commit      take the yard's offcuts the plan cuts out of the yard and put the\n"
       "                offcuts it keeps in, in one transaction (the yard changed meanwhile:\n"
       "                planned again once)\n"
@@ -52,7 +56,8 @@ const char *const kUsage
       "    new|yard\n"
       "  pieces as lengths in mm with counts, longest first: 5950x2+1200. Then lines starting\n"
       "  with \"#\": pieces longer than every stock bar (they need a joint), each group's\n"
-      "  totals, what to buy (# buy grade diameter stock-mm bars kg), the whole total and\n"
+      "  totals, what to buy (# buy grade diameter stock-mm bars kg), joined pieces (# splice\n"
+      "  mark length-mm segments lap-mm), the whole total and\n"
       "  with --commit the yard's change (# yard used N added M).\n"
       "  Settings of SteelConfig.ini that cannot be used are named on standard error and\n"
       "  replaced by their defaults.\n"
@@ -70,7 +75,8 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
                 .valued = {{"--stock", "--stock needs a list of lengths in mm"},
                     {"--kerf", "--kerf needs a length in mm"},
                     {"--keep", "--keep needs a length in mm"},
-                    {"--yard", "--yard needs a file name"}},
+                    {"--yard", "--yard needs a file name"},
+                    {"--lap", "--lap needs none, coupler or Nd"}},
                 .flags = {"--verbose", "--use-yard", "--commit"}}))
         return *status;
     if (const auto status = command.checkOutput({QStringLiteral("tsv"), QStringLiteral("txt"),
@@ -117,11 +123,19 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
     const bool commit = command.flag("--commit");
     yard::OffcutYard offcuts(
         command.given("--yard") ? command.value("--yard") : configuredYardPath());
-    reports::YardStock onHand;
+    reports::PlanOptions options;
+    if (command.given("--lap")) {
+        const auto joints = plan::parseJoints(command.value("--lap").toStdString());
+        if (!joints)
+            return command.usageError(
+                QStringLiteral("--lap must be none, coupler or Nd (N bar diameters, 35d): %1")
+                    .arg(command.value("--lap")));
+        options.joints = *joints;
+    }
     const auto readYard = [&] {
         const auto list = offcuts.list();
         if (list)
-            onHand = yard::stockOf(*list);
+            options.yard = yard::stockOf(*list);
         return list.has_value();
     };
     if (useYard && !readYard())
@@ -130,7 +144,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
     const reports::PlanInput pieces = reports::collectPlanInput(doc.sheet(), settings);
     reports::PlanProgress progress;
     progress.alsoCancelled = interrupted;
-    reports::CutPlanResult result = reports::planCuts(pieces, settings, &progress, onHand);
+    reports::CutPlanResult result = reports::planCuts(pieces, settings, &progress, options);
     // Half a plan is no plan: nothing is written.
     const auto stopped = [&] { return result.cancelled || interrupted(); };
     if (stopped()) {
@@ -154,7 +168,7 @@ int runPlan(const QStringList &args, std::FILE *out, std::FILE *err)
             if (!useYard || change.take.isEmpty() || !readYard())
                 return command.failure(offcuts.lastError());
             command.warn(QStringLiteral("the yard changed while planning; planned again"));
-            result = reports::planCuts(pieces, settings, &progress, onHand);
+            result = reports::planCuts(pieces, settings, &progress, options);
             if (stopped()) {
                 command.warn(QStringLiteral("interrupted; nothing written"));
                 return ExitInterrupted;

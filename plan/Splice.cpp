@@ -1,7 +1,9 @@
 #include "plan/Splice.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace plan {
 
@@ -61,6 +63,49 @@ std::optional<Splice> spliceEvenly(int length, int longest, int lap, int shortes
     for (long long i = 0; i < n; ++i)
         s.segments.push_back(int(even + (i < longer ? 1 : 0)));
     return s;
+}
+
+std::optional<Splice> spliceFromWholeBars(int length, int longest, int lap, int shortest)
+{
+    std::optional<Splice> even = spliceEvenly(length, longest, lap, shortest);
+    if (!even || even->segments.size() < 2)
+        return even;
+    const long long n = (long long)even->segments.size();
+    const long long total = length + (n - 1) * lap;
+    Splice s;
+    s.lap = lap;
+    s.segments.assign(size_t(n - 1), longest);
+    long long rest = total - (n - 1) * longest;
+    if (rest < shortest) {
+        s.segments.back() -= int(shortest - rest);
+        rest = shortest;
+    }
+    s.segments.push_back(int(rest));
+    std::sort(s.segments.begin(), s.segments.end(), std::greater<>());
+    if (s.segments.back() < shortest)
+        return even; // too short for whole bars: the even split holds
+    return s;
+}
+
+std::string checkSplice(const Splice &splice, int length, int longest, int shortest)
+{
+    if (splice.segments.empty())
+        return "no segments";
+    long long sum = 0;
+    for (size_t k = 0; k < splice.segments.size(); ++k) {
+        const int seg = splice.segments[k];
+        if (seg > longest || seg < shortest || seg <= 0)
+            return "segment " + std::to_string(seg) + " mm outside " + std::to_string(shortest)
+                + ".." + std::to_string(longest);
+        if (k > 0 && seg > splice.segments[k - 1])
+            return "segments not longest first";
+        sum += seg;
+    }
+    const long long joined = sum - (long long)splice.lap * splice.joints();
+    if (joined != length)
+        return "segments less laps make " + std::to_string(joined) + " mm, not "
+            + std::to_string(length);
+    return {};
 }
 
 } // namespace plan

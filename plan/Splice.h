@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,5 +45,15 @@ struct Splice
 // Nothing when that cannot be: the lap is not shorter than the longest stock, or even
 // segments would be shorter than `shortest` (more joints only make them shorter).
 std::optional<Splice> spliceEvenly(int length, int longest, int lap, int shortest);
+
+// The same number of segments, but all of them whole stock bars of `longest` but the last,
+// which takes the rest (a segment that would be shorter than `shortest` takes what it needs
+// from the one before): the whole bars waste nothing, the rest is planned with the other
+// pieces. Nothing when the even split is nothing.
+std::optional<Splice> spliceFromWholeBars(int length, int longest, int lap, int shortest);
+
+// Empty when `splice` joins `length` mm with its laps out of segments each between
+// `shortest` and `longest`, longest first; otherwise what is wrong with it.
+std::string checkSplice(const Splice &splice, int length, int longest, int shortest);
 
 } // namespace plan

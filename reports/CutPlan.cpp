@@ -96,9 +96,36 @@ double CutPlanResult::wastePercent() const
     return cut > 0 ? 100.0 * wasteKg() / cut : 0;
 }
 
-CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
-    PlanProgress *progress, const YardStock &yard)
+namespace {
+
+// The index of a grade symbol U+E000..U+E003, -1 for another grade.
+int gradeIndex(const QString &grade)
 {
+    return grade.size() == 1 && grade[0].unicode() >= 0xE000 && grade[0].unicode() <= 0xE003
+        ? grade[0].unicode() - 0xE000
+        : -1;
+}
+
+// The group's pieces with the segments of its spliced pieces.
+PlanGroupInput withSegments(const PlanGroupInput &group, const std::vector<SplicedPiece> &spliced)
+{
+    PlanGroupInput out = group;
+    for (const SplicedPiece &s : spliced) {
+        for (const int segment : s.splice.segments) {
+            PlanPiece part = s.piece;
+            part.length = segment;
+            out.pieces.push_back(part);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
+    PlanProgress *progress, const PlanOptions &options)
+{
+    const YardStock &yard = options.yard;
     CutPlanResult result;
     result.tooLong = input.tooLong;
     result.markedRows = input.markedRows;
@@ -113,46 +140,96 @@ CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
     plan::Control control;
     if (progress)
         control.cancelled = [progress] { return progress->cancelled(); };
+    // With joints, each piece longer than the stock splits two ways; each group is planned
+    // with both and keeps the one on less new stock.
+    std::vector<std::vector<SplicedPiece>> wholeBars(input.groups.size()),
+        even(input.groups.size());
+    if (options.joints.kind != plan::JointKind::None && !settings.stock.empty()) {
+        int longest = 0;
+        for (const plan::StockBar &b : settings.stock)
+            longest = std::max(longest, b.length);
+        result.tooLong.clear();
+        for (const auto &[g, piece] : input.tooLong) {
+            const PlanGroupInput &group = input.groups[size_t(g)];
+            const int lap = plan::lapLength(
+                options.joints, gradeIndex(group.grade), group.diameter.toDouble());
+            const int shortest = std::max(1, settings.keepOffcut);
+            const auto a = plan::spliceFromWholeBars(piece.length, longest, lap, shortest);
+            const auto b = plan::spliceEvenly(piece.length, longest, lap, shortest);
+            if (!a || !b) {
+                result.tooLong.emplace_back(g, piece);
+                continue;
+            }
+            wholeBars[size_t(g)].push_back({g, piece, *a});
+            even[size_t(g)].push_back({g, piece, *b});
+        }
+    }
     QStringList errors;
-    for (const PlanGroupInput &group : input.groups) {
+    for (size_t g = 0; g < input.groups.size(); ++g) {
+        const PlanGroupInput &group = input.groups[g];
         if (progress && progress->cancelled()) {
             result.cancelled = true;
             break;
         }
-        const std::vector<plan::Demand> demand = groupDemand(group);
+        plan::Settings own = settings;
+        const auto onHand = yard.find({group.grade, group.diameter.toDouble()});
+        if (onHand != yard.end())
+            own.yard = onHand->second;
+        const PlanGroupInput first = withSegments(group, wholeBars[g]);
+        std::vector<plan::Demand> demand = groupDemand(first);
+        if (demand.empty()) {
+            if (progress)
+                ++progress->done;
+            continue;
+        }
         PlanGroupResult planned;
         planned.grade = group.grade;
         planned.diameter = group.diameter;
         planned.unitWeight = group.unitWeight;
-        if (!demand.empty()) {
-            plan::Settings own = settings;
-            const auto onHand = yard.find({group.grade, group.diameter.toDouble()});
-            own.yard = onHand == yard.end() ? std::vector<plan::StockBar> {} : onHand->second;
-            planned.plan = plan::planGroup(demand, own, control);
-            if (planned.plan.cancelled) {
-                result.cancelled = true;
-                break;
+        planned.plan = plan::planGroup(demand, own, control);
+        const PlanGroupInput *used = &first;
+        const std::vector<SplicedPiece> *splices = &wholeBars[g];
+        PlanGroupInput second;
+        if (!wholeBars[g].empty() && !planned.plan.cancelled) {
+            // The even split, kept when it plans on less new stock.
+            second = withSegments(group, even[g]);
+            const std::vector<plan::Demand> other = groupDemand(second);
+            plan::GroupPlan alternative = plan::planGroup(other, own, control);
+            if (alternative.cancelled) {
+                planned.plan.cancelled = true;
+            } else if (alternative.error.empty()
+                && (!planned.plan.error.empty()
+                    || alternative.stockUsed < planned.plan.stockUsed)) {
+                planned.plan = std::move(alternative);
+                demand = other;
+                used = &second;
+                splices = &even[g];
             }
-            if (!planned.plan.error.empty()) {
-                errors << groupName(group.grade, group.diameter) + QStringLiteral("：")
-                        + QString::fromStdString(planned.plan.error);
-                if (progress)
-                    ++progress->done;
-                continue;
-            }
-            for (const plan::Demand &d : demand) {
-                planned.pieces += d.count;
-                planned.neededMm += d.count * d.length;
-            }
-            for (const plan::Pattern &pattern : planned.plan.patterns) {
-                (pattern.yard ? planned.yardBars : planned.barsPerStock)[pattern.stock]
-                    += pattern.times;
-                if (pattern.kept)
-                    planned.keptMm += pattern.offcut * pattern.times;
-            }
-            planned.sources = assignSources(group, planned.plan);
-            result.groups.push_back(std::move(planned));
         }
+        if (planned.plan.cancelled) {
+            result.cancelled = true;
+            break;
+        }
+        if (!planned.plan.error.empty()) {
+            errors << groupName(group.grade, group.diameter) + QStringLiteral("：")
+                    + QString::fromStdString(planned.plan.error);
+            if (progress)
+                ++progress->done;
+            continue;
+        }
+        for (const plan::Demand &d : demand) {
+            planned.pieces += d.count;
+            planned.neededMm += d.count * d.length;
+        }
+        for (const plan::Pattern &pattern : planned.plan.patterns) {
+            (pattern.yard ? planned.yardBars : planned.barsPerStock)[pattern.stock]
+                += pattern.times;
+            if (pattern.kept)
+                planned.keptMm += pattern.offcut * pattern.times;
+        }
+        planned.sources = assignSources(*used, planned.plan);
+        result.spliced.insert(result.spliced.end(), splices->begin(), splices->end());
+        result.groups.push_back(std::move(planned));
         if (progress)
             ++progress->done;
     }

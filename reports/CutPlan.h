@@ -4,6 +4,7 @@
 // planned on stock bars with the least waste, and what the plan comes to.
 
 #include "plan/CuttingStock.h"
+#include "plan/Splice.h"
 #include "reports/PlanInput.h"
 
 #include <QString>
@@ -56,10 +57,25 @@ struct PlanGroupResult
 // Offcuts of the yard on hand per group (grade as the list writes it, diameter in mm).
 using YardStock = std::map<std::pair<QString, double>, std::vector<plan::StockBar>>;
 
+// A piece longer than the longest stock bar, joined from segments planned with the rest.
+struct SplicedPiece
+{
+    int group = 0; // index into CutPlanResult::groupNames
+    PlanPiece piece;
+    plan::Splice splice;
+};
+
+struct PlanOptions
+{
+    YardStock yard; // offcuts on hand, cut first
+    plan::JointSettings joints; // how pieces longer than the stock are joined
+};
+
 struct CutPlanResult
 {
     std::vector<PlanGroupResult> groups;
-    std::vector<std::pair<int, PlanPiece>> tooLong;
+    std::vector<std::pair<int, PlanPiece>> tooLong; // not joined: listed apart
+    std::vector<SplicedPiece> spliced;
     QStringList groupNames; // of the input's groups, for the pieces that need a joint
     int kerf = 0; // mm lost per cut, as planned
     int markedRows = 0;
@@ -94,9 +110,11 @@ struct PlanProgress
     bool cancelled() const { return cancel || (alsoCancelled && alsoCancelled()); }
 };
 
-// Plans every group in turn, with the yard's offcuts of its grade and diameter when `yard`
-// holds any; stops early when progress says so (result.cancelled).
+// Plans every group in turn, with the yard's offcuts of its grade and diameter when the
+// options' yard holds any; with joints, pieces longer than the longest stock are cut into
+// segments (whole stock bars and a rest, or even ones, whichever plans on less new stock) that
+// are planned with the rest. Stops early when progress says so (result.cancelled).
 CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
-    PlanProgress *progress = nullptr, const YardStock &yard = {});
+    PlanProgress *progress = nullptr, const PlanOptions &options = {});
 
 } // namespace reports

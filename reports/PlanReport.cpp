@@ -269,6 +269,14 @@ QString planTsv(const CutPlanResult &result)
                   .arg(kg(group.wasteKg()), percent(group.wastePercent()))
             + u'\n';
     }
+    for (const SplicedPiece &s : result.spliced) {
+        QStringList segments;
+        for (const int segment : s.splice.segments)
+            segments << QString::number(segment);
+        out += QStringLiteral("# splice") + tab + s.piece.mark + tab
+            + QString::number(s.piece.length) + tab + segments.join(u'+') + tab
+            + QString::number(s.splice.lap) + u'\n';
+    }
     for (const PlanGroupResult &group : result.groups) {
         for (const auto &[stock, bars] : group.barsPerStock) {
             out += QStringLiteral("# buy") + tab + group.grade + tab + group.diameter + tab

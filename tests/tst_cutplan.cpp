@@ -3,6 +3,7 @@
 #include "document/Document.h"
 #include "grid/GridClass.h"
 #include "plan/PlanCheck.h"
+#include "plan/Splice.h"
 #include "reports/CutPlan.h"
 #include "reports/CutPlanWindow.h"
 #include "reports/PlanReport.h"
@@ -23,6 +24,7 @@
 
 #include <QtTest>
 
+#include <map>
 #include <random>
 
 #include <signal.h>
@@ -72,6 +74,7 @@ private slots:
     void cliShortPiecesRepeatable();
     void cliInterrupted();
     void cliYard();
+    void splices();
 
     // The window
     void windowPlansAndExports();
@@ -828,6 +831,56 @@ void TestCutPlan::cliYard()
     QFile check(path(u"junk.db"_s));
     QVERIFY(check.open(QIODevice::ReadOnly));
     QCOMPARE(check.readAll(), QByteArray("not a yard at all, just text\n"));
+}
+
+// With joints, bars longer than the stock are cut into segments that make them with their
+// laps, and every segment of every such bar is cut exactly once.
+void TestCutPlan::splices()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"20.8"_s, u"2"_s, QString(), u"2.47"_s},
+            {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"4"_s, QString(), u"2.47"_s},
+            {u"3"_s, u"L3"_s, g1, u"20"_s, u"5.2"_s, u"3"_s, QString(), u"2.47"_s},
+            {u"4"_s, u"KL9"_s, g1, u"20"_s, u"26"_s, u"1"_s, QString(), u"2.47"_s}});
+    QVERIFY(doc.saveAs(path(u"in.BTL"_s)));
+    plan::Settings settings; // 9000 and 12000, kept from 500
+    const PlanInput input = collectPlanInput(doc.sheet(), settings);
+    QCOMPARE(input.tooLong.size(), size_t(2));
+    for (const char *lap : {"coupler", "35d"}) {
+        PlanOptions options;
+        options.joints = *plan::parseJoints(lap);
+        const CutPlanResult result = planCuts(input, settings, nullptr, options);
+        QVERIFY(result.tooLong.empty());
+        QCOMPARE(result.spliced.size(), size_t(2));
+        std::map<int, long long> demand;
+        for (const PlanPiece &p : input.groups[0].pieces)
+            demand[p.length] += p.count;
+        for (const SplicedPiece &s : result.spliced) {
+            QCOMPARE(s.splice.lap, *lap == 'c' ? 0 : 700); // 35 × 20 mm
+            QCOMPARE(QString::fromStdString(
+                         plan::checkSplice(s.splice, s.piece.length, 12000, 500)),
+                QString());
+            for (const int segment : s.splice.segments)
+                demand[segment] += s.piece.count;
+        }
+        std::vector<plan::Demand> wanted;
+        for (const auto &[length, count] : demand)
+            wanted.push_back({length, count});
+        QCOMPARE(QString::fromStdString(plan::checkPlan(wanted, settings, result.groups[0].plan)),
+            QString());
+    }
+
+    const Run run = runProgram(QStringLiteral(BARTALLY_CLI),
+        {u"plan"_s, path(u"in.BTL"_s), u"--lap"_s, u"40d"_s}, m_dir->path());
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY(run.out.contains("# splice\t1\t20800\t12000+9600\t800\n"));
+    QVERIFY(run.out.contains("# splice\t4\t26000\t"));
+    QVERIFY(!run.out.contains("# joint"));
+    const Run bad = runProgram(QStringLiteral(BARTALLY_CLI),
+        {u"plan"_s, path(u"in.BTL"_s), u"--lap"_s, u"abc"_s}, m_dir->path());
+    QCOMPARE(bad.status, 64);
+    QVERIFY(bad.err.contains("--lap"));
 }
 
 QTEST_MAIN(TestCutPlan)

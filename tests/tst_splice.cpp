@@ -16,6 +16,7 @@ private slots:
     void evenly();
     void joints_data();
     void joints();
+    void checkerCatches();
 };
 
 void TestSplice::evenly_data()
@@ -25,21 +26,36 @@ void TestSplice::evenly_data()
     QTest::addColumn<int>("lap");
     QTest::addColumn<int>("shortest");
     QTest::addColumn<QList<int>>("segments"); // empty: cannot be spliced
+    QTest::addColumn<QList<int>>("wholeBars"); // whole stock bars and the rest
 
-    QTest::newRow("fits a stock bar") << 12000 << 12000 << 800 << 500 << QList<int> {12000};
-    QTest::newRow("one lap") << 20000 << 12000 << 800 << 500 << QList<int> {10400, 10400};
+    QTest::newRow("fits a stock bar") << 12000 << 12000 << 800 << 500 << QList<int> {12000}
+        << QList<int> {12000};
+    QTest::newRow("one lap") << 20000 << 12000 << 800 << 500 << QList<int> {10400, 10400}
+        << QList<int> {12000, 8800};
     // 23,200 mm with one lap would need 24,000 of two bars: a third segment.
     QTest::newRow("just beyond two bars") << 23201 << 12000 << 800 << 500
-                                          << QList<int> {8267, 8267, 8267};
+                                          << QList<int> {8267, 8267, 8267}
+        << QList<int> {12000, 12000, 801};
     QTest::newRow("just within two bars") << 23200 << 12000 << 800 << 500
-                                          << QList<int> {12000, 12000};
-    QTest::newRow("couplers") << 30001 << 12000 << 0 << 500 << QList<int> {10001, 10000, 10000};
+                                          << QList<int> {12000, 12000}
+        << QList<int> {12000, 12000};
+    QTest::newRow("couplers") << 30001 << 12000 << 0 << 500 << QList<int> {10001, 10000, 10000}
+        << QList<int> {12000, 12000, 6001};
     QTest::newRow("uneven by a millimetre") << 20001 << 12000 << 800 << 500
-                                            << QList<int> {10401, 10400};
+                                            << QList<int> {10401, 10400}
+        << QList<int> {12000, 8801};
     QTest::newRow("a long pile bar on 100 m stock") << 250000 << 100000 << 1000 << 500
-                                                    << QList<int> {84000, 84000, 84000};
-    QTest::newRow("lap as long as the stock") << 20000 << 1000 << 1000 << 0 << QList<int> {};
-    QTest::newRow("segments shorter than kept") << 12500 << 12000 << 800 << 7000 << QList<int> {};
+                                                    << QList<int> {84000, 84000, 84000}
+        << QList<int> {100000, 100000, 52000};
+    QTest::newRow("lap as long as the stock") << 20000 << 1000 << 1000 << 0 << QList<int> {}
+        << QList<int> {};
+    // The rest after two whole bars would be 801 mm, shorter than kept: the last whole bar
+    // gives it what it needs.
+    QTest::newRow("rest shorter than kept") << 23201 << 12000 << 800 << 1000
+                                            << QList<int> {8267, 8267, 8267}
+                                            << QList<int> {12000, 11801, 1000};
+    QTest::newRow("segments shorter than kept") << 12500 << 12000 << 800 << 7000 << QList<int> {}
+        << QList<int> {};
 }
 
 void TestSplice::evenly()
@@ -49,16 +65,41 @@ void TestSplice::evenly()
     QFETCH(int, lap);
     QFETCH(int, shortest);
     QFETCH(QList<int>, segments);
+    QFETCH(QList<int>, wholeBars);
     const std::optional<Splice> s = spliceEvenly(length, longest, lap, shortest);
+    const std::optional<Splice> w = spliceFromWholeBars(length, longest, lap, shortest);
     QCOMPARE(s.has_value(), !segments.isEmpty());
+    QCOMPARE(w.has_value(), !wholeBars.isEmpty());
     if (!s)
         return;
     QCOMPARE(QList<int>(s->segments.begin(), s->segments.end()), segments);
+    QCOMPARE(QList<int>(w->segments.begin(), w->segments.end()), wholeBars);
     // The segments less the laps between them make the piece, none beyond the stock.
-    const long long sum = std::accumulate(s->segments.begin(), s->segments.end(), 0LL);
-    QCOMPARE(sum - (long long)s->joints() * s->lap, (long long)length);
-    for (const int segment : s->segments)
-        QVERIFY(segment <= longest && segment >= shortest);
+    for (const Splice &splice : {*s, *w}) {
+        const long long sum
+            = std::accumulate(splice.segments.begin(), splice.segments.end(), 0LL);
+        QCOMPARE(sum - (long long)splice.joints() * splice.lap, (long long)length);
+        QCOMPARE(QString::fromStdString(checkSplice(splice, length, longest, shortest)), QString());
+    }
+}
+
+// The check the plan's tests lean on sees every fault of a splice.
+void TestSplice::checkerCatches()
+{
+    const struct
+    {
+        Splice splice;
+        const char *fault;
+    } cases[] = {{{{12000, 8800}, 800}, ""}, {{{12000, 8799}, 800}, "not 20000"},
+        {{{12001, 8799}, 800}, "outside"}, {{{8800, 12000}, 800}, "longest first"},
+        {{{12000, 8400, 400}, 0}, "outside"}, {{{}, 800}, "no segments"}};
+    for (const auto &c : cases) {
+        const QString found = QString::fromStdString(checkSplice(c.splice, 20000, 12000, 500));
+        if (*c.fault == 0)
+            QCOMPARE(found, QString());
+        else
+            QVERIFY2(found.contains(QLatin1String(c.fault)), qPrintable(found));
+    }
 }
 
 void TestSplice::joints_data()
