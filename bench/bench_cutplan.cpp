@@ -6,6 +6,7 @@
 #include "grid/GridClass.h"
 #include "reports/CutPlan.h"
 #include "plan/PlanCheck.h"
+#include "plan/Splice.h"
 #include "reports/PlanReport.h"
 
 #include <QGuiApplication>
@@ -146,6 +147,62 @@ void nextListWithYard(benchmark::State &state)
     planWithYard(state, next, yard);
 }
 
+// Long bars joined: per diameter 8–32 mm, 100 lengths with a fifth of them 12.5–30 m, laps
+// of 35 d. Each splice and each group's plan checked against its pieces and segments.
+void splicedList(benchmark::State &state)
+{
+    std::mt19937 rng(31);
+    reports::PlanInput input;
+    for (int d = 8; d <= 32; d += 2) {
+        reports::PlanGroupInput group {QString(QChar(0xE002)), QString::number(d), 0.00617 * d * d, {}};
+        for (int k = 0; k < 100; ++k) {
+            const bool isLong = k % 5 == 0;
+            const int length = isLong ? std::uniform_int_distribution<int>(12'500, 30'000)(rng)
+                                      : std::uniform_int_distribution<int>(300, 11'000)(rng);
+            const reports::PlanPiece piece {k + 1, QString::number(k + 1), {}, length,
+                std::uniform_int_distribution<long long>(1, 12)(rng)};
+            if (isLong)
+                input.tooLong.emplace_back(int(input.groups.size()), piece);
+            else
+                group.pieces.push_back(piece);
+        }
+        input.groups.push_back(std::move(group));
+    }
+    const plan::Settings settings;
+    reports::PlanOptions options;
+    options.joints = *plan::parseJoints("35d");
+    reports::CutPlanResult result;
+    for (auto _ : state)
+        result = reports::planCuts(input, settings, nullptr, options);
+    double bound = 0;
+    long long faults = 0, wholeBars = 0;
+    std::vector<std::map<int, long long>> demand(input.groups.size());
+    for (size_t g = 0; g < input.groups.size(); ++g) {
+        for (const reports::PlanPiece &p : input.groups[g].pieces)
+            demand[g][p.length] += p.count;
+    }
+    for (const reports::SplicedPiece &s : result.spliced) {
+        faults += !plan::checkSplice(s.splice, s.piece.length, 12'000, settings.keepOffcut).empty();
+        wholeBars += s.splice.segments.front() == 12'000;
+        for (const int segment : s.splice.segments)
+            demand[size_t(s.group)][segment] += s.piece.count;
+    }
+    for (size_t g = 0; g < result.groups.size(); ++g) {
+        std::vector<plan::Demand> wanted;
+        for (const auto &[length, count] : demand[g])
+            wanted.push_back({length, count});
+        faults += !plan::checkPlan(wanted, settings, result.groups[g].plan).empty();
+        bound += result.groups[g].plan.lpBound;
+    }
+    state.counters["groups"] = double(result.groups.size());
+    state.counters["spliced"] = double(result.spliced.size());
+    state.counters["split_on_whole_bars"] = double(wholeBars);
+    state.counters["not_joined"] = double(result.tooLong.size());
+    state.counters["stock_m"] = double(result.stockMm()) / 1000;
+    state.counters["over_bound_%"] = 100.0 * (double(result.stockMm()) - bound) / bound;
+    state.counters["faults"] = double(faults);
+}
+
 // The plan is made once; each iteration fills a new table from it.
 void fillTable(benchmark::State &state)
 {
@@ -168,6 +225,7 @@ void fillTable(benchmark::State &state)
 BENCHMARK(wholeList)->Unit(benchmark::kSecond)->Iterations(2);
 BENCHMARK(wholeListWithYard)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(nextListWithYard)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(splicedList)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(fillTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

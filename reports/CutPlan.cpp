@@ -175,8 +175,23 @@ CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
         const auto onHand = yard.find({group.grade, group.diameter.toDouble()});
         if (onHand != yard.end())
             own.yard = onHand->second;
-        const PlanGroupInput first = withSegments(group, wholeBars[g]);
-        std::vector<plan::Demand> demand = groupDemand(first);
+        // With spliced bars, a quick plan of each split (no tree search, no CBC) chooses the
+        // one on less new stock; the chosen one is then planned in full.
+        const std::vector<SplicedPiece> *splices = &wholeBars[g];
+        if (!wholeBars[g].empty()) {
+            plan::Control quick = control;
+            quick.diveWork = control.diveWork / 6;
+            quick.treeWork = 0;
+            quick.cbcWork = 0;
+            const plan::GroupPlan a
+                = plan::planGroup(groupDemand(withSegments(group, wholeBars[g])), own, quick);
+            const plan::GroupPlan b
+                = plan::planGroup(groupDemand(withSegments(group, even[g])), own, quick);
+            if (b.error.empty() && (!a.error.empty() || b.stockUsed < a.stockUsed))
+                splices = &even[g];
+        }
+        const PlanGroupInput withParts = withSegments(group, *splices);
+        const std::vector<plan::Demand> demand = groupDemand(withParts);
         if (demand.empty()) {
             if (progress)
                 ++progress->done;
@@ -187,25 +202,6 @@ CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
         planned.diameter = group.diameter;
         planned.unitWeight = group.unitWeight;
         planned.plan = plan::planGroup(demand, own, control);
-        const PlanGroupInput *used = &first;
-        const std::vector<SplicedPiece> *splices = &wholeBars[g];
-        PlanGroupInput second;
-        if (!wholeBars[g].empty() && !planned.plan.cancelled) {
-            // The even split, kept when it plans on less new stock.
-            second = withSegments(group, even[g]);
-            const std::vector<plan::Demand> other = groupDemand(second);
-            plan::GroupPlan alternative = plan::planGroup(other, own, control);
-            if (alternative.cancelled) {
-                planned.plan.cancelled = true;
-            } else if (alternative.error.empty()
-                && (!planned.plan.error.empty()
-                    || alternative.stockUsed < planned.plan.stockUsed)) {
-                planned.plan = std::move(alternative);
-                demand = other;
-                used = &second;
-                splices = &even[g];
-            }
-        }
         if (planned.plan.cancelled) {
             result.cancelled = true;
             break;
@@ -227,7 +223,7 @@ CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
             if (pattern.kept)
                 planned.keptMm += pattern.offcut * pattern.times;
         }
-        planned.sources = assignSources(*used, planned.plan);
+        planned.sources = assignSources(withParts, planned.plan);
         result.spliced.insert(result.spliced.end(), splices->begin(), splices->end());
         result.groups.push_back(std::move(planned));
         if (progress)
