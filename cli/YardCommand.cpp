@@ -3,8 +3,8 @@
 
 #include "calc/Decimal.h"
 #include "settings/AppOptions.h"
-#include "settings/IniFile.h"
 #include "yard/OffcutYard.h"
+#include "yard/PlanYard.h"
 
 #include <QDir>
 
@@ -36,10 +36,7 @@ const char *const kUsage
 
 QString configuredYardPath()
 {
-    settings::IniFile ini(settings::configPath());
-    ini.load();
-    const QString path = ini.value(u"CutPlan", u"YardFile").trimmed();
-    return path.isEmpty() ? yard::defaultYardPath() : path;
+    return yard::configuredYardPath(settings::configPath());
 }
 
 int runYard(const QStringList &args, std::FILE *out, std::FILE *err)

@@ -5,8 +5,14 @@
 #include "grid/GridView.h"
 #include "reports/PlanReport.h"
 #include "reports/Workbook.h"
+#include "settings/IniFile.h"
 #include "settings/PlanSettings.h"
+#include "yard/PlanYard.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +28,10 @@ namespace {
 
 // What exported files are named after, with the document's name before it.
 constexpr char16_t kReportName[] = u"断料优化表";
+
+// The joint choices in their order, as [CutPlan] Joints keeps them.
+enum JointChoice { NoJoints, Couplers, LapsByGrade, LapsOf };
+constexpr const char *kJointKeys[] = {"none", "coupler", "grade", "d"};
 
 } // namespace
 
@@ -78,12 +88,61 @@ TFrmPlan::TFrmPlan(
     SpKeep->setValue(settings.keepOffcut);
     SpKeep->setToolTip(QStringLiteral("不短于此长度的余料留作他用，更短的算作废料"));
     label(QStringLiteral("余料保留长度(&R)："), SpKeep);
+    // The yard and the joints, as they were last used.
+    settings::IniFile ini(m_iniPath);
+    ini.load();
+    CbUseYard = new QCheckBox(QStringLiteral("使用余料库(&Y)"), this);
+    CbUseYard->setObjectName(QStringLiteral("CbUseYard"));
+    CbUseYard->setToolTip(QStringLiteral(
+        "先用余料库中同等级、同直径的余料（不计成本），新原材只为其余部分购买"));
+    CbUseYard->setChecked(ini.value(u"CutPlan", u"UseYard") == QLatin1String("1"));
+    form->addWidget(CbUseYard);
+    form->addSpacing(12);
+    CbJoints = new QComboBox(this);
+    CbJoints->setObjectName(QStringLiteral("CbJoints"));
+    CbJoints->addItems({QStringLiteral("不接长"), QStringLiteral("机械连接"),
+        QStringLiteral("搭接（按等级 35d/40d）"), QStringLiteral("搭接 N×d")});
+    CbJoints->setToolTip(QStringLiteral(
+        "长于最长原材的钢筋：不接长时单独列出；接长时切成几段，与其他钢筋一起优化"));
+    SpLap = new QSpinBox(this);
+    SpLap->setObjectName(QStringLiteral("SpLap"));
+    SpLap->setRange(1, 200);
+    SpLap->setSuffix(QStringLiteral(" d"));
+    const QString joints = ini.value(u"CutPlan", u"Joints");
+    int choice = NoJoints;
+    for (int k = 0; k < 3; ++k) {
+        if (joints == QLatin1String(kJointKeys[k]))
+            choice = k;
+    }
+    SpLap->setValue(40);
+    if (joints.endsWith(u'd')) {
+        bool ok = false;
+        const int n = joints.chopped(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 200) {
+            choice = LapsOf;
+            SpLap->setValue(n);
+        }
+    }
+    CbJoints->setCurrentIndex(choice);
+    SpLap->setEnabled(choice == LapsOf);
+    connect(CbJoints, &QComboBox::currentIndexChanged, this,
+        [this](int index) { SpLap->setEnabled(index == LapsOf); });
+    label(QStringLiteral("接头(&J)："), CbJoints);
+    form->addWidget(SpLap);
+    form->addSpacing(12);
     BtnPlan = new QPushButton(QStringLiteral("计算(&C)"), this);
     BtnPlan->setObjectName(QStringLiteral("BtnPlan"));
     BtnPlan->setDefault(true);
     form->addWidget(BtnPlan);
     connect(BtnPlan, &QPushButton::clicked, this, &TFrmPlan::start);
     connect(EdStock, &QLineEdit::returnPressed, this, &TFrmPlan::start);
+    BtnCommit = new QPushButton(QStringLiteral("确认下料(&Q)"), this);
+    BtnCommit->setObjectName(QStringLiteral("BtnCommit"));
+    BtnCommit->setAutoDefault(false);
+    BtnCommit->setToolTip(QStringLiteral(
+        "按此方案下料：方案用掉的余料从余料库取出，保留的余料放入余料库"));
+    form->addWidget(BtnCommit);
+    connect(BtnCommit, &QPushButton::clicked, this, &TFrmPlan::commitPlan);
     form->addStretch(1);
 
     auto *progressRow = new QHBoxLayout;
@@ -135,8 +194,35 @@ bool TFrmPlan::start()
         return false;
     }
     EdStock->setText(settings::stockListText(settings.stock));
+    PlanOptions options;
+    const int joints = CbJoints->currentIndex();
+    if (joints == Couplers)
+        options.joints.kind = plan::JointKind::Coupler;
+    else if (joints == LapsByGrade)
+        options.joints.kind = plan::JointKind::Lap;
+    else if (joints == LapsOf)
+        options.joints = *plan::parseJoints(QStringLiteral("%1d").arg(SpLap->value()).toStdString());
+    if (CbUseYard->isChecked()) {
+        yard::OffcutYard offcuts(yard::configuredYardPath(m_iniPath));
+        const auto list = offcuts.list();
+        if (!list) {
+            showError(QStringLiteral("余料库"), offcuts.lastError());
+            return false;
+        }
+        options.yard = yard::stockOf(*list);
+    }
     QString error;
-    if (!settings::writePlanSettings(m_iniPath, settings, &error))
+    bool saved = settings::writePlanSettings(m_iniPath, settings, &error);
+    if (saved) {
+        settings::IniFile ini(m_iniPath);
+        ini.load();
+        ini.setValue(u"CutPlan", u"UseYard", CbUseYard->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        ini.setValue(u"CutPlan", u"Joints",
+            joints == LapsOf ? QStringLiteral("%1d").arg(SpLap->value())
+                             : QLatin1String(kJointKeys[joints]));
+        saved = ini.save(&error);
+    }
+    if (!saved)
         m_status->setText(QStringLiteral("设置未能保存：") + error);
 
     // The sheet is read here, on the GUI thread; the worker has a copy of the pieces.
@@ -145,8 +231,8 @@ bool TFrmPlan::start()
     m_progress->total = int(input->groups.size());
     m_pending = std::make_shared<Outcome>();
     startWork(
-        [input, settings, out = m_pending, progress = m_progress, home = thread()] {
-            out->result = planCuts(*input, settings, progress.get());
+        [input, settings, options, out = m_pending, progress = m_progress, home = thread()] {
+            out->result = planCuts(*input, settings, progress.get(), options);
             // A table of tens of thousands of patterns takes seconds to fill.
             auto table = std::make_unique<grid::GridClass>();
             fillPlanTable(*table, out->result, progress.get());
@@ -179,8 +265,13 @@ void TFrmPlan::workDone()
                   .arg(m_result.stockKg(), 0, 'f', 1)
                   .arg(m_result.wasteKg(), 0, 'f', 1)
                   .arg(m_result.wastePercent(), 0, 'f', 2);
+    if (m_result.yardKg() > 0)
+        status += QStringLiteral("，用库存余料 %1 kg").arg(m_result.yardKg(), 0, 'f', 1);
     if (!m_result.tooLong.empty())
         status += QStringLiteral("；%1 行需要接头").arg(m_result.tooLong.size());
+    if (!m_result.spliced.empty())
+        status += QStringLiteral("；%1 行接长").arg(m_result.spliced.size());
+    m_committed = false;
     // Said once, with the first plan: that plan saved the settings it used.
     if (!m_settingsProblems.isEmpty())
         status += QStringLiteral("\n设置有误：") + m_settingsProblems.join(u'\n');
@@ -197,12 +288,48 @@ void TFrmPlan::setRunning(bool running)
     BtnCancel->setVisible(running);
     m_status->setVisible(!running);
     BtnPlan->setEnabled(!running);
+    BtnCommit->setEnabled(!running && !m_committed && !m_result.groups.empty()
+        && !m_result.cancelled && m_result.error.isEmpty());
     if (running) {
         m_bar->setFormat(QStringLiteral("正在优化 %v / %m 组"));
         BtnCancel->setEnabled(true);
         m_bar->setMaximum(std::max(1, m_progress->total.load()));
         m_bar->setValue(0);
     }
+}
+
+bool TFrmPlan::commitPlan()
+{
+    if (isRunning() || m_committed || m_result.groups.empty() || m_result.cancelled
+        || !m_result.error.isEmpty())
+        return false;
+    const QString source = m_document.hasFile() ? QFileInfo(m_document.caption()).absoluteFilePath()
+                                                : m_document.caption();
+    const yard::YardChange change = yard::changeOf(
+        m_result, source, QDateTime::currentDateTime().toString(Qt::ISODate));
+    const yard::ChangeCount n = yard::countOf(change);
+    if (!prompt().confirm(QStringLiteral("按此方案下料？\n将从余料库取出 %1 根余料，放入 %2 根保留的余料。")
+                             .arg(n.used)
+                             .arg(n.added)))
+        return false;
+    yard::OffcutYard offcuts(yard::configuredYardPath(m_iniPath));
+    if (!offcuts.apply(change)) {
+        if (change.take.isEmpty()) {
+            showError(QStringLiteral("余料库"), offcuts.lastError());
+            return false;
+        }
+        // Another program took offcuts this plan cuts: nothing changed; plan again with what
+        // the yard holds now.
+        showError(QStringLiteral("余料库"),
+            offcuts.lastError() + QStringLiteral("\n余料库已变化，未作任何修改；将按库中现有的余料重新优化。"));
+        start();
+        return false;
+    }
+    m_committed = true;
+    BtnCommit->setEnabled(false);
+    m_status->setText(m_status->text()
+        + QStringLiteral("\n已确认下料：从余料库取出 %1 根，放入 %2 根。").arg(n.used).arg(n.added));
+    return true;
 }
 
 void TFrmPlan::preview()

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -44,6 +46,10 @@ public:
     void print();
     void exportPdf();
     void exportWorkbook();
+    // "确认下料": after a confirmation, takes the offcuts the plan cuts out of the yard and
+    // puts the ones it keeps in, in one transaction. When the yard no longer holds what the
+    // plan cuts, nothing changes and the list is planned again with what it holds.
+    bool commitPlan();
 
 signals:
     void planned(); // a plan (possibly cancelled) is in the table
@@ -76,11 +82,16 @@ private:
     QLineEdit *EdStock = nullptr;
     QSpinBox *SpKerf = nullptr;
     QSpinBox *SpKeep = nullptr;
+    QCheckBox *CbUseYard = nullptr;
+    QComboBox *CbJoints = nullptr;
+    QSpinBox *SpLap = nullptr;
+    QPushButton *BtnCommit = nullptr;
     QPushButton *BtnPlan = nullptr;
     QPushButton *BtnCancel = nullptr;
     QProgressBar *m_bar = nullptr;
     QLabel *m_status = nullptr;
     QStringList m_settingsProblems; // of the settings file, shown with the first plan
+    bool m_committed = false; // the plan shown went into the yard
 };
 
 } // namespace reports

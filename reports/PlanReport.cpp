@@ -79,6 +79,11 @@ QString pieceOwner(const QString &mark, const QString &member)
     return owner;
 }
 
+QString jointOwner(const PlanPiece &piece)
+{
+    return pieceOwner(piece.mark, piece.member) + QStringLiteral("（第%1行）").arg(piece.row);
+}
+
 constexpr char16_t kJointHeading[] = u"需要接头的钢筋（长于最长的原材，未列入切割）";
 
 QString headingLine(const PlanGroupResult &group)
@@ -115,6 +120,13 @@ QString sourcesCell(const PlanGroupResult &group, size_t p)
     return owners.join(u'\n');
 }
 
+// The stock of a pattern: its length, or "余料 6500" for offcuts of the yard.
+QString stockCell(const plan::Pattern &pattern)
+{
+    return pattern.yard ? QStringLiteral("余料 %1").arg(pattern.stock)
+                        : QString::number(pattern.stock);
+}
+
 QString offcutUse(const plan::Pattern &pattern)
 {
     return pattern.offcut == 0 ? QString()
@@ -125,16 +137,58 @@ QString offcutUse(const plan::Pattern &pattern)
 QString subtotalLine(const PlanGroupResult &group)
 {
     return QStringLiteral(
-        "小计：原材 %1 根；需用 %2 kg，原材 %3 kg，保留余料 %4 kg，废料 %5 kg（%6）")
-        .arg(barsText(group.barsPerStock, u'×', QStringLiteral("、")), kg(group.neededKg()),
-            kg(group.stockKg()), kg(group.keptKg()), kg(group.wasteKg()),
+        "小计：原材 %1 根%2；需用 %3 kg，原材 %4 kg，保留余料 %5 kg，废料 %6 kg（%7）")
+        .arg(barsText(group.barsPerStock, u'×', QStringLiteral("、")),
+            group.yardBars.empty()
+                ? QString()
+                : QStringLiteral("，库存余料 %1 根（%2 kg）")
+                      .arg(barsText(group.yardBars, u'×', QStringLiteral("、")),
+                          kg(group.yardKg())),
+            kg(group.neededKg()), kg(group.stockKg()), kg(group.keptKg()), kg(group.wasteKg()),
             percent(group.wastePercent()));
 }
 
-QString jointOwner(const PlanPiece &piece)
+constexpr char16_t kPurchaseHeading[] = u"采购原材（新原材，按等级和直径）";
+constexpr char16_t kSpliceHeading[] = u"接长的钢筋（分段切割，各段已列入上表）";
+
+// What to buy, a line per group: "Φ20：12000 mm × 8 根 236.8 kg；合计 236.8 kg".
+QStringList purchaseLines(const CutPlanResult &result)
 {
-    return pieceOwner(piece.mark, piece.member) + QStringLiteral("（第%1行）").arg(piece.row);
+    QStringList lines;
+    for (const PlanGroupResult &group : result.groups) {
+        if (group.barsPerStock.empty())
+            continue;
+        QStringList items;
+        for (const auto &[stock, bars] : group.barsPerStock) {
+            items << QStringLiteral("%1 mm × %2 根 %3 kg")
+                         .arg(stock)
+                         .arg(bars)
+                         .arg(kg(double(stock) * double(bars) / 1000.0 * group.unitWeight));
+        }
+        lines << groupName(group.grade, group.diameter) + QStringLiteral("：")
+                + items.join(QStringLiteral("，")) + QStringLiteral("；合计 ")
+                + kg(group.stockKg()) + QStringLiteral(" kg");
+    }
+    return lines;
 }
+
+// A line per joined bar: "Φ20 KL1（第1行）20800 mm × 2：12000 + 9600，搭接 800 mm".
+QStringList spliceLines(const CutPlanResult &result)
+{
+    QStringList lines;
+    for (const SplicedPiece &s : result.spliced) {
+        QStringList segments;
+        for (const int segment : s.splice.segments)
+            segments << QString::number(segment);
+        lines << result.groupNames.value(s.group) + QStringLiteral(" ") + jointOwner(s.piece)
+                + QStringLiteral(" %1 mm × %2：").arg(s.piece.length).arg(s.piece.count)
+                + segments.join(QStringLiteral(" + "))
+                + (s.splice.lap > 0 ? QStringLiteral("，搭接 %1 mm").arg(s.splice.lap)
+                                    : QStringLiteral("，机械连接"));
+    }
+    return lines;
+}
+
 
 QString totalLine(const CutPlanResult &result)
 {
@@ -213,7 +267,10 @@ void writePlanRows(TableWriter &sheet, const CutPlanResult &result)
         for (size_t p = 0; p < group.plan.patterns.size(); ++p) {
             const plan::Pattern &pattern = group.plan.patterns[p];
             sheet.nextRow();
-            sheet.number(PlanStockColumn, pattern.stock);
+            if (pattern.yard)
+                sheet.text(PlanStockColumn, stockCell(pattern), Look::Wrapped);
+            else
+                sheet.number(PlanStockColumn, pattern.stock);
             sheet.number(PlanBarsColumn, double(pattern.times));
             sheet.text(PlanPiecesColumn, piecesCell(pattern), Look::Wrapped);
             sheet.text(PlanSourcesColumn, sourcesCell(group, p), Look::Wrapped);
@@ -232,7 +289,17 @@ void writePlanRows(TableWriter &sheet, const CutPlanResult &result)
             sheet.text(PlanSourcesColumn, jointOwner(piece), Look::Wrapped);
         }
     }
+    if (!result.spliced.empty()) {
+        sheet.line(QString::fromUtf16(kSpliceHeading), Look::Bold);
+        for (const QString &text : spliceLines(result))
+            sheet.line(text);
+    }
     sheet.line(totalLine(result), Look::Bold);
+    if (const QStringList buy = purchaseLines(result); !buy.isEmpty()) {
+        sheet.line(QString::fromUtf16(kPurchaseHeading), Look::Bold);
+        for (const QString &text : buy)
+            sheet.line(text);
+    }
     for (const QString &note : notes(result))
         sheet.line(note);
 }
@@ -353,7 +420,7 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result, PlanProgress *
             const plan::Pattern &pattern = group.plan.patterns[p];
             const int row = newRow();
             table.setRowHeight(row, kPatternRowHeight);
-            table.setText(PlanStockColumn, row, QString::number(pattern.stock));
+            table.setText(PlanStockColumn, row, stockCell(pattern));
             table.setText(PlanBarsColumn, row, QString::number(pattern.times));
             table.setText(PlanPiecesColumn, row, piecesCell(pattern));
             table.setText(PlanSourcesColumn, row, sourcesCell(group, p));
@@ -377,7 +444,17 @@ void fillPlanTable(GridClass &table, const CutPlanResult &result, PlanProgress *
             table.setText(PlanSourcesColumn, row, jointOwner(piece));
         }
     }
+    if (!result.spliced.empty()) {
+        line(QString::fromUtf16(kSpliceHeading), kGroupColor, true);
+        for (const QString &text : spliceLines(result))
+            line(text, Qt::white, false);
+    }
     line(totalLine(result), kTotalColor, true);
+    if (const QStringList buy = purchaseLines(result); !buy.isEmpty()) {
+        line(QString::fromUtf16(kPurchaseHeading), kGroupColor, true);
+        for (const QString &text : buy)
+            line(text, Qt::white, false);
+    }
     for (const QString &note : notes(result))
         line(note, Qt::white, false);
     const int rows = table.rowCount() - 1;

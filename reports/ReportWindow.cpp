@@ -45,6 +45,7 @@ public:
     {
         ui::showBox(m_window, icon, title, text);
     }
+    bool confirm(const QString &text) override { return ui::askYesNo(m_window, text); }
     void preview(ReportLayout &layout) override
     {
         TPreviewWindow window(layout, m_window);

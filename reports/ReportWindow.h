@@ -40,6 +40,8 @@ public:
         = 0;
     // What went wrong in the window's work, or where its result went.
     virtual void message(QMessageBox::Icon icon, const QString &title, const QString &text) = 0;
+    // A question to say yes or no to; true: yes.
+    virtual bool confirm(const QString &text) = 0;
     // The preview window of a report.
     virtual void preview(ReportLayout &layout) = 0;
     // The system print dialog, then printing; a failure is told there too.

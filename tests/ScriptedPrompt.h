@@ -22,6 +22,8 @@ public:
     QStringList asked; // the titles of those questions
     QStringList proposed; // where each of them started
     QList<Message> messages;
+    QStringList questions; // asked to confirm
+    QList<bool> answers; // to them, in turn; none left: no
     // What the preview and the print dialog would have shown.
     std::function<void(reports::ReportLayout &)> onPreview;
     std::function<void(reports::ReportLayout &)> onPrint;
@@ -36,6 +38,11 @@ public:
     void message(QMessageBox::Icon icon, const QString &title, const QString &text) override
     {
         messages.append({icon, title, text});
+    }
+    bool confirm(const QString &text) override
+    {
+        questions << text;
+        return !answers.isEmpty() && answers.takeFirst();
     }
     void preview(reports::ReportLayout &layout) override
     {

@@ -7,6 +7,7 @@
 #include "reports/CutPlan.h"
 #include "reports/CutPlanWindow.h"
 #include "reports/PlanReport.h"
+#include "settings/IniFile.h"
 #include "settings/PlanSettings.h"
 #include "yard/OffcutYard.h"
 
@@ -14,6 +15,9 @@
 #include "ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -79,6 +83,7 @@ private slots:
     // The window
     void windowPlansAndExports();
     void windowRefusesBadSettings();
+    void windowYard();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -397,7 +402,7 @@ void TestCutPlan::workbookCells()
     QVERIFY2(exportPlan(result, book, &error), qPrintable(error));
 
     const QJsonArray rows = readWorkbook(book);
-    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.size(), 9);
     QVERIFY(rows[1].toArray()[0].toString().startsWith(u"312  共 2 件"_s));
     QCOMPARE(rows[2].toArray(),
         (QJsonArray {12000, 1, u"6000×2"_s, u"6000：2 KL2×2"_s, 0, QJsonValue()}));
@@ -405,6 +410,9 @@ void TestCutPlan::workbookCells()
     QCOMPARE(rows[5].toArray(),
         (QJsonArray {u"312"_s, 2, u"13000"_s, u"1 KL1（第1行）"_s, QJsonValue(), QJsonValue()}));
     QVERIFY(rows[6].toArray()[0].toString().startsWith(u"合计：2 件"_s));
+    // What to buy: one 12 m bar (no unit weight in this list: 0 kg).
+    QCOMPARE(rows[7].toArray()[0].toString(), u"采购原材（新原材，按等级和直径）"_s);
+    QCOMPARE(rows[8].toArray()[0].toString(), u"312：12000 mm × 1 根 0.0 kg；合计 0.0 kg"_s);
 }
 
 void TestCutPlan::stockLists_data()
@@ -760,6 +768,97 @@ void TestCutPlan::windowRefusesBadSettings()
     // What was refused is not remembered.
     QCOMPARE(settings::stockListText(settings::readPlanSettings(path(u"SteelConfig.ini"_s)).stock),
         u"9000,12000"_s);
+}
+
+// The window plans with the yard and joints as chosen, remembers the choice, and 确认下料
+// changes the yard once, after a yes; when the yard lost an offcut meanwhile, nothing changes
+// and the list is planned again.
+void TestCutPlan::windowYard()
+{
+    document::Document doc;
+    fillDocument(doc,
+        {{u"1"_s, u"KL1"_s, g1, u"20"_s, u"6"_s, u"4"_s, QString(), u"2.47"_s},
+            {u"2"_s, u"KL2"_s, g1, u"20"_s, u"3"_s, u"2"_s, QString(), u"2.47"_s},
+            {u"3"_s, u"KL3"_s, g1, u"20"_s, u"20.8"_s, u"1"_s, QString(), u"2.47"_s}});
+    const QString ini = path(u"SteelConfig.ini"_s);
+    const QString yardPath = path(u"y.db"_s);
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("[CutPlan]\nStockLengths=12000\nYardFile=" + yardPath + "\n").toUtf8());
+    file.close();
+    const auto offcut = [](int length, long long count) {
+        return yard::Offcut {g1, 20, length, count, {}, {}, {}};
+    };
+    {
+        yard::OffcutYard yard(yardPath);
+        QVERIFY(yard.apply({{}, {offcut(6500, 1)}}));
+    }
+    TFrmPlan window(doc, ini, {});
+    ScriptedPrompt prompt;
+    window.setPrompt(&prompt);
+    QSignalSpy planned(&window, &TFrmPlan::planned);
+    window.show();
+    QVERIFY(planned.wait(20000));
+    QCOMPARE(window.result().tooLong.size(), size_t(1)); // not joined yet
+    window.findChild<QCheckBox *>(u"CbUseYard"_s)->setChecked(true);
+    window.findChild<QComboBox *>(u"CbJoints"_s)->setCurrentIndex(3);
+    window.findChild<QSpinBox *>(u"SpLap"_s)->setValue(40);
+    QVERIFY(window.start());
+    QVERIFY(planned.wait(20000));
+    const CutPlanResult &result = window.result();
+    QCOMPARE(result.spliced.size(), size_t(1));
+    QCOMPARE(result.spliced[0].splice.lap, 800);
+    QCOMPARE(result.groups[0].yardBars, (std::map<int, long long> {{6500, 1}}));
+    // The table marks the offcut, and says what to buy.
+    bool marked = false, bought = false;
+    for (int row = 1; row < window.table().rowCount(); ++row) {
+        marked = marked || window.table().text(PlanStockColumn, row) == u"余料 6500"_s;
+        bought = bought || window.table().text(0, row).startsWith(u"采购原材"_s);
+    }
+    QVERIFY(marked && bought);
+    settings::IniFile saved(ini);
+    QVERIFY(saved.load());
+    QCOMPARE(saved.value(u"CutPlan", u"UseYard"), u"1"_s);
+    QCOMPARE(saved.value(u"CutPlan", u"Joints"), u"40d"_s);
+
+    // No: nothing changes. Yes: the offcut is taken, the kept ones put in, once.
+    const auto held = [&] {
+        QStringList out;
+        yard::OffcutYard yard(yardPath);
+        for (const yard::Offcut &o : yard.list().value_or(QList<yard::Offcut> {}))
+            out << u"%1x%2"_s.arg(o.length).arg(o.count);
+        return out;
+    };
+    QVERIFY(!window.commitPlan());
+    QCOMPARE(held(), QStringList {u"6500x1"_s});
+    prompt.answers = {true};
+    QVERIFY(window.commitPlan());
+    QVERIFY(!held().contains(u"6500x1"_s));
+    const QStringList after = held();
+    QVERIFY(!window.commitPlan()); // committed already
+    QCOMPARE(held(), after);
+
+    // Planned with an offcut that another program then takes: refused whole, planned again.
+    {
+        yard::OffcutYard yard(yardPath);
+        QVERIFY(yard.apply({{}, {offcut(6500, 1)}}));
+    }
+    QVERIFY(window.start());
+    QVERIFY(planned.wait(20000));
+    QCOMPARE(window.result().groups[0].yardBars.count(6500), size_t(1));
+    {
+        yard::OffcutYard yard(yardPath);
+        QVERIFY(yard.apply({{offcut(6500, 1)}, {}}));
+    }
+    const QStringList before = held();
+    prompt.answers = {true};
+    prompt.messages.clear();
+    QVERIFY(!window.commitPlan());
+    QCOMPARE(held(), before);
+    QCOMPARE(prompt.messages.size(), 1);
+    QVERIFY(prompt.messages[0].text.contains(u"重新优化"_s));
+    QVERIFY(planned.wait(20000));
+    QCOMPARE(window.result().groups[0].yardBars.count(6500), size_t(0));
 }
 
 // The yard's offcuts of the group are cut first, new stock is bought for the rest, and

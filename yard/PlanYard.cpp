@@ -1,9 +1,19 @@
 #include "yard/PlanYard.h"
 
+#include "settings/IniFile.h"
+
 #include <map>
 #include <tuple>
 
 namespace yard {
+
+QString configuredYardPath(const QString &iniPath)
+{
+    settings::IniFile ini(iniPath);
+    ini.load();
+    const QString path = ini.value(u"CutPlan", u"YardFile").trimmed();
+    return path.isEmpty() ? defaultYardPath() : path;
+}
 
 reports::YardStock stockOf(const QList<Offcut> &offcuts)
 {

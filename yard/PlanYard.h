@@ -8,6 +8,9 @@
 
 namespace yard {
 
+// The yard file the settings file names (YardFile of [CutPlan]), else defaultYardPath().
+QString configuredYardPath(const QString &iniPath);
+
 // The offcuts, each length of a grade and diameter with its count, as the plan takes them.
 reports::YardStock stockOf(const QList<Offcut> &offcuts);
 
