@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <map>
 
 namespace reports {
 
@@ -111,9 +113,14 @@ PlanGroupInput withSegments(const PlanGroupInput &group, const std::vector<Splic
 {
     PlanGroupInput out = group;
     for (const SplicedPiece &s : spliced) {
-        for (const int segment : s.splice.segments) {
+        // Equal segments of one bar as one entry, so that the plan names the row once.
+        std::map<int, long long, std::greater<int>> segments;
+        for (const int segment : s.splice.segments)
+            segments[segment] += s.piece.count;
+        for (const auto &[length, count] : segments) {
             PlanPiece part = s.piece;
-            part.length = segment;
+            part.length = length;
+            part.count = count;
             out.pieces.push_back(part);
         }
     }

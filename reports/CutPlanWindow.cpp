@@ -60,12 +60,16 @@ TFrmPlan::TFrmPlan(
         m_settingsProblems << problem.text;
     auto *form = new QHBoxLayout;
     form->setContentsMargins(8, 6, 8, 6);
-    auto label = [&](const QString &text, QWidget *buddy) {
+    // The yard, the joints and 确认下料 on a second row.
+    auto *yardRow = new QHBoxLayout;
+    yardRow->setContentsMargins(8, 0, 8, 6);
+    auto label = [&](const QString &text, QWidget *buddy, QHBoxLayout *row = nullptr) {
+        row = row ? row : form;
         auto *l = new QLabel(text, this);
         l->setBuddy(buddy);
-        form->addWidget(l);
-        form->addWidget(buddy);
-        form->addSpacing(12);
+        row->addWidget(l);
+        row->addWidget(buddy);
+        row->addSpacing(12);
     };
     EdStock = new QLineEdit(settings::stockListText(settings.stock), this);
     EdStock->setObjectName(QStringLiteral("EdStock"));
@@ -96,8 +100,8 @@ TFrmPlan::TFrmPlan(
     CbUseYard->setToolTip(QStringLiteral(
         "先用余料库中同等级、同直径的余料（不计成本），新原材只为其余部分购买"));
     CbUseYard->setChecked(ini.value(u"CutPlan", u"UseYard") == QLatin1String("1"));
-    form->addWidget(CbUseYard);
-    form->addSpacing(12);
+    yardRow->addWidget(CbUseYard);
+    yardRow->addSpacing(12);
     CbJoints = new QComboBox(this);
     CbJoints->setObjectName(QStringLiteral("CbJoints"));
     CbJoints->addItems({QStringLiteral("不接长"), QStringLiteral("机械连接"),
@@ -127,9 +131,9 @@ TFrmPlan::TFrmPlan(
     SpLap->setEnabled(choice == LapsOf);
     connect(CbJoints, &QComboBox::currentIndexChanged, this,
         [this](int index) { SpLap->setEnabled(index == LapsOf); });
-    label(QStringLiteral("接头(&J)："), CbJoints);
-    form->addWidget(SpLap);
-    form->addSpacing(12);
+    label(QStringLiteral("接头(&J)："), CbJoints, yardRow);
+    yardRow->addWidget(SpLap);
+    yardRow->addStretch(1);
     BtnPlan = new QPushButton(QStringLiteral("计算(&C)"), this);
     BtnPlan->setObjectName(QStringLiteral("BtnPlan"));
     BtnPlan->setDefault(true);
@@ -141,7 +145,7 @@ TFrmPlan::TFrmPlan(
     BtnCommit->setAutoDefault(false);
     BtnCommit->setToolTip(QStringLiteral(
         "按此方案下料：方案用掉的余料从余料库取出，保留的余料放入余料库"));
-    form->addWidget(BtnCommit);
+    yardRow->addWidget(BtnCommit);
     connect(BtnCommit, &QPushButton::clicked, this, &TFrmPlan::commitPlan);
     form->addStretch(1);
 
@@ -161,6 +165,7 @@ TFrmPlan::TFrmPlan(
     progressRow->addWidget(m_status, 1);
 
     addRow(form);
+    addRow(yardRow);
     addRow(progressRow);
     addTable(PlanGrid);
     placeOnScreen(QSize(1000, 640));
@@ -272,6 +277,7 @@ void TFrmPlan::workDone()
     if (!m_result.spliced.empty())
         status += QStringLiteral("；%1 行接长").arg(m_result.spliced.size());
     m_committed = false;
+    updateCommit();
     // Said once, with the first plan: that plan saved the settings it used.
     if (!m_settingsProblems.isEmpty())
         status += QStringLiteral("\n设置有误：") + m_settingsProblems.join(u'\n');
@@ -288,14 +294,20 @@ void TFrmPlan::setRunning(bool running)
     BtnCancel->setVisible(running);
     m_status->setVisible(!running);
     BtnPlan->setEnabled(!running);
-    BtnCommit->setEnabled(!running && !m_committed && !m_result.groups.empty()
-        && !m_result.cancelled && m_result.error.isEmpty());
+    updateCommit();
     if (running) {
         m_bar->setFormat(QStringLiteral("正在优化 %v / %m 组"));
         BtnCancel->setEnabled(true);
         m_bar->setMaximum(std::max(1, m_progress->total.load()));
         m_bar->setValue(0);
     }
+}
+
+// 确认下料 only for a whole plan not yet committed.
+void TFrmPlan::updateCommit()
+{
+    BtnCommit->setEnabled(!isRunning() && !m_committed && !m_result.groups.empty()
+        && !m_result.cancelled && m_result.error.isEmpty());
 }
 
 bool TFrmPlan::commitPlan()

@@ -69,6 +69,7 @@ private:
     };
 
     void showError(const QString &title, const QString &text);
+    void updateCommit();
 
     document::Document &m_document;
     QString m_iniPath;

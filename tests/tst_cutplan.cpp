@@ -15,6 +15,7 @@
 #include "ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QComboBox>
 #include <QCheckBox>
@@ -829,10 +830,13 @@ void TestCutPlan::windowYard()
             out << u"%1x%2"_s.arg(o.length).arg(o.count);
         return out;
     };
+    auto *commit = window.findChild<QPushButton *>(u"BtnCommit"_s);
+    QVERIFY(commit->isEnabled());
     QVERIFY(!window.commitPlan());
     QCOMPARE(held(), QStringList {u"6500x1"_s});
     prompt.answers = {true};
     QVERIFY(window.commitPlan());
+    QVERIFY(!commit->isEnabled());
     QVERIFY(!held().contains(u"6500x1"_s));
     const QStringList after = held();
     QVERIFY(!window.commitPlan()); // committed already
