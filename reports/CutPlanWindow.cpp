@@ -8,6 +8,7 @@
 #include "settings/IniFile.h"
 #include "settings/PlanSettings.h"
 #include "yard/PlanYard.h"
+#include "yard/YardDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +102,15 @@ TFrmPlan::TFrmPlan(
         "先用余料库中同等级、同直径的余料（不计成本），新原材只为其余部分购买"));
     CbUseYard->setChecked(ini.value(u"CutPlan", u"UseYard") == QLatin1String("1"));
     yardRow->addWidget(CbUseYard);
+    auto *btnYard = new QPushButton(QStringLiteral("余料库(&B)..."), this);
+    btnYard->setObjectName(QStringLiteral("BtnYard"));
+    btnYard->setAutoDefault(false);
+    btnYard->setToolTip(QStringLiteral("查看余料库，放入或取出余料"));
+    connect(btnYard, &QPushButton::clicked, this, [this] {
+        yard::TFrmYard dialog(yard::configuredYardPath(m_iniPath), this);
+        dialog.exec();
+    });
+    yardRow->addWidget(btnYard);
     yardRow->addSpacing(12);
     CbJoints = new QComboBox(this);
     CbJoints->setObjectName(QStringLiteral("CbJoints"));

@@ -10,11 +10,14 @@
 #include "settings/IniFile.h"
 #include "settings/PlanSettings.h"
 #include "yard/OffcutYard.h"
+#include "yard/YardDialog.h"
 
 #include "ProgramRun.h"
 #include "ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QTableWidget>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QComboBox>
@@ -85,6 +88,7 @@ private slots:
     void windowPlansAndExports();
     void windowRefusesBadSettings();
     void windowYard();
+    void yardDialog();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -863,6 +867,53 @@ void TestCutPlan::windowYard()
     QVERIFY(prompt.messages[0].text.contains(u"重新优化"_s));
     QVERIFY(planned.wait(20000));
     QCOMPARE(window.result().groups[0].yardBars.count(6500), size_t(0));
+}
+
+// The yard panel lists, filters, puts in and takes out; what it cannot do it says, and the
+// yard stays as it was.
+void TestCutPlan::yardDialog()
+{
+    const QString yardPath = path(u"panel.db"_s);
+    yard::TFrmYard dialog(yardPath);
+    auto *grid = dialog.findChild<QTableWidget *>(u"YardGrid"_s);
+    auto *status = dialog.findChild<QLabel *>(u"YardStatus"_s);
+    QCOMPARE(grid->rowCount(), 0); // no file yet: an empty yard
+    const auto put = [&](int grade, double diameter, int length, int count) {
+        dialog.findChild<QComboBox *>(u"CbGrade"_s)->setCurrentIndex(grade);
+        dialog.findChild<QDoubleSpinBox *>(u"SpDiameter"_s)->setValue(diameter);
+        dialog.findChild<QSpinBox *>(u"SpLength"_s)->setValue(length);
+        dialog.findChild<QSpinBox *>(u"SpCount"_s)->setValue(count);
+    };
+    put(2, 20, 2500, 3);
+    QVERIFY(dialog.addOffcuts());
+    put(0, 8, 900, 10);
+    QVERIFY(dialog.addOffcuts());
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->item(0, 0)->text(), u"HPB300"_s);
+    QCOMPARE(status->text(), u"共 13 根余料，16.500 m"_s);
+    dialog.findChild<QComboBox *>(u"CbGradeFilter"_s)->setCurrentIndex(3); // HRB400
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 2)->text(), u"2500"_s);
+    // Choosing the row fills the controls: take one out.
+    grid->setCurrentCell(0, 0);
+    dialog.findChild<QSpinBox *>(u"SpCount"_s)->setValue(1);
+    QVERIFY(dialog.removeOffcuts());
+    QCOMPARE(grid->item(0, 3)->text(), u"2"_s);
+    // More than the yard holds: refused whole, said, nothing changed.
+    dialog.findChild<QSpinBox *>(u"SpCount"_s)->setValue(5);
+    QVERIFY(!dialog.removeOffcuts());
+    QVERIFY(!status->text().isEmpty());
+    QCOMPARE(grid->item(0, 3)->text(), u"2"_s);
+    dialog.findChild<QComboBox *>(u"CbDiameterFilter"_s)->setCurrentIndex(1); // 8 mm only
+    QCOMPARE(grid->rowCount(), 0); // HRB400 and 8 mm: none
+
+    QFile junk(path(u"junk-panel.db"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("no yard");
+    junk.close();
+    yard::TFrmYard refused(path(u"junk-panel.db"_s));
+    QVERIFY(!refused.reload());
+    QVERIFY(refused.findChild<QLabel *>(u"YardStatus"_s)->text().contains(u"junk-panel.db"_s));
 }
 
 // The yard's offcuts of the group are cut first, new stock is bought for the rest, and
