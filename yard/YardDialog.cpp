@@ -195,21 +195,16 @@ void TFrmYard::showFault(const QString &text)
 
 bool TFrmYard::addOffcuts()
 {
-    OffcutYard yard(m_path);
-    Offcut o;
-    o.grade = CbGrade->currentData().toString();
-    o.diameter = SpDiameter->value();
-    o.length = SpLength->value();
-    o.count = SpCount->value();
-    if (!yard.apply({{}, {o}})) {
-        showFault(yard.lastError());
-        return false;
-    }
-    reload();
-    return true;
+    return change(false);
 }
 
 bool TFrmYard::removeOffcuts()
+{
+    return change(true);
+}
+
+// Puts in or takes out the offcuts the controls describe.
+bool TFrmYard::change(bool take)
 {
     OffcutYard yard(m_path);
     Offcut o;
@@ -217,7 +212,8 @@ bool TFrmYard::removeOffcuts()
     o.diameter = SpDiameter->value();
     o.length = SpLength->value();
     o.count = SpCount->value();
-    if (!yard.apply({{o}, {}})) {
+    const YardChange what = take ? YardChange {{o}, {}} : YardChange {{}, {o}};
+    if (!yard.apply(what)) {
         showFault(yard.lastError());
         return false;
     }

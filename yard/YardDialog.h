@@ -31,6 +31,7 @@ public:
 
 private:
     void showFault(const QString &text);
+    bool change(bool take);
 
     QString m_path;
     QComboBox *CbGradeFilter = nullptr;
