@@ -126,7 +126,9 @@ TFrmYard::TFrmYard(QString path, QWidget *parent)
     connect(BtnRemove, &QPushButton::clicked, this, &TFrmYard::removeOffcuts);
     // A row chosen fills the controls, ready to take some of it out.
     connect(YardGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row < 0)
+        // While the list is filled, a row may not have its cells yet.
+        if (row < 0 || !YardGrid->item(row, 0) || !YardGrid->item(row, 1)
+            || !YardGrid->item(row, 2))
             return;
         const int g = CbGrade->findData(YardGrid->item(row, 0)->data(Qt::UserRole));
         if (g >= 0)
