@@ -71,7 +71,9 @@ GroupPlan solve(const Problem &p, const Control &control, Stopper &stop)
     master.chargeTo(dive);
     best.roundAndRepair(master, dive);
     if (p.items() <= IntegerPlan::TreeItems && !best.optimal() && !stop()) {
-        Work tree(control.treeWork);
+        // With offcuts of the yard the bound on new stock is seldom tight enough for the
+        // search to prove a plan best, and its last step is worth little: a tenth of its work.
+        Work tree(p.hasYard() ? control.treeWork / 10 : control.treeWork);
         master.chargeTo(tree);
         best.searchTree(master, tree);
     }

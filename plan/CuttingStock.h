@@ -75,7 +75,8 @@ struct Control
     std::function<bool()> cancelled; // polled often; true stops the work
     long long lpWork = 30'000'000; // for the column generation (the LP bound and its columns)
     long long diveWork = 30'000'000; // for rounding the LP solution into plans
-    long long treeWork = 30'000'000; // for the search over fixed bars that follows
+    long long treeWork = 30'000'000; // for the search over fixed bars that follows (a tenth
+                                     // with offcuts of the yard)
     long long cbcWork = 500'000; // for CBC on the patterns found (groups of few lengths)
 };
 
