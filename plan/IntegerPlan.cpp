@@ -207,7 +207,8 @@ void IntegerPlan::roundAndRepair(Master &master, Work &work)
 
 void IntegerPlan::searchTree(Master &master, Work &work)
 {
-    const Node root {{}, m_p.count, m_p.limit, 0};
+    const Node root {m_p.count, m_p.limit, 0};
+    m_path.clear();
     for (int departures = 0; departures <= kMostDepartures && !optimal(); ++departures) {
         if (visit(master, work, root, departures) != Visit::Open)
             break;
@@ -223,7 +224,7 @@ IntegerPlan::Visit IntegerPlan::visit(
     for (int i = 0; i < m_p.items(); ++i)
         open = open || node.rhs[size_t(i)] > 0;
     if (!open) {
-        consider(node.bars);
+        consider(m_path);
         return optimal() ? Visit::Done : Visit::Open;
     }
     // No less new stock than the pieces' length together less the yard's.
@@ -245,12 +246,12 @@ IntegerPlan::Visit IntegerPlan::visit(
     if (outcome == Master::Outcome::Failed)
         return Visit::Open; // no LP for this rest: the stock left cannot cover it
     const double bound = std::max(floor, master.bound() * m_p.longestNew * (1 - 1e-7));
-    if (node.bars.empty())
+    if (m_path.empty())
         raiseBound(bound); // the whole group, priced out in full
     const long long need = (long long)std::ceil(bound / m_step - 1e-6) * m_step;
     if (node.used + need >= m_best.used)
         return Visit::Open; // this branch cannot beat the best plan
-    complete(node.bars, node.rhs, node.left, &work);
+    complete(m_path, node.rhs, node.left, &work);
     if (optimal())
         return Visit::Done;
 
@@ -265,9 +266,16 @@ IntegerPlan::Visit IntegerPlan::visit(
             if (next.left[size_t(b.stock)] != Unlimited)
                 next.left[size_t(b.stock)] -= b.times;
             next.used += b.times * m_p.cost(b.stock);
-            next.bars.push_back(b);
         }
         return next;
+    };
+    // Into a child with its bars on the path, and back.
+    const auto descend = [&](const std::vector<Layout> &take, int allowed) {
+        const size_t depth = m_path.size();
+        m_path.insert(m_path.end(), take.begin(), take.end());
+        const Visit v = visit(master, work, child(take), allowed);
+        m_path.resize(depth);
+        return v;
     };
     // Bars that waste more than the best plan leaves to spare cannot lead to a better plan.
     const auto promising = [&](const Node &n) {
@@ -294,16 +302,16 @@ IntegerPlan::Visit IntegerPlan::visit(
     }
     if (take.empty())
         return Visit::Open;
-    if (const Visit v = visit(master, work, child(take), departures); v != Visit::Open)
+    if (const Visit v = descend(take, departures); v != Visit::Open)
         return v;
     // Then a bar of each of the next patterns the LP uses.
     for (int k = 1; k < kChildren && departures > 0 && next < solution.size(); ++next) {
         const Column &c = master.columns()[size_t(solution[next].first)];
-        const Node n = child({{c.stock, 1, refill(c, node.rhs)}});
-        if (!promising(n))
+        const std::vector<Layout> bar {{c.stock, 1, refill(c, node.rhs)}};
+        if (!promising(child(bar)))
             continue;
         ++k;
-        if (const Visit v = visit(master, work, n, departures - 1); v != Visit::Open)
+        if (const Visit v = descend(bar, departures - 1); v != Visit::Open)
             return v;
     }
     return Visit::Open;

@@ -72,11 +72,12 @@ private:
         double leftover = 0; // see leftover()
     };
 
+    // A node of the tree search: what is still to cut and on hand after the bars fixed on
+    // the way to it (m_path), and the new stock they use.
     struct Node
     {
-        std::vector<Layout> bars;
         std::vector<long long> rhs, left;
-        long long used = 0; // mm, by the bars
+        long long used = 0; // mm
     };
     enum class Visit { Open, Done, Stop };
 
@@ -94,6 +95,7 @@ private:
     int m_step = 0;
     double m_bound = 0; // mm
     Candidate m_best;
+    std::vector<Layout> m_path; // the bars fixed on the way to the node the search is at
 };
 
 } // namespace plan
