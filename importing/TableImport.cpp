@@ -228,12 +228,18 @@ QString gradeSymbolOf(const QString &text)
     return {};
 }
 
+int gradeSymbolIndex(const QString &symbol)
+{
+    return symbol.size() == 1 && symbol[0].unicode() >= 0xE000 && symbol[0].unicode() <= 0xE003
+        ? symbol[0].unicode() - 0xE000
+        : -1;
+}
+
 QString gradeName(const QString &symbol)
 {
     static const char16_t *const names[] = {u"HPB300", u"HRB335", u"HRB400", u"HRB500"};
-    if (symbol.size() == 1 && symbol[0].unicode() >= 0xE000 && symbol[0].unicode() <= 0xE003)
-        return QString::fromUtf16(names[symbol[0].unicode() - 0xE000]);
-    return symbol;
+    const int index = gradeSymbolIndex(symbol);
+    return index >= 0 ? QString::fromUtf16(names[index]) : symbol;
 }
 
 bool splitDiameter(const QString &text, QString *diameter, QString *grade)

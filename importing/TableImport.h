@@ -63,6 +63,8 @@ std::optional<Mapping> findHeader(const SourceSheet &sheet);
 QString gradeSymbolOf(const QString &text);
 // The grade's name for messages ("HRB400" for U+E002); other texts as they are.
 QString gradeName(const QString &symbol);
+// 0..3 for the grade symbols U+E000..U+E003, -1 for any other text.
+int gradeSymbolIndex(const QString &symbol);
 // A diameter cell: the diameter's text and, when it is written with its grade ("C25",
 // "Φ12", "Ⅲ20"), the grade symbol; false when no diameter can be read from it.
 bool splitDiameter(const QString &text, QString *diameter, QString *grade);

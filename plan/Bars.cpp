@@ -211,13 +211,11 @@ bool moveToShortest(
     return true;
 }
 
-long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars, long long *yardUsed)
+long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars)
 {
-    long long used = 0, fromYard = 0;
+    long long used = 0;
     for (const Layout &b : bars)
-        (problem.yard[size_t(b.stock)] ? fromYard : used) += b.times * problem.stock[b.stock];
-    if (yardUsed)
-        *yardUsed = fromYard;
+        used += b.times * problem.cost(b.stock);
     return used;
 }
 

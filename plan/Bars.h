@@ -88,9 +88,8 @@ void trimSurplus(const Problem &problem, std::vector<Layout> &bars);
 bool moveToShortest(
     const Problem &problem, std::vector<Layout> &bars, const std::vector<long long> &limit);
 
-// New stock used by the bars, mm; with `yardUsed`, the yard's offcuts cut, mm.
-long long stockUsedBy(
-    const Problem &problem, const std::vector<Layout> &bars, long long *yardUsed = nullptr);
+// New stock used by the bars, mm (the yard's offcuts cost nothing).
+long long stockUsedBy(const Problem &problem, const std::vector<Layout> &bars);
 
 // Merges identical layouts into patterns with cuts and offcuts, sorted by stock length, then
 // by times (most first).

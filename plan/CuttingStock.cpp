@@ -18,7 +18,8 @@ namespace {
 
 // First-fit and best-fit decreasing give the first plan. Column generation then proves the
 // bound and prices patterns, from which the integer plan rounds and repairs; for groups of
-// few lengths a tree search over fixed bars and then CBC close the gap to the bound. Each phase spends its own share of the work.
+// few lengths a tree search over fixed bars and then CBC close the gap to the bound. Each
+// phase spends its own share of the work.
 GroupPlan solve(const Problem &p, const Control &control, Stopper &stop)
 {
     IntegerPlan best(p, stop);

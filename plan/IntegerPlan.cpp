@@ -138,8 +138,13 @@ double IntegerPlan::leftover(const std::vector<Layout> &bars) const
 // all sums of stock lengths are multiples of.
 long long IntegerPlan::target() const
 {
-    const double steps = std::ceil(m_bound / m_step - 1e-6);
-    return (long long)steps * m_step;
+    return inSteps(m_bound);
+}
+
+// A length rounded up to whole steps, mm.
+long long IntegerPlan::inSteps(double mm) const
+{
+    return (long long)std::ceil(mm / m_step - 1e-6) * m_step;
 }
 
 GroupPlan IntegerPlan::finish(bool undecided) const
@@ -248,8 +253,7 @@ IntegerPlan::Visit IntegerPlan::visit(
     const double bound = std::max(floor, master.bound() * m_p.longestNew * (1 - 1e-7));
     if (m_path.empty())
         raiseBound(bound); // the whole group, priced out in full
-    const long long need = (long long)std::ceil(bound / m_step - 1e-6) * m_step;
-    if (node.used + need >= m_best.used)
+    if (node.used + inSteps(bound) >= m_best.used)
         return Visit::Open; // this branch cannot beat the best plan
     complete(m_path, node.rhs, node.left, &work);
     if (optimal())
@@ -279,8 +283,7 @@ IntegerPlan::Visit IntegerPlan::visit(
     };
     // Bars that waste more than the best plan leaves to spare cannot lead to a better plan.
     const auto promising = [&](const Node &n) {
-        const double rest = std::max(0.0, restLength(n.rhs, n.left));
-        return n.used + (long long)std::ceil(rest / m_step - 1e-6) * m_step < m_best.used;
+        return n.used + inSteps(std::max(0.0, restLength(n.rhs, n.left))) < m_best.used;
     };
     // First the LP's choice: every pattern it uses at least once, rounded down; without
     // one, a bar of the pattern it uses most.

@@ -82,6 +82,7 @@ private:
     enum class Visit { Open, Done, Stop };
 
     long long target() const;
+    long long inSteps(double mm) const;
     double leftover(const std::vector<Layout> &bars) const;
     double restLength(const std::vector<long long> &rhs, const std::vector<long long> &left) const;
     Visit visit(Master &master, Work &work, const Node &node, int departures);

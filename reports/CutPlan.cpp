@@ -1,5 +1,7 @@
 #include "reports/CutPlan.h"
 
+#include "importing/TableImport.h"
+
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -100,14 +102,6 @@ double CutPlanResult::wastePercent() const
 
 namespace {
 
-// The index of a grade symbol U+E000..U+E003, -1 for another grade.
-int gradeIndex(const QString &grade)
-{
-    return grade.size() == 1 && grade[0].unicode() >= 0xE000 && grade[0].unicode() <= 0xE003
-        ? grade[0].unicode() - 0xE000
-        : -1;
-}
-
 // The group's pieces with the segments of its spliced pieces.
 PlanGroupInput withSegments(const PlanGroupInput &group, const std::vector<SplicedPiece> &spliced)
 {
@@ -147,8 +141,8 @@ CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
     plan::Control control;
     if (progress)
         control.cancelled = [progress] { return progress->cancelled(); };
-    // With joints, each piece longer than the stock splits two ways; each group is planned
-    // with both and keeps the one on less new stock.
+    // With joints, each piece longer than the stock splits two ways: whole stock bars and a
+    // rest, or even segments.
     std::vector<std::vector<SplicedPiece>> wholeBars(input.groups.size()),
         even(input.groups.size());
     if (options.joints.kind != plan::JointKind::None && !settings.stock.empty()) {
@@ -159,7 +153,7 @@ CutPlanResult planCuts(const PlanInput &input, const plan::Settings &settings,
         for (const auto &[g, piece] : input.tooLong) {
             const PlanGroupInput &group = input.groups[size_t(g)];
             const int lap = plan::lapLength(
-                options.joints, gradeIndex(group.grade), group.diameter.toDouble());
+                options.joints, importing::gradeSymbolIndex(group.grade), group.diameter.toDouble());
             const int shortest = std::max(1, settings.keepOffcut);
             const auto a = plan::spliceFromWholeBars(piece.length, longest, lap, shortest);
             const auto b = plan::spliceEvenly(piece.length, longest, lap, shortest);

@@ -5,6 +5,7 @@
 #include "grid/GridView.h"
 #include "reports/PlanReport.h"
 #include "reports/Workbook.h"
+#include "settings/ConfigKeys.h"
 #include "settings/IniFile.h"
 #include "settings/PlanSettings.h"
 #include "yard/PlanYard.h"
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 namespace reports {
+
+namespace keys = settings::keys;
 
 namespace {
 
@@ -100,7 +103,7 @@ TFrmPlan::TFrmPlan(
     CbUseYard->setObjectName(QStringLiteral("CbUseYard"));
     CbUseYard->setToolTip(QStringLiteral(
         "先用余料库中同等级、同直径的余料（不计成本），新原材只为其余部分购买"));
-    CbUseYard->setChecked(ini.value(u"CutPlan", u"UseYard") == QLatin1String("1"));
+    CbUseYard->setChecked(ini.value(keys::CutPlan, keys::UseYard) == QLatin1String("1"));
     yardRow->addWidget(CbUseYard);
     auto *btnYard = new QPushButton(QStringLiteral("余料库(&B)..."), this);
     btnYard->setObjectName(QStringLiteral("BtnYard"));
@@ -122,7 +125,7 @@ TFrmPlan::TFrmPlan(
     SpLap->setObjectName(QStringLiteral("SpLap"));
     SpLap->setRange(1, 200);
     SpLap->setSuffix(QStringLiteral(" d"));
-    const QString joints = ini.value(u"CutPlan", u"Joints");
+    const QString joints = ini.value(keys::CutPlan, keys::Joints);
     int choice = NoJoints;
     for (int k = 0; k < 3; ++k) {
         if (joints == QLatin1String(kJointKeys[k]))
@@ -227,12 +230,14 @@ bool TFrmPlan::start()
         options.yard = yard::stockOf(*list);
     }
     QString error;
-    bool saved = settings::writePlanSettings(m_iniPath, settings, &error);
+    // The settings used, with the yard and the joints, in one write.
+    settings::IniFile ini(m_iniPath);
+    bool saved = ini.load(&error);
     if (saved) {
-        settings::IniFile ini(m_iniPath);
-        ini.load();
-        ini.setValue(u"CutPlan", u"UseYard", CbUseYard->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        ini.setValue(u"CutPlan", u"Joints",
+        settings::setPlanSettings(ini, settings);
+        ini.setValue(keys::CutPlan, keys::UseYard,
+            CbUseYard->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        ini.setValue(keys::CutPlan, keys::Joints,
             joints == LapsOf ? QStringLiteral("%1d").arg(SpLap->value())
                              : QLatin1String(kJointKeys[joints]));
         saved = ini.save(&error);

@@ -49,6 +49,11 @@ inline constexpr QStringView CutPlan = u"CutPlan";
 inline constexpr QStringView StockLengths = u"StockLengths";
 inline constexpr QStringView Kerf = u"Kerf";
 inline constexpr QStringView KeepOffcut = u"KeepOffcut";
+// The yard's file, whether the plan window uses it (1) and how it joins long bars (none,
+// coupler, grade or Nd).
+inline constexpr QStringView YardFile = u"YardFile";
+inline constexpr QStringView UseYard = u"UseYard";
+inline constexpr QStringView Joints = u"Joints";
 
 // Recent documents: File0 … File9.
 inline constexpr QStringView File = u"File";

@@ -182,11 +182,16 @@ bool writePlanSettings(const QString &iniPath, const plan::Settings &settings, Q
     IniFile ini(iniPath);
     if (!ini.load(error))
         return false;
+    setPlanSettings(ini, settings);
+    return ini.save(error);
+}
+
+void setPlanSettings(IniFile &ini, const plan::Settings &settings)
+{
     const QStringView section = keys::CutPlan;
     ini.setValue(section, keys::StockLengths, stockListText(settings.stock));
     ini.setValue(section, keys::Kerf, QString::number(settings.kerf));
     ini.setValue(section, keys::KeepOffcut, QString::number(settings.keepOffcut));
-    return ini.save(error);
 }
 
 } // namespace settings

@@ -41,5 +41,7 @@ plan::Settings readPlanSettings(const QString &iniPath, QList<SettingProblem> *p
 plan::Settings readPlanSettings(const IniFile &ini, QList<SettingProblem> *problems = nullptr);
 // Replaces the file in one step; a failure leaves it as it was.
 bool writePlanSettings(const QString &iniPath, const plan::Settings &settings, QString *error);
+// The same keys set in a settings file already loaded, for callers that add keys of their own.
+void setPlanSettings(IniFile &ini, const plan::Settings &settings);
 
 } // namespace settings

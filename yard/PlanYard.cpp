@@ -1,5 +1,6 @@
 #include "yard/PlanYard.h"
 
+#include "settings/ConfigKeys.h"
 #include "settings/IniFile.h"
 
 #include <map>
@@ -11,7 +12,7 @@ QString configuredYardPath(const QString &iniPath)
 {
     settings::IniFile ini(iniPath);
     ini.load();
-    const QString path = ini.value(u"CutPlan", u"YardFile").trimmed();
+    const QString path = ini.value(settings::keys::CutPlan, settings::keys::YardFile).trimmed();
     return path.isEmpty() ? defaultYardPath() : path;
 }
 
